@@ -1,0 +1,210 @@
+// Data access component: one connection and its queries, over the embedded
+// SQLite engine (Data Source=sqlite:<folder>) or ODBC (everything else).
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/StringList.h"
+#include "platform/Variant.h"
+
+namespace orv::db {
+
+// Every failing operation raises this, with the database's own message (never
+// the connection string or a password).
+class EDatabaseError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TQzADOQuery;
+class Engine;     // db/Engine.h: one open database session
+class Statement;  // db/Engine.h: one prepared statement
+
+// Which SQL the connected server speaks; the embedded engine and an ODBC data
+// source whose DBMS is SQLite get the SQL Server adapter.
+enum class ServerDialect { Unknown, SqlServer, Oracle, SQLite };
+
+class TQzADOConnection {
+ public:
+  explicit TQzADOConnection(AnsiString name = "dbBatch");
+  virtual ~TQzADOConnection();
+  TQzADOConnection(const TQzADOConnection&) = delete;
+  TQzADOConnection& operator=(const TQzADOConnection&) = delete;
+
+  const AnsiString& Name() const { return name_; }
+
+  // The connection string of the server profile (ADO form, see config/).
+  void SetConnectionString(const std::string& text);
+  const std::string& ConnectionString() const { return connectionString_; }
+
+  bool Connected() const;
+  void SetConnected(bool on);  // true opens, false closes (closing every open query first)
+  void Open() { SetConnected(true); }
+  void Close() { SetConnected(false); }
+
+  // The open (active) queries of this connection, in order of opening; closing
+  // a query removes it from the list.
+  int DataSetCount() const { return static_cast<int>(dataSets_.size()); }
+  TQzADOQuery* DataSets(int index) const;
+
+  // One transaction at a time: StartTransaction while one is open raises.
+  void StartTransaction();
+  void Commit();
+  void Rollback();
+  bool InTransaction() const { return inTransaction_; }
+
+  ServerDialect Dialect() const;
+  Engine& engine();  // raises EDatabaseError when not connected
+
+ protected:
+  // Opens the engine for the current settings; the BDE form overrides it.
+  virtual std::unique_ptr<Engine> OpenEngine();
+
+ private:
+  friend class TQzADOQuery;
+  void Attach(TQzADOQuery* query);
+  void Detach(TQzADOQuery* query);
+  void DataSetOpened(TQzADOQuery* query);
+  void DataSetClosed(TQzADOQuery* query);
+
+  AnsiString name_;
+  std::string connectionString_;
+  std::unique_ptr<Engine> engine_;
+  std::vector<TQzADOQuery*> queries_;   // attached
+  std::vector<TQzADOQuery*> dataSets_;  // attached and open
+  bool inTransaction_ = false;
+};
+
+// A parameter of a query: a name (without the colon) and a variant value.
+class TParam {
+ public:
+  explicit TParam(AnsiString name) : name_(std::move(name)) {}
+  const AnsiString& Name() const { return name_; }
+  const Variant& Value() const { return value_; }
+  void SetValue(const Variant& value) { value_ = value; }  // Empty or Null binds as NULL
+  void SetAsString(const AnsiString& value) { value_ = Variant(value); }
+  void SetAsInteger(int32_t value) { value_ = Variant(value); }
+  void SetAsFloat(double value) { value_ = Variant(value); }
+  void SetAsDateTime(double oleDate) { value_ = Variant::FromDate(oleDate); }
+  void Clear() { value_ = Variant::Null(); }
+  AnsiString AsString() const { return value_.AsString(); }
+  int32_t AsInteger() const { return value_.IsEmptyOrNull() ? 0 : value_.AsInteger(); }
+  double AsFloat() const { return value_.IsEmptyOrNull() ? 0.0 : value_.AsDouble(); }
+  double AsDateTime() const { return value_.IsEmptyOrNull() ? 0.0 : value_.AsDate(); }
+  bool IsNull() const { return value_.IsEmptyOrNull(); }
+
+ private:
+  AnsiString name_;
+  Variant value_;
+};
+
+// A column of the current record. A null value reads as "", 0 and IsNull true.
+class TField {
+ public:
+  TField(AnsiString name, const Variant* value) : name_(std::move(name)), value_(value) {}
+  const AnsiString& FieldName() const { return name_; }
+  const Variant& Value() const;
+  bool IsNull() const;
+  AnsiString AsString() const;
+  int32_t AsInteger() const;
+  double AsFloat() const;
+  double AsDateTime() const;
+
+ private:
+  friend class TQzADOQuery;
+  AnsiString name_;
+  const Variant* value_;  // points into the current record; null when there is none
+};
+
+class TQzADOQuery;
+
+// The statement text of a query as lines. Every change re-reads the parameter
+// markers and unprepares the query.
+class TQueryStrings {
+ public:
+  explicit TQueryStrings(TQzADOQuery& owner) : owner_(owner) {}
+  void Clear();
+  int Add(const AnsiString& line);
+  int Count() const { return lines_.Count(); }
+  const AnsiString& operator[](int index) const { return lines_[index]; }
+  void Set(int index, const AnsiString& line);
+  AnsiString Text() const { return lines_.Text(); }  // every line followed by CR LF
+  void SetText(std::string_view text);
+  const TStringList& Lines() const { return lines_; }
+
+ private:
+  void Changed();
+  TQzADOQuery& owner_;
+  TStringList lines_;
+};
+
+class TQzADOQuery {
+ public:
+  explicit TQzADOQuery(AnsiString name = "", TQzADOConnection* connection = nullptr);
+  virtual ~TQzADOQuery();
+  TQzADOQuery(const TQzADOQuery&) = delete;
+  TQzADOQuery& operator=(const TQzADOQuery&) = delete;
+
+  const AnsiString& Name() const { return name_; }
+  void SetName(const AnsiString& name) { name_ = name; }
+  TQzADOConnection* Connection() const { return connection_; }
+  void SetConnection(TQzADOConnection* connection);
+
+  TQueryStrings& SQL() { return sql_; }
+  const TQueryStrings& SQL() const { return sql_; }
+
+  bool Prepared() const;
+  void Prepare();
+  void UnPrepare();
+
+  // Parameters from ":NAME" markers in order of first appearance; a repeated
+  // name is one parameter; markers inside string literals and comments are text.
+  TParam& ParamByName(std::string_view name);  // raises EDatabaseError when missing
+  TParam& Params(int index);                   // raises EDatabaseError when out of range
+  int GetParamsCount() const { return static_cast<int>(params_.size()); }
+
+  // Open reads the whole result into memory and stands on the first row.
+  void Open();
+  void Close();
+  bool Active() const { return active_; }
+  void First();
+  void Next();
+  bool Eof() const;  // "EOF" is a C macro
+  bool Bof() const;
+  int RecordCount() const;
+  bool IsEmpty() const { return RecordCount() == 0; }
+  // Moves to the first record whose field equals the value (compared as text); true when found.
+  bool Locate(std::string_view fieldName, const Variant& value);
+  void ExecSQL();  // statement without rows
+  int RowsAffected() const { return rowsAffected_; }
+
+  int FieldCount() const;
+  TField& Fields(int index);
+  TField& FieldByName(std::string_view name);  // raises EDatabaseError when missing
+  TField* FindField(std::string_view name);    // nullptr when missing; first occurrence wins
+  void FetchAll() {}                           // BDE form: results are always read whole
+
+ private:
+  friend class TQueryStrings;
+  void TextChanged();
+  void BindParams(Statement& statement);
+
+  AnsiString name_;
+  TQzADOConnection* connection_ = nullptr;
+  TQueryStrings sql_{*this};
+  std::vector<TParam> params_;
+  std::unique_ptr<Statement> statement_;
+  bool active_ = false;
+  std::vector<AnsiString> columnNames_;
+  std::vector<std::vector<Variant>> rows_;
+  int recNo_ = 0;  // index into rows_; == rows_.size() past the end
+  bool bof_ = true;
+  std::vector<TField> fields_;
+  int rowsAffected_ = 0;
+};
+
+}  // namespace orv::db

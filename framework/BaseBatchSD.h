@@ -1,0 +1,194 @@
+// TdmBatch: the batch data module every job derives from. It holds the
+// connection and standard queries, the run state, and the run template
+// Execute that calls the job's hooks in a fixed order.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/QzADO.h"
+#include "platform/StringList.h"
+#include "platform/Variant.h"
+
+namespace orv {
+
+class TfrmStatus;            // ui/StatusForm.h
+class TBTSvr;                // framework/SubBatch.h
+class TDLLBaseSvrController; // plugin/DLLBaseSvrCtrller.h
+
+// BackendRequest bits.
+enum : uint8_t {
+  brBrivo1 = 1,
+  brBrivo2 = 2,
+  brCheqro = 4,
+  brTessaly = 8,
+};
+
+#ifdef ORV_EDITION_BDE
+using TBatchConnection = db::TDatabase;  // alias form
+using TBatchQuery = db::TQuery;
+#else
+using TBatchConnection = db::TQzADOConnection;
+using TBatchQuery = db::TQzADOQuery;
+#endif
+
+class TdmBatch {
+ public:
+  TdmBatch();
+  virtual ~TdmBatch();  // the destroy handler dmBatchDestroy
+  TdmBatch(const TdmBatch&) = delete;
+  TdmBatch& operator=(const TdmBatch&) = delete;
+
+  // The run template; called by the controller once per run.
+  void Execute(const Variant& params);
+
+  // ---- Hooks, in slot order -------------------------------------------------
+  virtual void BeforeBatch();
+  virtual void AfterBatch();
+  virtual void PrepareBatch();
+  virtual bool BeforeOneBatch();
+  virtual void ExecOneBatch();
+  virtual void AfterOneBatch();
+  virtual void DoOneBatch();
+  virtual void DoSingleBatch();
+  virtual bool ExecSingleBatch();
+  virtual void SingleBatch();
+  virtual bool CheckParams();
+  virtual bool SetQuerySQL(TBatchQuery& query, const AnsiString& sql);
+  virtual bool ExecQuery(TBatchQuery& query, const Variant& values);
+  virtual bool LoadSubBatch(const AnsiString& name, std::unique_ptr<TBTSvr>& plugin);
+#ifndef ORV_EDITION_BDE
+  virtual void GetDocTypeFields(const AnsiString& docType, const AnsiString& docCode, uint8_t kind,
+                                Variant& values);
+#endif
+  virtual void ReadRunOptions();
+  virtual void StartBackends();
+  virtual void StartCaseTxnManager();
+  virtual bool CheckSession();
+#ifndef ORV_EDITION_BDE
+  virtual void GetDocTypeSetting(const AnsiString& docType, const AnsiString& docCode, Variant& values);
+#endif
+
+  // ---- Run parameters and startup checks -----------------------------------
+  void SetQueueID(const AnsiString& text);
+  void SetCompany(const AnsiString& text);
+  void SetBatchID(const AnsiString& text);
+  AnsiString GetUserGroup();
+  void LoadServerProfile();
+
+  // ---- Record loop ----------------------------------------------------------
+  void RunRecordLoop();
+  void RunSingleStep();
+  bool HasEmptyKey(TBatchQuery& query, const AnsiString& names);
+
+  // ---- Messages and result text --------------------------------------------
+  void AddResultMessage(const AnsiString& text);
+  AnsiString LookupMessage(const AnsiString& type, const AnsiString& code);
+  AnsiString GetMessageText(const AnsiString& type, const AnsiString& code, const AnsiString& defaultText);
+  // A framework text of language package "TdmBatch" (key, built-in UTF-8 default).
+  AnsiString FrameworkText(const char* key, const char* defaultUtf8);
+
+  // ---- HTML run log ---------------------------------------------------------
+  void OpenLog();
+  void WriteLog(const AnsiString& line);
+  bool SaveLog();
+
+  // ---- Statement services ---------------------------------------------------
+  AnsiString GetServerTime();
+  void QualifyQuery(const AnsiString& name);
+  void QualifyQueryLines(const AnsiString& name, const AnsiString& qualifier);
+  // The audit-column rewrite of an INSERT or UPDATE text with this run's values.
+  AnsiString AuditColumnsFor(const AnsiString& sql);
+
+  // ---- Backend services -----------------------------------------------------
+  AnsiString GetSysValue(const AnsiString& key);
+  int GetDateFormatCode();
+  AnsiString GetDateSeparator();
+  Variant CallBrivo(const AnsiString& service, const Variant& args);
+  AnsiString GetUDFKey();
+  bool UpdateUserFields();
+
+  // Query components of the data module in declaration order (the inherited
+  // ones first, then those a job registers in its constructor).
+  const std::vector<TBatchQuery*>& Queries() const { return queries_; }
+  TBatchQuery* FindQuery(const AnsiString& name) const;  // name compared ignoring case
+
+  // ---- Components -----------------------------------------------------------
+  TBatchConnection dbBatch;
+  TBatchQuery qryMain;
+  TBatchQuery qryOther;
+  TBatchQuery qryTemp;
+  TBatchQuery qryMsg;
+  TBatchQuery qryGetDay;
+
+  // ---- Fields, in declaration order -------------------------------------------
+#ifndef ORV_EDITION_BDE
+  std::unique_ptr<TStringList> DocTypeCache;
+  AnsiString DocTypeRulesFlag;
+#endif
+  uint8_t DBKind = 0;
+  bool AddAuditColumns = true;
+  bool CountCommits = false;
+  std::unique_ptr<TStringList> SysInfo;
+  AnsiString ResultCode;
+  AnsiString ResultText;
+  AnsiString QueueID;
+  AnsiString UserID;
+  AnsiString UserGroup;
+  AnsiString CompanyID;
+  AnsiString DatabaseName;
+  AnsiString RunTag;
+  AnsiString BatchID;
+  int DateFormatCode = 1;
+  AnsiString DateSeparator;
+  AnsiString LanguageCode = "CHT";
+  Variant RunOptions;
+  int CommitCount = 0;
+  int RollbackCount = 0;
+  bool LoopMode = true;
+  Variant BrivoServer;
+  Variant CheqroServer;
+  Variant TxnManager;
+  bool HtmlLogOn = false;
+  std::unique_ptr<TStringList> LogLines;  // exists only between OpenLog and SaveLog
+  AnsiString LogDir;
+  AnsiString AuditCompany;
+  AnsiString AuditUser;
+  AnsiString AuditGroup;
+  std::unique_ptr<TStringList> WorkDLLPaths;
+  bool ErrorFlag = false;
+  bool AdvanceRecord = true;
+  AnsiString CaseKey;
+  AnsiString CaseProgID;
+  AnsiString SQLVersion;
+  AnsiString AuditDate;
+#ifndef ORV_EDITION_BDE
+  bool SummaryOn = false;
+  AnsiString UDFKey;
+  AnsiString UDFTimes;
+#endif
+  AnsiString KeyFields;
+  std::unique_ptr<TfrmStatus> StatusWindow;
+  uint8_t BackendRequest = 0;
+
+ protected:
+  // A job registers each query component it adds, in declaration order.
+  void RegisterQuery(TBatchQuery& query);
+
+ private:
+  std::vector<TBatchQuery*> queries_;
+  AnsiString serverProfileFile_;  // IniFileName of the last server profile read
+};
+
+// The registered data-module class: a factory, or nothing.
+using TdmBatchClass = TdmBatch* (*)();
+extern TdmBatchClass dmBatchClass;
+
+template <class T>
+TdmBatch* CreateDataModule() {
+  return new T();
+}
+
+}  // namespace orv

@@ -1,0 +1,66 @@
+// Text in the system ANSI code page and its conversions (glibc iconv, OpenCC).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/Variant.h"
+
+namespace orv {
+
+class ETextConversionError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The system ANSI code page: registry value "ACP" of
+// HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Nls\CodePage, default 936.
+// Read once per process; ResetSystemCodePageCache() makes the next call read again (tests).
+int SystemCodePage();
+void ResetSystemCodePageCache();
+
+// iconv charset name of a Windows code page (936 -> "CP936", 950 -> "CP950", ...).
+std::string CharsetOfCodePage(int codePage);
+
+// Conversions between a code page and UTF-8 / UTF-16. Bytes that cannot be
+// converted raise ETextConversionError.
+std::string AnsiToUtf8(std::string_view ansi, int codePage);
+AnsiString Utf8ToAnsi(std::string_view utf8, int codePage);
+std::u16string AnsiToWide(std::string_view ansi, int codePage);
+AnsiString WideToAnsi(std::u16string_view wide, int codePage);
+std::string WideToUtf8(std::u16string_view wide);
+std::u16string Utf8ToWide(std::string_view utf8);
+
+// Same, in the system code page.
+inline std::string AnsiToUtf8(std::string_view ansi) { return AnsiToUtf8(ansi, SystemCodePage()); }
+inline AnsiString Utf8ToAnsi(std::string_view utf8) { return Utf8ToAnsi(utf8, SystemCodePage()); }
+inline std::u16string AnsiToWide(std::string_view ansi) { return AnsiToWide(ansi, SystemCodePage()); }
+inline AnsiString WideToAnsi(std::u16string_view wide) { return WideToAnsi(wide, SystemCodePage()); }
+
+// Simplified <-> traditional Chinese characters (OpenCC, packaged s2t/t2s by full path).
+std::string SimplifiedToTraditional(std::string_view utf8);
+std::string TraditionalToSimplified(std::string_view utf8);
+
+// A built-in text written in the sources as UTF-8, rendered in the system code
+// page (through simplified -> traditional first when that code page is 950).
+// Rendered once per literal and code page, then cached.
+const AnsiString& SysText(std::string_view utf8);
+
+// Blank and control-character trimming as the platform's Trim does (every byte <= ' ').
+AnsiString Trim(std::string_view s);
+AnsiString TrimLeft(std::string_view s);
+AnsiString TrimRight(std::string_view s);
+AnsiString UpperCase(std::string_view s);  // ASCII letters only; DBCS bytes untouched
+AnsiString LowerCase(std::string_view s);
+bool SameText(std::string_view a, std::string_view b);  // ASCII case-insensitive equality
+
+// Position of the first occurrence of needle in hay that does not start on the
+// second byte of a double-byte character of the given code page (936/950 lead
+// bytes 0x81..0xFE); npos when none, or when either text is empty.
+size_t FindAnsi(std::string_view hay, std::string_view needle, int codePage);
+inline size_t FindAnsi(std::string_view hay, std::string_view needle) {
+  return FindAnsi(hay, needle, SystemCodePage());
+}
+
+}  // namespace orv
