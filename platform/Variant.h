@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -98,7 +99,8 @@ class Variant {
   AnsiString AsString() const;
   // Text-to-number follows the usual rules: surrounding blanks ignored, a text
   // that is not a number raises EVariantError; Empty is 0; Null raises.
-  int32_t AsInteger() const;  // floating values are rounded (banker's rounding)
+  // Boolean True is -1 as a number, as the platform's variant gives it.
+  int32_t AsInteger() const;  // floating values are rounded (banker's rounding); out of range raises
   double AsDouble() const;
   bool AsBoolean() const;     // numbers: non-zero; texts "True"/"False" any case, or a number
   double AsDate() const;      // numbers as they are; texts "YYYY/MM/DD[ HH:NN:SS]" or "YYYYMMDD"
@@ -122,6 +124,7 @@ class Variant {
  private:
   struct ArrayData;
   void Assign(const Variant& other);
+  void CopyScalar(const Variant& other);
 
   VarType type_ = VarType::Empty;
   union {
@@ -133,5 +136,17 @@ class Variant {
   std::shared_ptr<AutomationObject> object_;
   std::unique_ptr<ArrayData> array_;
 };
+
+// Number texts shared by the conversions above (and by callers that format
+// numbers the same way). FloatToText gives the general decimal form with the
+// given number of significant digits: fixed point while the value has at most
+// that many integral digits and is at least 0.00001 in magnitude, scientific
+// ("1.5E20", "1E-6") otherwise; "NAN", "INF", "-INF" for the special values.
+AnsiString FloatToText(double value, int precision = 15);
+// Decimal number text: optional sign, digits with an optional '.', optional
+// exponent; surrounding blanks ignored. False for anything else.
+bool TryTextToFloat(std::string_view text, double& value);
+// Optional sign and decimal digits only, surrounding blanks ignored; false on overflow.
+bool TryTextToInt(std::string_view text, int32_t& value);
 
 }  // namespace orv

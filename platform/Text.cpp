@@ -1,0 +1,259 @@
+#include "platform/Text.h"
+
+#include <iconv.h>
+#include <opencc/opencc.h>
+
+#include <cerrno>
+#include <map>
+#include <mutex>
+
+#include "platform/Registry.h"
+
+namespace orv {
+
+namespace {
+
+constexpr int kDefaultCodePage = 936;
+const char* const kS2TConfig = "/usr/share/opencc/s2t.json";
+const char* const kT2SConfig = "/usr/share/opencc/t2s.json";
+
+std::mutex gCodePageMutex;
+int gCodePage = 0;  // 0: not read yet
+
+// Converts with iconv. With `lenient`, bytes that cannot be converted become
+// "?" instead of raising (used for built-in texts only).
+std::string Convert(std::string_view input, const char* from, const char* to, bool lenient) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1))
+    throw ETextConversionError(std::string("No conversion from ") + from + " to " + to);
+  std::string out;
+  out.reserve(input.size() * 2 + 8);
+  char* inPtr = const_cast<char*>(input.data());
+  size_t inLeft = input.size();
+  char buf[4096];
+  std::string error;
+  while (inLeft > 0) {
+    char* outPtr = buf;
+    size_t outLeft = sizeof buf;
+    size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    out.append(buf, static_cast<size_t>(outPtr - buf));
+    if (rc != static_cast<size_t>(-1)) continue;
+    if (errno == E2BIG) continue;
+    if (lenient) {
+      out += '?';
+      ++inPtr;
+      --inLeft;
+      continue;
+    }
+    error = std::string(errno == EINVAL ? "Incomplete character" : "Invalid character") + " at byte " +
+            std::to_string(input.size() - inLeft) + " converting " + from + " to " + to;
+    break;
+  }
+  if (error.empty()) {
+    char* outPtr = buf;
+    size_t outLeft = sizeof buf;
+    iconv(cd, nullptr, nullptr, &outPtr, &outLeft);  // flush shift state
+    out.append(buf, static_cast<size_t>(outPtr - buf));
+  }
+  iconv_close(cd);
+  if (!error.empty()) throw ETextConversionError(error);
+  return out;
+}
+
+std::u16string BytesToU16(const std::string& bytes) {
+  std::u16string out(bytes.size() / 2, u'\0');
+  for (size_t i = 0; i < out.size(); ++i)
+    out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                   (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+  return out;
+}
+
+std::string U16ToBytes(std::u16string_view wide) {
+  std::string out(wide.size() * 2, '\0');
+  for (size_t i = 0; i < wide.size(); ++i) {
+    out[2 * i] = static_cast<char>(wide[i] & 0xFF);
+    out[2 * i + 1] = static_cast<char>(wide[i] >> 8);
+  }
+  return out;
+}
+
+// One OpenCC converter opened from its packaged configuration by full path
+// (a stray configuration in the working folder must not win), kept for the
+// process lifetime.
+class OpenCCConverter {
+ public:
+  explicit OpenCCConverter(const char* config) : config_(config) {}
+  ~OpenCCConverter() {
+    if (handle_ != kInvalid) opencc_close(handle_);
+  }
+  std::string Convert(std::string_view utf8) {
+    if (utf8.empty()) return std::string();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (handle_ == kInvalid) {
+      handle_ = opencc_open(config_);
+      if (handle_ == kInvalid)
+        throw ETextConversionError(std::string("Cannot open the character converter ") + config_);
+    }
+    char* converted = opencc_convert_utf8(handle_, utf8.data(), utf8.size());
+    if (!converted) throw ETextConversionError("Simplified/traditional conversion failed");
+    std::string out(converted);
+    opencc_convert_utf8_free(converted);
+    return out;
+  }
+
+ private:
+  static inline const opencc_t kInvalid = reinterpret_cast<opencc_t>(-1);
+  const char* config_;
+  std::mutex mutex_;
+  opencc_t handle_ = kInvalid;
+};
+
+OpenCCConverter& S2T() {
+  static OpenCCConverter converter(kS2TConfig);
+  return converter;
+}
+
+OpenCCConverter& T2S() {
+  static OpenCCConverter converter(kT2SConfig);
+  return converter;
+}
+
+bool IsDbcsCodePage(int codePage) { return codePage == 936 || codePage == 950; }
+
+bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
+}  // namespace
+
+int SystemCodePage() {
+  std::lock_guard<std::mutex> lock(gCodePageMutex);
+  if (gCodePage == 0) {
+    AnsiString text = ReadRegistryString(RegistryRoot::LocalMachine,
+                                         "SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage", "ACP");
+    int32_t value = 0;
+    gCodePage = TryTextToInt(text, value) && value > 0 ? value : kDefaultCodePage;
+  }
+  return gCodePage;
+}
+
+void ResetSystemCodePageCache() {
+  std::lock_guard<std::mutex> lock(gCodePageMutex);
+  gCodePage = 0;
+}
+
+std::string CharsetOfCodePage(int codePage) {
+  switch (codePage) {
+    case 65001: return "UTF-8";
+    case 1200: return "UTF-16LE";
+    case 20127: return "ASCII";
+    case 28591: return "ISO-8859-1";
+    default: return "CP" + std::to_string(codePage);
+  }
+}
+
+std::string AnsiToUtf8(std::string_view ansi, int codePage) {
+  return Convert(ansi, CharsetOfCodePage(codePage).c_str(), "UTF-8", false);
+}
+
+AnsiString Utf8ToAnsi(std::string_view utf8, int codePage) {
+  return Convert(utf8, "UTF-8", CharsetOfCodePage(codePage).c_str(), false);
+}
+
+std::u16string AnsiToWide(std::string_view ansi, int codePage) {
+  return BytesToU16(Convert(ansi, CharsetOfCodePage(codePage).c_str(), "UTF-16LE", false));
+}
+
+AnsiString WideToAnsi(std::u16string_view wide, int codePage) {
+  return Convert(U16ToBytes(wide), "UTF-16LE", CharsetOfCodePage(codePage).c_str(), false);
+}
+
+std::string WideToUtf8(std::u16string_view wide) { return Convert(U16ToBytes(wide), "UTF-16LE", "UTF-8", false); }
+
+std::u16string Utf8ToWide(std::string_view utf8) { return BytesToU16(Convert(utf8, "UTF-8", "UTF-16LE", false)); }
+
+std::string SimplifiedToTraditional(std::string_view utf8) { return S2T().Convert(utf8); }
+
+std::string TraditionalToSimplified(std::string_view utf8) { return T2S().Convert(utf8); }
+
+// Built-in texts are few and fixed, so each rendering is kept for the process
+// lifetime; map nodes never move, which keeps the returned references valid.
+// A character the code page lacks becomes "?" rather than failing the caller.
+const AnsiString& SysText(std::string_view utf8) {
+  static std::mutex mutex;
+  static std::map<std::pair<int, std::string>, AnsiString, std::less<>> cache;
+  int codePage = SystemCodePage();
+  std::lock_guard<std::mutex> lock(mutex);
+  auto key = std::make_pair(codePage, std::string(utf8));
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  std::string source(utf8);
+  if (codePage == 950) source = SimplifiedToTraditional(source);
+  AnsiString rendered = codePage == 65001 ? source : Convert(source, "UTF-8", CharsetOfCodePage(codePage).c_str(), true);
+  return cache.emplace(std::move(key), std::move(rendered)).first->second;
+}
+
+AnsiString Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
+
+AnsiString TrimLeft(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && static_cast<unsigned char>(s[i]) <= ' ') ++i;
+  return AnsiString(s.substr(i));
+}
+
+AnsiString TrimRight(std::string_view s) {
+  size_t n = s.size();
+  while (n > 0 && static_cast<unsigned char>(s[n - 1]) <= ' ') --n;
+  return AnsiString(s.substr(0, n));
+}
+
+// Only ASCII letters change; in a DBCS text a second byte may fall into the
+// letter range, so double-byte characters are stepped over whole.
+AnsiString UpperCase(std::string_view s) {
+  AnsiString out(s);
+  bool dbcs = IsDbcsCodePage(SystemCodePage());
+  for (size_t i = 0; i < out.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(out[i]);
+    if (dbcs && IsLeadByte(c) && i + 1 < out.size()) {
+      ++i;
+      continue;
+    }
+    if (c >= 'a' && c <= 'z') out[i] = static_cast<char>(c - 32);
+  }
+  return out;
+}
+
+AnsiString LowerCase(std::string_view s) {
+  AnsiString out(s);
+  bool dbcs = IsDbcsCodePage(SystemCodePage());
+  for (size_t i = 0; i < out.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(out[i]);
+    if (dbcs && IsLeadByte(c) && i + 1 < out.size()) {
+      ++i;
+      continue;
+    }
+    if (c >= 'A' && c <= 'Z') out[i] = static_cast<char>(c + 32);
+  }
+  return out;
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+size_t FindAnsi(std::string_view hay, std::string_view needle, int codePage) {
+  if (hay.empty() || needle.empty() || needle.size() > hay.size()) return std::string_view::npos;
+  bool dbcs = IsDbcsCodePage(codePage);
+  for (size_t i = 0; i + needle.size() <= hay.size();) {
+    if (hay.compare(i, needle.size(), needle) == 0) return i;
+    i += (dbcs && IsLeadByte(static_cast<unsigned char>(hay[i])) && i + 1 < hay.size()) ? 2 : 1;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace orv

@@ -1,0 +1,368 @@
+// Registry on POSIX: a `.reg` text file, parsed into a snapshot that is cached
+// until the file's name or modification time changes.
+//
+// The file holds the bytes of the system code page (ASCII in practice); a
+// UTF-8 byte order mark is skipped and a UTF-16LE file (as regedit writes it)
+// is read as UTF-8. Lines that make no sense are skipped: a section header
+// without "]" leaves no key current until the next good header, a value line
+// without a closing quote or "=" is ignored, stray bytes are kept as they are.
+#include "platform/Registry.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+namespace orv {
+
+namespace {
+
+enum class ValueKind { String, Dword };
+
+struct RegValue {
+  ValueKind kind = ValueKind::String;
+  AnsiString text;
+  uint32_t dword = 0;
+};
+
+using KeyValues = std::map<std::string, RegValue>;  // upper-cased name -> value
+
+struct Snapshot {
+  std::map<std::string, std::shared_ptr<KeyValues>> keys;  // normalised path -> values
+};
+
+// Files beyond this size are read only up to it; nothing sane is that large.
+constexpr std::streamsize kMaxFileBytes = 64 * 1024 * 1024;
+
+const char* RootName(RegistryRoot root) {
+  switch (root) {
+    case RegistryRoot::ClassesRoot: return "HKEY_CLASSES_ROOT";
+    case RegistryRoot::CurrentUser: return "HKEY_CURRENT_USER";
+    case RegistryRoot::LocalMachine: return "HKEY_LOCAL_MACHINE";
+    case RegistryRoot::Users: return "HKEY_USERS";
+    case RegistryRoot::CurrentConfig: return "HKEY_CURRENT_CONFIG";
+  }
+  return "";
+}
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return out;
+}
+
+// "ROOT\A\B" in upper case, empty components dropped.
+std::string NormalisePath(RegistryRoot root, std::string_view path) {
+  std::string out = RootName(root);
+  size_t pos = 0;
+  while (pos <= path.size()) {
+    size_t end = path.find('\\', pos);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view part = path.substr(pos, end - pos);
+    if (!part.empty()) out += "\\" + Upper(part);
+    pos = end + 1;
+  }
+  return out;
+}
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// UTF-16LE (after its byte order mark) to UTF-8; unpaired surrogates become U+FFFD.
+std::string Utf16LeToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() / 2);
+  size_t i = 0;
+  auto unit = [&](size_t k) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[k]) |
+                                 (static_cast<unsigned char>(bytes[k + 1]) << 8));
+  };
+  while (i + 1 < bytes.size()) {
+    uint32_t u = unit(i);
+    i += 2;
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < bytes.size() && unit(i) >= 0xDC00 && unit(i) <= 0xDFFF) {
+      u = 0x10000 + ((u - 0xD800) << 10) + (unit(i) - 0xDC00);
+      i += 2;
+    } else if (u >= 0xD800 && u <= 0xDFFF) {
+      u = 0xFFFD;
+    }
+    AppendUtf8(out, u);
+  }
+  return out;
+}
+
+// Reads a quoted text starting at line[pos] == '"' with the \\ and \" escapes;
+// pos ends after the closing quote. False when the quote is never closed.
+bool ReadQuoted(std::string_view line, size_t& pos, std::string& out) {
+  out.clear();
+  ++pos;
+  while (pos < line.size()) {
+    char c = line[pos];
+    if (c == '\\' && pos + 1 < line.size() && (line[pos + 1] == '\\' || line[pos + 1] == '"')) {
+      out += line[pos + 1];
+      pos += 2;
+      continue;
+    }
+    if (c == '"') {
+      ++pos;
+      return true;
+    }
+    out += c;
+    ++pos;
+  }
+  return false;
+}
+
+std::string_view TrimView(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+// Makes the key and all its parents exist (a key implies its parents, as in the real registry).
+std::shared_ptr<KeyValues> EnsureKey(Snapshot& snap, const std::string& path) {
+  auto& slot = snap.keys[path];
+  if (!slot) slot = std::make_shared<KeyValues>();
+  for (size_t cut = path.rfind('\\'); cut != std::string::npos && cut > 0; cut = path.rfind('\\', cut - 1)) {
+    auto& parent = snap.keys[path.substr(0, cut)];
+    if (!parent) parent = std::make_shared<KeyValues>();
+  }
+  return slot;
+}
+
+// Parses a "[ROOT\path]" header; false when it is not a usable key header
+// (no "]", unknown root, a "[-...]" deletion).
+bool ParseHeader(std::string_view line, std::string& path) {
+  size_t close = line.rfind(']');
+  if (close == std::string_view::npos || close < 1) return false;
+  std::string_view inside = line.substr(1, close - 1);
+  if (!inside.empty() && inside.front() == '-') return false;
+  size_t slash = inside.find('\\');
+  std::string_view rootText = inside.substr(0, slash);
+  auto root = RegistryRootFromName(rootText);
+  if (!root) return false;
+  path = NormalisePath(*root, slash == std::string_view::npos ? std::string_view() : inside.substr(slash + 1));
+  return true;
+}
+
+// Parses one value line into the current key. Unsupported kinds (hex:, hex(n):)
+// and removals ("Name"=-) are skipped.
+void ParseValue(std::string_view line, KeyValues& values) {
+  std::string name;
+  size_t pos = 0;
+  if (line[0] == '@') {
+    pos = 1;
+  } else if (line[0] == '"') {
+    if (!ReadQuoted(line, pos, name)) return;
+  } else {
+    return;
+  }
+  while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+  if (pos >= line.size() || line[pos] != '=') return;
+  ++pos;
+  std::string_view data = TrimView(line.substr(pos));
+  RegValue value;
+  if (!data.empty() && data[0] == '"') {
+    size_t p = 0;
+    if (!ReadQuoted(data, p, value.text)) return;
+    value.kind = ValueKind::String;
+  } else if (data.size() > 6 && Upper(data.substr(0, 6)) == "DWORD:") {
+    std::string_view hex = TrimView(data.substr(6));
+    if (hex.empty() || hex.size() > 8) return;
+    uint32_t v = 0;
+    for (char c : hex) {
+      int d = (c >= '0' && c <= '9') ? c - '0'
+              : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+              : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                       : -1;
+      if (d < 0) return;
+      v = v * 16 + static_cast<uint32_t>(d);
+    }
+    value.kind = ValueKind::Dword;
+    value.dword = v;
+    value.text = std::to_string(v);
+  } else {
+    return;
+  }
+  values[Upper(name)] = std::move(value);
+}
+
+std::shared_ptr<const Snapshot> Parse(std::string content) {
+  auto snap = std::make_shared<Snapshot>();
+  if (content.size() >= 2 && static_cast<unsigned char>(content[0]) == 0xFF &&
+      static_cast<unsigned char>(content[1]) == 0xFE) {
+    content = Utf16LeToUtf8(std::string_view(content).substr(2));
+  } else if (content.size() >= 3 && content.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    content.erase(0, 3);
+  }
+  std::string_view text(content);
+  std::shared_ptr<KeyValues> current;
+  bool continuing = false;  // inside a hex value continued with a trailing "\"
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = TrimView(text.substr(start, end - start));
+    start = end + 1;
+    if (continuing) {
+      continuing = !line.empty() && line.back() == '\\';
+      continue;
+    }
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[') {
+      std::string path;
+      current = ParseHeader(line, path) ? EnsureKey(*snap, path) : nullptr;
+      continue;
+    }
+    if (line.back() == '\\' && line.find("=hex") != std::string_view::npos) {
+      continuing = true;
+      continue;
+    }
+    if (current) ParseValue(line, *current);
+  }
+  return snap;
+}
+
+struct Cache {
+  std::mutex mutex;
+  std::string path;
+  bool exists = false;
+  struct timespec mtime {};
+  off_t size = 0;
+  std::shared_ptr<const Snapshot> snapshot = std::make_shared<Snapshot>();
+};
+
+Cache& TheCache() {
+  static Cache cache;
+  return cache;
+}
+
+std::string CurrentPath() {
+  const char* env = std::getenv("ORVANE_REGISTRY");
+  return env && *env ? std::string(env) : std::string("/etc/orvane/registry.reg");
+}
+
+// The snapshot of the current file, read again when its name, time stamp or size changed.
+std::shared_ptr<const Snapshot> Current() {
+  Cache& cache = TheCache();
+  std::string path = CurrentPath();
+  struct stat st {};
+  bool exists = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  if (path == cache.path && exists == cache.exists &&
+      (!exists || (st.st_mtim.tv_sec == cache.mtime.tv_sec && st.st_mtim.tv_nsec == cache.mtime.tv_nsec &&
+                   st.st_size == cache.size)))
+    return cache.snapshot;
+  std::shared_ptr<const Snapshot> snap = std::make_shared<Snapshot>();
+  if (exists) {
+    std::ifstream in(path, std::ios::binary);
+    if (in) {
+      std::string content;
+      std::streamsize want = st.st_size < kMaxFileBytes ? static_cast<std::streamsize>(st.st_size) : kMaxFileBytes;
+      content.resize(static_cast<size_t>(want));
+      in.read(content.data(), want);
+      content.resize(static_cast<size_t>(in.gcount()));
+      snap = Parse(std::move(content));
+    }
+  }
+  cache.path = path;
+  cache.exists = exists;
+  cache.mtime = exists ? st.st_mtim : timespec{};
+  cache.size = exists ? st.st_size : 0;
+  cache.snapshot = snap;
+  return snap;
+}
+
+}  // namespace
+
+std::optional<RegistryRoot> RegistryRootFromName(std::string_view name) {
+  std::string u = Upper(TrimView(name));
+  if (u == "HKEY_CLASSES_ROOT" || u == "HKCR") return RegistryRoot::ClassesRoot;
+  if (u == "HKEY_CURRENT_USER" || u == "HKCU") return RegistryRoot::CurrentUser;
+  if (u == "HKEY_LOCAL_MACHINE" || u == "HKLM") return RegistryRoot::LocalMachine;
+  if (u == "HKEY_USERS" || u == "HKU") return RegistryRoot::Users;
+  if (u == "HKEY_CURRENT_CONFIG" || u == "HKCC") return RegistryRoot::CurrentConfig;
+  return std::nullopt;
+}
+
+struct TRegistryKey::Impl {
+  std::shared_ptr<const Snapshot> snapshot;  // keeps the values alive while open
+  std::shared_ptr<KeyValues> values;
+};
+
+TRegistryKey::TRegistryKey() = default;
+TRegistryKey::~TRegistryKey() = default;
+
+bool TRegistryKey::Open(RegistryRoot root, std::string_view path) {
+  Close();
+  std::shared_ptr<const Snapshot> snap = Current();
+  auto it = snap->keys.find(NormalisePath(root, path));
+  if (it == snap->keys.end()) return false;
+  impl_ = std::make_unique<Impl>();
+  impl_->snapshot = snap;
+  impl_->values = it->second;
+  return true;
+}
+
+bool TRegistryKey::IsOpen() const { return impl_ != nullptr; }
+
+void TRegistryKey::Close() { impl_.reset(); }
+
+bool TRegistryKey::ReadString(std::string_view name, AnsiString& value) const {
+  value.clear();
+  if (!impl_) return false;
+  auto it = impl_->values->find(Upper(name));
+  if (it == impl_->values->end()) return false;
+  value = it->second.text;
+  return true;
+}
+
+AnsiString TRegistryKey::ReadString(std::string_view name) const {
+  AnsiString value;
+  ReadString(name, value);
+  return value;
+}
+
+std::optional<uint32_t> TRegistryKey::ReadDword(std::string_view name) const {
+  if (!impl_) return std::nullopt;
+  auto it = impl_->values->find(Upper(name));
+  if (it == impl_->values->end() || it->second.kind != ValueKind::Dword) return std::nullopt;
+  return it->second.dword;
+}
+
+bool TRegistryKey::ValueExists(std::string_view name) const {
+  return impl_ && impl_->values->count(Upper(name)) > 0;
+}
+
+bool RegistryKeyExists(RegistryRoot root, std::string_view path) {
+  TRegistryKey key;
+  return key.Open(root, path);
+}
+
+AnsiString ReadRegistryString(RegistryRoot root, std::string_view path, std::string_view name) {
+  TRegistryKey key;
+  if (!key.Open(root, path)) return AnsiString();
+  return key.ReadString(name);
+}
+
+std::string RegistryFilePath() { return CurrentPath(); }
+
+}  // namespace orv
