@@ -1,0 +1,176 @@
+#include "job/Kpvx42Sql.h"
+
+#include <string>
+
+namespace orv::kpvx42 {
+
+SqlDialect DialectOf(uint8_t dbKind) {
+  switch (dbKind) {
+    case 0:
+      return SqlDialect::SqlServer;
+    case 1:
+      return SqlDialect::Oracle;
+    default:
+      throw std::runtime_error("Kpvx42: no statements for database kind " + std::to_string(dbKind) +
+                               " (only SQL Server and Oracle are supported)");
+  }
+}
+
+AnsiString QuoteLiteral(const AnsiString& value) {
+  AnsiString out = "'";
+  for (char c : value) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  out += '\'';
+  return out;
+}
+
+// Writes the body of a literal whose quotes the statement text supplies.
+static AnsiString LiteralBody(const AnsiString& value) {
+  AnsiString quoted = QuoteLiteral(value);
+  return quoted.substr(1, quoted.size() - 2);
+}
+
+AnsiString SqlVoucherSettings() { return " SELECT MA004 FROM $$AJSMA JSMA "; }
+
+AnsiString SqlCostSettings() { return " SELECT MA013 FROM $$CSTMA CSTMA "; }
+
+AnsiString SqlAccountLookup(SqlDialect dialect) {
+  if (dialect == SqlDialect::Oracle)
+    return " SELECT ACTMA.* FROM $$ACTMA ACTMA  WHERE NVL(MA001,CHR(3))=NVL(:MA001,CHR(3)) ";
+  return " SELECT ACTMA.* FROM $$ACTMA ACTMA  WHERE MA001=:MA001 ";
+}
+
+AnsiString SqlHighestLoggedNumber(SqlDialect dialect) {
+  if (dialect == SqlDialect::Oracle)
+    return " SELECT MAX(LA002) LA002  FROM $$AJSLA  WHERE NVL(LA001,CHR(3))=NVL(:LA001,CHR(3)) ";
+  return " SELECT MAX(LA002) LA002  FROM $$AJSLA WHERE LA001=:LA001 ";
+}
+
+AnsiString SqlSelectACTMH(SqlDialect dialect) {
+  if (dialect == SqlDialect::Oracle)
+    return " SELECT ACTMH.* FROM $$ACTMH ACTMH  WHERE NVL(MH001,CHR(3))=NVL(:MH001,CHR(3)) AND  "
+           "NVL(MH002,CHR(3))=NVL(:MH002,CHR(3)) ";
+  return " SELECT ACTMH.* FROM $$ACTMH ACTMH  WHERE MH001=:MH001 AND MH002=:MH002 ";
+}
+
+// The local currency sits inside a literal of the text; its quotes are doubled
+// so that a code with a quote cannot change the statement.
+AnsiString ReceiptQueryHead(SqlDialect dialect, const AnsiString& localCurrency) {
+  if (dialect == SqlDialect::Oracle) {
+    // Same columns as the SQL Server form: MF006, ME002 and CMSNO002 through
+    // outer joins on CMSME and CMSNO.
+    return AnsiString(
+               " SELECT A.MB004,PURMA.*, MOCTK.*, A.*, C.MB002 CMB002,  (TK017+TK019)*TK007 FMONEY, MF004 ,MF006  "
+               ",CMSME.ME002 AS ME002  ,MOCTK.FLAG FLAG_K  ,CMSNO.NO002 AS CMSNO002  "
+               "FROM $$MOCTK MOCTK, $$AJSMB A, $$PURMA PURMA, $$CMSMB C, $$CMSMF, $$CMSME CMSME, $$CMSNO CMSNO  "
+               "WHERE TK001=A.MB002 AND TK004=MA001(+) AND TK005=C.MB001(+) AND TK037=ME001(+) AND "
+               "TK044=NO001(+) AND  MF001(+)='") +
+           LiteralBody(localCurrency) + "' AND " + " TK025='N' AND TK021='Y' AND A.MB020='4' ";
+  }
+  return AnsiString(
+             " SELECT A.MB004,PURMA.*, MOCTK.*, A.*, C.MB002 CMB002,  (TK017+TK019)*TK007 FMONEY, MF004 ,MF006  "
+             ",CMSME.ME002 AS ME002  ,MOCTK.FLAG FLAG_K  ,CMSNO.NO002 AS CMSNO002  FROM $$MOCTK MOCTK  "
+             "INNER JOIN $$AJSMB A ON TK001=A.MB002  LEFT  JOIN $$PURMA PURMA ON TK004=MA001  "
+             "LEFT  JOIN $$CMSMB C ON TK005=C.MB001  LEFT  JOIN $$CMSME CMSME ON TK037=ME001  "
+             "LEFT  JOIN $$CMSMF ON MF001='") +
+         LiteralBody(localCurrency) + "'" + " LEFT JOIN $$CMSNO AS CMSNO ON NO001=TK044 " +
+         " WHERE TK025='N' AND TK021='Y' AND A.MB020='4' ";
+}
+
+AnsiString ReceiptQueryOrder() { return " ORDER BY TK001, TK002 "; }
+
+// The cost version sits inside a literal of the text, quotes doubled.
+AnsiString SqlSelectMOCTL(SqlDialect dialect, const AnsiString& costVersion) {
+  if (dialect == SqlDialect::Oracle) {
+    // Same columns, join and parameters as the SQL Server form, with Oracle
+    // outer joins on CSTLA.
+    return AnsiString(
+               " SELECT  TL007,TL031,LA007 ,TL042  FROM $$MOCTK MOCTK, $$MOCTL MOCTL, $$CSTLA CSTLA  "
+               "WHERE TK001=TL001 AND TK002=TL002 AND LA002(+)=TL004 AND LA003(+)=SUBSTR(TK003,1,6) AND "
+               "LA001(+)='") +
+           LiteralBody(costVersion) + "' " +
+           " AND NVL(TK001,CHR(3))=NVL(:TK001,CHR(3)) AND  NVL(TK002,CHR(3))=NVL(:TK002,CHR(3)) " +
+           " ORDER BY TK001, TK002 ";
+  }
+  return AnsiString(
+             " SELECT  TL007,TL031,LA007 ,TL042  FROM $$MOCTK MOCTK  INNER JOIN  $$MOCTL AS MOCTL ON TK001=TL001 "
+             "AND TK002=TL002  LEFT  JOIN  $$CSTLA AS CSTLA ON LA002=TL004 AND LA003=SUBSTRING(TK003,1,6) AND "
+             "LA001='") +
+         LiteralBody(costVersion) + "' " + " WHERE TK001=:TK001 AND TK002=:TK002 " + " ORDER BY TK001, TK002 ";
+}
+
+AnsiString SqlSelectAJSTA(SqlDialect dialect) {
+  if (dialect == SqlDialect::Oracle)
+    return " SELECT AJSTA.*  FROM $$AJSTA AJSTA  WHERE NVL(TA001,CHR(3))=NVL(:TA001,CHR(3)) AND  "
+           "NVL(TA002,CHR(3))=NVL(:TA002,CHR(3)) ";
+  return " SELECT AJSTA.*  FROM $$AJSTA AJSTA  WHERE TA001=:TA001 AND TA002=:TA002 ";
+}
+
+AnsiString SqlSelectAJSTB(SqlDialect dialect) {
+  if (dialect == SqlDialect::Oracle)
+    return " SELECT AJSTB.*  FROM $$AJSTB AJSTB  WHERE NVL(TB001,CHR(3))=NVL(:TB001,CHR(3)) AND  "
+           "NVL(TB002,CHR(3))=NVL(:TB002,CHR(3)) AND  TB004=:TB004 AND  NVL(TB005,CHR(3))=NVL(:TB005,CHR(3)) AND  "
+           "NVL(TB013,CHR(3))=NVL(:TB013,CHR(3)) AND  NVL(TB014,CHR(3))=NVL(:TB014,CHR(3)) ";
+  return " SELECT AJSTB.*  FROM $$AJSTB AJSTB  WHERE TB001=:TB001 AND TB002=:TB002 AND TB004=:TB004 AND  "
+         "TB005=:TB005 AND TB013=:TB013 AND TB014=:TB014 ";
+}
+
+AnsiString SqlInsertAJSLA() {
+  return " INSERT INTO $$AJSLA(LA001, LA002, LA003, LA004, LA005, LA006, LA007)  VALUES(:LA001, :LA002, :LA003, "
+         ":LA004, :LA005, '****', '********************') ";
+}
+
+AnsiString SqlInsertAJSTA() {
+  return " INSERT INTO $$AJSTA(TA001, TA002, TA003, TA004, TA005, TA006, TA007, TA008, TA009, TA010, TA011, TA012, "
+         "TA013, TA014, TA015, TA016,TA017) VALUES(:TA001, :TA002, :TA003, :TA004, :TA005, :TA006, :TA007, :TA008, "
+         ":TA009, :TA010, :TA011, :TA012, :TA013, :TA014, :TA015, :TA016,:TA017)";
+}
+
+AnsiString SqlInsertAJSTB() {
+  return " INSERT INTO $$AJSTB(TB001, TB002, TB003, TB004, TB005, TB006, TB007, TB008, TB009, TB010, TB011, TB012, "
+         "TB013, TB014, TB015, TB016, TB017, TB018, TB019, TB020,TB021,TB032,TB034) VALUES(:TB001, :TB002, :TB003, "
+         ":TB004, :TB005, :TB006, :TB007, :TB008, :TB009, :TB010, :TB011, :TB012, :TB013, :TB014, :TB015, :TB016, "
+         ":TB017, :TB018, :TB019, :TB020, :TB021,:TB032,:TB034)";
+}
+
+AnsiString SqlUpdateAJSTA() {
+  return " UPDATE $$AJSTA SET TA007=:TA007, TA008=:TA008, TA009=:TA009  WHERE TA001=:TA001 AND TA002=:TA002 ";
+}
+
+AnsiString SqlUpdateAJSTB(SqlDialect dialect) {
+  if (dialect == SqlDialect::Oracle)
+    return " UPDATE $$AJSTB SET TB007=:TB007 ,TB017=:TB017 WHERE NVL(TB001,CHR(3))=NVL(:TB001,CHR(3)) AND  "
+           "NVL(TB002,CHR(3))=NVL(:TB002,CHR(3)) AND  NVL(TB003,CHR(3))=NVL(:TB003,CHR(3)) ";
+  return " UPDATE $$AJSTB SET TB007=:TB007 ,TB017=:TB017 WHERE TB001=:TB001 AND TB002=:TB002 AND TB003=:TB003 ";
+}
+
+AnsiString SqlUpdateMOCTK(SqlDialect dialect) {
+  if (dialect == SqlDialect::Oracle)
+    return " UPDATE $$MOCTK SET TK025='Y'  WHERE NVL(TK001,CHR(3))=NVL(:TK001,CHR(3)) AND  "
+           "NVL(TK002,CHR(3))=NVL(:TK002,CHR(3)) ";
+  return " UPDATE $$MOCTK SET TK025='Y'  WHERE TK001=:TK001 AND TK002=:TK002 ";
+}
+
+AnsiString SqlFlagCheck(SqlDialect dialect) {
+  if (dialect == SqlDialect::Oracle)
+    return " SELECT * FROM $$MOCTK  WHERE NVL(TK001,CHR(3))=NVL(:TK001,CHR(3)) AND  "
+           "NVL(TK002,CHR(3))=NVL(:TK002,CHR(3)) AND  NVL(FLAG,0)=NVL(:FLAG,0) AND TK025='N' ";
+  return " SELECT * FROM $$MOCTK  WHERE TK001=:TK001 AND TK002=:TK002 AND FLAG=:FLAG AND TK025='N' ";
+}
+
+AnsiString SqlSelectACPMA() { return " SELECT MA004 FROM $$ACPMA "; }
+
+AnsiString SqlAccountList() { return "select MA001,MA024 from $$ACTMA "; }
+
+AnsiString SqlSelectTB003() {
+  return " SELECT AJSTB.*  FROM $$AJSTB AJSTB  WHERE TB001=:TB001 AND TB002=:TB002 AND TB003>'A'  "
+         "ORDER BY TB013, TB014, TB004 DESC, TB003 ";
+}
+
+AnsiString SqlUpdateTB003() {
+  return "UPDATE $$AJSTB SET TB003=:TB003A WHERE TB001=:TB001 AND TB002=:TB002 AND TB003=:TB003B ";
+}
+
+}  // namespace orv::kpvx42

@@ -1,0 +1,64 @@
+// Statement texts of the voucher-draft job, one function per statement, in
+// the SQL Server and the Oracle form. Tables carry the "$$" qualifier marker;
+// parameters are ":NAME" markers bound by position.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+
+#include "platform/Variant.h"
+
+namespace orv::kpvx42 {
+
+enum class SqlDialect { SqlServer, Oracle };
+
+// The database kind of the server profile: 0 SQL Server, 1 Oracle. The job
+// has no statements for DB2 (2) or any other kind and refuses them.
+SqlDialect DialectOf(uint8_t dbKind);
+
+// Writes a value as an SQL string literal: enclosed in single quotes, every
+// embedded single quote doubled.
+AnsiString QuoteLiteral(const AnsiString& value);
+
+AnsiString SqlVoucherSettings();                        // AJSMA.MA004, on qryTemp
+AnsiString SqlCostSettings();                           // CSTMA.MA013, on qryTemp
+AnsiString SqlAccountLookup(SqlDialect dialect);        // ACTMA row by MA001, on qryTemp
+AnsiString SqlHighestLoggedNumber(SqlDialect dialect);  // MAX(LA002) of a voucher type, on qryOther
+AnsiString SqlSelectACTMH(SqlDialect dialect);          // the period row
+// The receipt query up to its WHERE conditions; the run's receipt conditions
+// and ReceiptQueryOrder() follow. The local currency is written as a literal.
+AnsiString ReceiptQueryHead(SqlDialect dialect, const AnsiString& localCurrency);
+AnsiString ReceiptQueryOrder();
+AnsiString SqlSelectMOCTL(SqlDialect dialect, const AnsiString& costVersion);
+AnsiString SqlSelectAJSTA(SqlDialect dialect);
+AnsiString SqlSelectAJSTB(SqlDialect dialect);
+AnsiString SqlInsertAJSLA();
+AnsiString SqlInsertAJSTA();
+AnsiString SqlInsertAJSTB();
+AnsiString SqlUpdateAJSTA();
+AnsiString SqlUpdateAJSTB(SqlDialect dialect);
+AnsiString SqlUpdateMOCTK(SqlDialect dialect);
+AnsiString SqlFlagCheck(SqlDialect dialect);
+AnsiString SqlSelectACPMA();
+AnsiString SqlAccountList();   // account list, set directly as the component's text
+AnsiString SqlSelectTB003();   // lines of a voucher still carrying a temporary number
+AnsiString SqlUpdateTB003();   // one line's final number
+
+// Sizes of the parameter arrays, one per parameterised statement.
+inline constexpr int kAccountLookupParams = 1;
+inline constexpr int kHighestNumberParams = 1;
+inline constexpr int kSelectACTMHParams = 2;
+inline constexpr int kSelectMOCTLParams = 2;
+inline constexpr int kSelectAJSTAParams = 2;
+inline constexpr int kSelectAJSTBParams = 6;
+inline constexpr int kInsertAJSLAParams = 5;
+inline constexpr int kInsertAJSTAParams = 17;
+inline constexpr int kInsertAJSTBParams = 23;
+inline constexpr int kUpdateAJSTAParams = 5;
+inline constexpr int kUpdateAJSTBParams = 5;
+inline constexpr int kUpdateMOCTKParams = 2;
+inline constexpr int kFlagCheckParams = 3;
+inline constexpr int kSelectTB003Params = 2;
+inline constexpr int kUpdateTB003Params = 4;
+
+}  // namespace orv::kpvx42
