@@ -190,19 +190,29 @@ class TQzADOQuery {
 
  private:
   friend class TQueryStrings;
+  friend class TQzADOConnection;
   void TextChanged();
-  void BindParams(Statement& statement);
+  std::vector<Variant> MarkerValues() const;
+  void EnsureStatement();
+  void ReleaseStatement();
+  void MoveTo(int recNo);
+  void CheckActive(const char* operation) const;
+  [[noreturn]] void Fail(const std::string& message) const;
 
   AnsiString name_;
   TQzADOConnection* connection_ = nullptr;
   TQueryStrings sql_{*this};
   std::vector<TParam> params_;
+  std::string markedText_;    // the text with '?' in place of each marker
+  std::vector<int> markers_;  // per '?': index into params_
   std::unique_ptr<Statement> statement_;
+  bool prepared_ = false;     // Prepare was called (the statement is kept across Close)
   bool active_ = false;
   std::vector<AnsiString> columnNames_;
   std::vector<std::vector<Variant>> rows_;
-  int recNo_ = 0;  // index into rows_; == rows_.size() past the end
+  int recNo_ = 0;  // current record; stays on the last one when Next passes the end
   bool bof_ = true;
+  bool eof_ = true;
   std::vector<TField> fields_;
   int rowsAffected_ = 0;
 };

@@ -1,0 +1,93 @@
+#include "db/ConnectionString.h"
+
+#include <cctype>
+
+namespace orv::db {
+
+namespace {
+
+std::string TrimBlanks(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return std::string(s.substr(b, e - b));
+}
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+// Splits at ';' outside quotes. A value that starts with a quote runs to the
+// matching quote; text after it up to the next ';' is ignored.
+ConnectionString::ConnectionString(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t eq = text.find_first_of("=;", i);
+    if (eq == std::string_view::npos) break;
+    if (text[eq] == ';') {
+      i = eq + 1;
+      continue;
+    }
+    std::string key = TrimBlanks(text.substr(i, eq - i));
+    size_t j = eq + 1;
+    while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) ++j;
+    std::string value;
+    if (j < text.size() && (text[j] == '"' || text[j] == '\'')) {
+      char q = text[j++];
+      while (j < text.size()) {
+        if (text[j] == q) {
+          if (j + 1 < text.size() && text[j + 1] == q) {
+            value += q;
+            j += 2;
+            continue;
+          }
+          ++j;
+          break;
+        }
+        value += text[j++];
+      }
+      size_t semi = text.find(';', j);
+      i = semi == std::string_view::npos ? text.size() : semi + 1;
+    } else {
+      size_t semi = text.find(';', j);
+      size_t end = semi == std::string_view::npos ? text.size() : semi;
+      value = TrimBlanks(text.substr(j, end - j));
+      i = end + 1;
+    }
+    if (!key.empty()) items_.emplace_back(std::move(key), std::move(value));
+  }
+}
+
+std::string ConnectionString::Get(std::string_view key) const {
+  for (const auto& [k, v] : items_)
+    if (SameNoCase(k, key)) return v;
+  return {};
+}
+
+bool ConnectionString::Has(std::string_view key) const {
+  for (const auto& item : items_)
+    if (SameNoCase(item.first, key)) return true;
+  return false;
+}
+
+int ConnectionString::GetSeconds(std::string_view key, int fallback) const {
+  std::string v = TrimBlanks(Get(key));
+  if (v.empty() || v.size() > 9) return fallback;
+  for (char c : v)
+    if (c < '0' || c > '9') return fallback;
+  return std::stoi(v);
+}
+
+int CommandTimeoutOf(const ConnectionString& cs, int fallback) {
+  ConnectionString extended(cs.Get("Extended Properties"));
+  if (extended.Has("Command Timeout")) return extended.GetSeconds("Command Timeout", fallback);
+  return cs.GetSeconds("Command Timeout", fallback);
+}
+
+}  // namespace orv::db

@@ -1,0 +1,73 @@
+// The engines behind TQzADOConnection: one open database session each. Not
+// part of the public interface; callers use QzADO.h.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/ConnectionString.h"
+#include "db/QzADO.h"
+#include "platform/Variant.h"
+
+namespace orv::db {
+
+// The whole result of one run of a statement (client-side cursor).
+struct ResultSet {
+  std::vector<AnsiString> columns;
+  std::vector<std::vector<Variant>> rows;
+  int rowsAffected = 0;
+};
+
+// One compiled statement. Its text has positional '?' markers; Run binds one
+// value per marker, in text order (Empty and Null bind as NULL).
+class Statement {
+ public:
+  virtual ~Statement() = default;
+  // True when the statement yields rows (a result set), known after compiling.
+  virtual bool ReturnsRows() const = 0;
+  virtual int MarkerCount() const = 0;
+  virtual ResultSet Run(const std::vector<Variant>& values) = 0;
+};
+
+class Engine {
+ public:
+  virtual ~Engine() = default;
+  // Compiles a statement in the server's own dialect (the caller has already
+  // replaced the named markers). Raises EDatabaseError with the server's message.
+  virtual std::unique_ptr<Statement> Prepare(const AnsiString& sql) = 0;
+  virtual void Begin() = 0;
+  virtual void Commit() = 0;
+  virtual void Rollback() = 0;
+  virtual ServerDialect Dialect() const = 0;
+};
+
+// Engine factories (one file each). The connection string and the password
+// never appear in the messages they raise.
+
+// Embedded engine: folder is one server, catalog the connection's own database
+// (<folder>/<catalog>.db, schema main). commandTimeout in seconds bounds the
+// wait for a locked database.
+std::unique_ptr<Engine> OpenSqliteEngine(const std::string& folder, const std::string& catalog,
+                                         int commandTimeout);
+
+// What an ODBC session is opened with.
+struct OdbcTarget {
+  std::string connect;       // full ODBC connection string
+  std::string secret;        // the password, kept out of every message
+  int loginTimeout = 0;      // seconds, 0 = driver default
+  int queryTimeout = 0;      // seconds, 0 = none
+  std::string catalog;       // database to switch to after connecting (alias form), or empty
+  std::string catalogName;   // the name statements use for the connection's own database
+};
+std::unique_ptr<Engine> OpenOdbcEngine(const OdbcTarget& target);
+
+// ODBC targets of the two connection forms.
+OdbcTarget OdbcTargetFromAdo(const ConnectionString& cs);
+OdbcTarget OdbcTargetFromAlias(const std::string& alias, const std::string& user,
+                               const std::string& password, const std::string& database);
+
+// Removes every occurrence of secret (when not empty) from a message.
+std::string ScrubSecret(std::string message, const std::string& secret);
+
+}  // namespace orv::db

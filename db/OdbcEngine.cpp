@@ -1,0 +1,536 @@
+// ODBC engine (unixODBC): SQL Server through FreeTDS, Oracle through its
+// driver, and any other data source. SQL Server and Oracle get the
+// statements verbatim; a data source whose DBMS is SQLite gets the same
+// adapter as the embedded engine (that is how this path is tested, with the
+// SQLite ODBC driver). Narrow (8-bit) calls: text is in the system code page
+// on our side; FreeTDS is told that code page's charset, SQLite sources speak
+// UTF-8 and are converted here.
+#include "db/Engine.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+#include "db/SqlServerAdapter.h"
+#include "platform/OleDate.h"
+#include "platform/Registry.h"
+#include "platform/Text.h"
+
+namespace orv::db {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return out;
+}
+
+bool Ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+
+// The diagnostic records of a handle: "[SQLSTATE] message", joined by "; ".
+std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
+  std::string out;
+  for (SQLSMALLINT i = 1;; ++i) {
+    SQLCHAR state[6] = {0};
+    SQLINTEGER native = 0;
+    SQLCHAR text[1024] = {0};
+    SQLSMALLINT len = 0;
+    SQLRETURN rc = SQLGetDiagRec(type, handle, i, state, &native, text, sizeof text, &len);
+    if (!Ok(rc)) break;
+    if (!out.empty()) out += "; ";
+    out += "[" + std::string(reinterpret_cast<char*>(state)) + "] " + reinterpret_cast<char*>(text);
+  }
+  return out.empty() ? std::string("unknown ODBC error") : out;
+}
+
+// An attribute value of an ODBC connection string, in braces when it holds
+// characters that would end or change the attribute.
+std::string OdbcValue(const std::string& v) {
+  if (v.find_first_of(";{}=") == std::string::npos && (v.empty() || (v.front() != ' ' && v.back() != ' ')))
+    return v;
+  std::string out = "{";
+  for (char c : v) {
+    out += c;
+    if (c == '}') out += '}';
+  }
+  return out + "}";
+}
+
+// The character set FreeTDS converts to: the system code page's.
+std::string ClientCharset() {
+  switch (SystemCodePage()) {
+    case 936: return "GBK";
+    case 950: return "BIG5";
+    default: return "";
+  }
+}
+
+class OdbcEngine;
+
+struct BoundValue {
+  SQLLEN indicator = 0;
+  SQLBIGINT integer = 0;
+  double real = 0;
+  std::string text;
+};
+
+enum class ColumnKind { Text, Integer, Float };
+
+class OdbcStatement : public Statement {
+ public:
+  OdbcStatement(OdbcEngine& engine, SQLHSTMT stmt, int markers, bool rows)
+      : engine_(engine), stmt_(stmt), markers_(markers), rows_(rows) {}
+  ~OdbcStatement() override { SQLFreeHandle(SQL_HANDLE_STMT, stmt_); }
+  bool ReturnsRows() const override { return rows_; }
+  int MarkerCount() const override { return markers_; }
+  ResultSet Run(const std::vector<Variant>& values) override;
+
+ private:
+  [[noreturn]] void Fail();
+  Variant ReadValue(SQLUSMALLINT col, ColumnKind kind);
+
+  OdbcEngine& engine_;
+  SQLHSTMT stmt_;
+  int markers_;
+  bool rows_;
+};
+
+class OdbcEngine : public Engine {
+ public:
+  explicit OdbcEngine(const OdbcTarget& target) : secret_(target.secret), queryTimeout_(target.queryTimeout) {
+    if (!Ok(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_))) throw EDatabaseError("ODBC is not available");
+    SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    if (!Ok(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_))) {
+      SQLFreeHandle(SQL_HANDLE_ENV, env_);
+      throw EDatabaseError("ODBC is not available");
+    }
+    if (target.loginTimeout > 0)
+      SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT,
+                        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(target.loginTimeout)), 0);
+    SQLCHAR out[1024];
+    SQLSMALLINT outLen = 0;
+    std::vector<SQLCHAR> in(target.connect.begin(), target.connect.end());
+    in.push_back(0);
+    SQLRETURN rc = SQLDriverConnect(dbc_, nullptr, in.data(), SQL_NTS, out, sizeof out, &outLen,
+                                    SQL_DRIVER_NOPROMPT);
+    if (!Ok(rc)) {
+      std::string msg = Diagnostics(SQL_HANDLE_DBC, dbc_);
+      Release();
+      throw EDatabaseError("Cannot connect to the database server: " + ScrubSecret(msg, secret_));
+    }
+    connected_ = true;
+    try {
+      Setup(target);
+    } catch (...) {
+      Release();
+      throw;
+    }
+  }
+
+  ~OdbcEngine() override { Release(); }
+
+  std::unique_ptr<Statement> Prepare(const AnsiString& sql) override {
+    std::string text = sql;
+    if (adapter_) {
+      AdaptedSql adapted = adapter_->Adapt(sql);
+      for (const auto& name : adapted.databases) EnsureAttached(name);
+      text = adapted.text;
+    }
+    if (utf8_) text = ToServer(text);
+    SQLHSTMT stmt = AllocStatement();
+    std::vector<SQLCHAR> buf(text.begin(), text.end());
+    buf.push_back(0);
+    if (!Ok(SQLPrepare(stmt, buf.data(), SQL_NTS))) FailOn(stmt);
+    SQLSMALLINT cols = 0, params = 0;
+    if (!Ok(SQLNumResultCols(stmt, &cols))) FailOn(stmt);
+    int markers = Ok(SQLNumParams(stmt, &params)) ? params : -1;
+    return std::make_unique<OdbcStatement>(*this, stmt, markers, cols > 0);
+  }
+
+  void Begin() override {
+    Check(SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
+  }
+  void Commit() override { End(SQL_COMMIT); }
+  void Rollback() override { End(SQL_ROLLBACK); }
+  ServerDialect Dialect() const override { return dialect_; }
+
+  // Helpers of the statements.
+  bool Utf8() const { return utf8_; }
+  const std::string& Secret() const { return secret_; }
+  std::string ToServer(const std::string& ansi) const {
+    if (!utf8_) return ansi;
+    try {
+      return AnsiToUtf8(ansi);
+    } catch (const ETextConversionError& e) {
+      throw EDatabaseError(std::string("text: ") + e.what());
+    }
+  }
+  AnsiString FromServer(const std::string& text) const {
+    if (!utf8_) return text;
+    try {
+      return Utf8ToAnsi(text);
+    } catch (const ETextConversionError& e) {
+      throw EDatabaseError(std::string("text: ") + e.what());
+    }
+  }
+
+ private:
+  void Release() {
+    if (dbc_) {
+      if (connected_) {
+        SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+        SQLDisconnect(dbc_);
+      }
+      SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+      dbc_ = nullptr;
+    }
+    if (env_) {
+      SQLFreeHandle(SQL_HANDLE_ENV, env_);
+      env_ = nullptr;
+    }
+    connected_ = false;
+  }
+
+  void Check(SQLRETURN rc) {
+    if (!Ok(rc)) throw EDatabaseError(ScrubSecret(Diagnostics(SQL_HANDLE_DBC, dbc_), secret_));
+  }
+
+  [[noreturn]] void FailOn(SQLHSTMT stmt) {
+    std::string msg = Diagnostics(SQL_HANDLE_STMT, stmt);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    throw EDatabaseError(ScrubSecret(FromServerLenient(msg), secret_));
+  }
+
+  AnsiString FromServerLenient(const std::string& text) const {
+    try {
+      return FromServer(text);
+    } catch (const EDatabaseError&) {
+      return text;
+    }
+  }
+
+  SQLHSTMT AllocStatement() {
+    SQLHSTMT stmt = nullptr;
+    Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt));
+    if (queryTimeout_ > 0)
+      SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(queryTimeout_)),
+                     0);
+    return stmt;
+  }
+
+  void End(SQLSMALLINT how) {
+    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_, how);
+    std::string msg = Ok(rc) ? "" : Diagnostics(SQL_HANDLE_DBC, dbc_);
+    SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    if (!msg.empty()) throw EDatabaseError(ScrubSecret(msg, secret_));
+  }
+
+  // Runs a statement without parameters and returns its rows as texts.
+  std::vector<std::vector<std::string>> Direct(const std::string& sql) {
+    SQLHSTMT stmt = AllocStatement();
+    std::vector<SQLCHAR> buf(sql.begin(), sql.end());
+    buf.push_back(0);
+    SQLRETURN rc = SQLExecDirect(stmt, buf.data(), SQL_NTS);
+    if (!Ok(rc) && rc != SQL_NO_DATA) FailOn(stmt);
+    std::vector<std::vector<std::string>> rows;
+    SQLSMALLINT cols = 0;
+    SQLNumResultCols(stmt, &cols);
+    while (cols > 0 && Ok(SQLFetch(stmt))) {
+      std::vector<std::string> row;
+      for (SQLUSMALLINT c = 1; c <= cols; ++c) {
+        char text[4096];
+        SQLLEN ind = 0;
+        if (Ok(SQLGetData(stmt, c, SQL_C_CHAR, text, sizeof text, &ind)) && ind != SQL_NULL_DATA)
+          row.emplace_back(text);
+        else
+          row.emplace_back();
+      }
+      rows.push_back(std::move(row));
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return rows;
+  }
+
+  // After connecting: which server this is, and what it needs.
+  void Setup(const OdbcTarget& target) {
+    char name[256] = {0};
+    SQLSMALLINT len = 0;
+    SQLGetInfo(dbc_, SQL_DBMS_NAME, name, sizeof name, &len);
+    std::string dbms = Upper(name);
+    if (dbms.find("SQLITE") != std::string::npos) {
+      dialect_ = ServerDialect::SQLite;
+      utf8_ = true;
+      std::vector<std::string> own = {target.catalogName};
+      for (const auto& row : Direct("PRAGMA database_list")) {
+        if (row.size() >= 3 && row[1] == "main" && !row[2].empty()) {
+          fs::path file(row[2]);
+          folder_ = file.parent_path();
+          own.push_back(file.stem().string());
+        }
+      }
+      adapter_.emplace(own);
+      Durable("main");
+      return;
+    }
+    dialect_ = dbms.find("ORACLE") != std::string::npos       ? ServerDialect::Oracle
+               : dbms.find("SQL SERVER") != std::string::npos ? ServerDialect::SqlServer
+                                                               : ServerDialect::Unknown;
+    // Read-uncommitted where the server has it; a server without it keeps its default.
+    SQLSetConnectAttr(dbc_, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(SQL_TXN_READ_UNCOMMITTED), 0);
+    if (!target.catalog.empty()) {
+      std::vector<SQLCHAR> cat(target.catalog.begin(), target.catalog.end());
+      cat.push_back(0);
+      Check(SQLSetConnectAttr(dbc_, SQL_ATTR_CURRENT_CATALOG, cat.data(), SQL_NTS));
+    }
+  }
+
+  void Durable(const std::string& schema) {
+    auto mode = Direct("PRAGMA \"" + schema + "\".journal_mode=WAL");
+    if (mode.empty() || mode[0].empty() || Upper(mode[0][0]) != "WAL")
+      throw EDatabaseError("Cannot switch database \"" + schema + "\" to WAL mode");
+    Direct("PRAGMA \"" + schema + "\".synchronous=FULL");
+  }
+
+  // Attaches another database of the same folder on first use (SQLite sources).
+  void EnsureAttached(const std::string& name) {
+    std::string key = Upper(name);
+    if (std::find(attached_.begin(), attached_.end(), key) != attached_.end()) return;
+    for (unsigned char c : name) {
+      bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                c == '$' || c == '#' || c == '-' || c >= 0x80;
+      if (!ok) throw EDatabaseError("Invalid database name: " + name);
+    }
+    fs::path file = folder_ / (name + ".db");
+    std::error_code ec;
+    if (folder_.empty() || !fs::is_regular_file(file, ec))
+      throw EDatabaseError("Database \"" + name + "\" does not exist on this server");
+    std::string path = ToServer(file.string());
+    std::string quoted;
+    for (char c : path) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    Direct("ATTACH DATABASE '" + quoted + "' AS \"" + ToServer(name) + "\"");
+    attached_.push_back(key);
+    Durable(ToServer(name));
+  }
+
+  std::string secret_;
+  int queryTimeout_;
+  SQLHENV env_ = nullptr;
+  SQLHDBC dbc_ = nullptr;
+  bool connected_ = false;
+  ServerDialect dialect_ = ServerDialect::Unknown;
+  bool utf8_ = false;
+  std::optional<SqlServerAdapter> adapter_;
+  fs::path folder_;
+  std::vector<std::string> attached_;
+};
+
+void OdbcStatement::Fail() {
+  std::string msg = Diagnostics(SQL_HANDLE_STMT, stmt_);
+  SQLFreeStmt(stmt_, SQL_CLOSE);
+  try {
+    msg = engine_.FromServer(msg);
+  } catch (const EDatabaseError&) {
+  }
+  throw EDatabaseError(ScrubSecret(msg, engine_.Secret()));
+}
+
+// Binds the values (their buffers live until the rows are read), executes,
+// and reads every row.
+ResultSet OdbcStatement::Run(const std::vector<Variant>& values) {
+  SQLFreeStmt(stmt_, SQL_CLOSE);
+  SQLFreeStmt(stmt_, SQL_RESET_PARAMS);
+  if (markers_ >= 0 && static_cast<int>(values.size()) != markers_)
+    throw EDatabaseError("statement expects " + std::to_string(markers_) + " parameter values, got " +
+                         std::to_string(values.size()));
+  std::vector<BoundValue> bound(values.size());
+  for (size_t i = 0; i < values.size(); ++i) {
+    const Variant& v = values[i];
+    BoundValue& b = bound[i];
+    SQLUSMALLINT pos = static_cast<SQLUSMALLINT>(i + 1);
+    SQLRETURN rc;
+    switch (v.Type()) {
+      case VarType::Empty:
+      case VarType::Null:
+        b.indicator = SQL_NULL_DATA;
+        rc = SQLBindParameter(stmt_, pos, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr, 0, &b.indicator);
+        break;
+      case VarType::SmallInt:
+      case VarType::Integer:
+      case VarType::Byte:
+      case VarType::Boolean:
+        b.integer = v.Type() == VarType::Boolean ? (v.AsBoolean() ? 1 : 0) : v.AsInteger();
+        rc = SQLBindParameter(stmt_, pos, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_INTEGER, 0, 0, &b.integer, 0,
+                              &b.indicator);
+        break;
+      case VarType::Single:
+      case VarType::Double:
+      case VarType::Currency:
+        b.real = v.AsDouble();
+        rc = SQLBindParameter(stmt_, pos, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &b.real, 0,
+                              &b.indicator);
+        break;
+      case VarType::Date:
+      case VarType::String: {
+        if (v.Type() == VarType::Date) {
+          DateTimeParts p = DecodeDateTime(v.AsDate());
+          char buf[32];
+          std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour,
+                        p.minute, p.second, p.msec);
+          b.text = buf;
+        } else {
+          b.text = engine_.ToServer(v.AsString());
+        }
+        b.indicator = static_cast<SQLLEN>(b.text.size());
+        SQLULEN size = std::max<SQLULEN>(b.text.size(), 1);
+        rc = SQLBindParameter(stmt_, pos, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, size, 0, b.text.data(),
+                              static_cast<SQLLEN>(b.text.size()), &b.indicator);
+        break;
+      }
+      default:
+        throw EDatabaseError("parameter " + std::to_string(pos) + ": arrays and objects cannot be bound");
+    }
+    if (!Ok(rc)) Fail();
+  }
+  SQLRETURN rc = SQLExecute(stmt_);
+  if (!Ok(rc) && rc != SQL_NO_DATA) Fail();
+
+  ResultSet rs;
+  SQLSMALLINT cols = 0;
+  SQLNumResultCols(stmt_, &cols);
+  if (cols == 0) {
+    SQLLEN count = 0;
+    if (Ok(SQLRowCount(stmt_, &count)) && count > 0) rs.rowsAffected = static_cast<int>(count);
+    SQLFreeStmt(stmt_, SQL_CLOSE);
+    return rs;
+  }
+  std::vector<ColumnKind> kinds;
+  for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(cols); ++c) {
+    SQLCHAR name[256] = {0};
+    SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+    if (!Ok(SQLDescribeCol(stmt_, c, name, sizeof name, &nameLen, &type, &size, &digits, &nullable))) Fail();
+    rs.columns.push_back(engine_.FromServer(reinterpret_cast<char*>(name)));
+    switch (type) {
+      case SQL_INTEGER:
+      case SQL_SMALLINT:
+      case SQL_TINYINT:
+      case SQL_BIGINT:
+      case SQL_BIT:
+        kinds.push_back(ColumnKind::Integer);
+        break;
+      case SQL_NUMERIC:
+      case SQL_DECIMAL:
+      case SQL_FLOAT:
+      case SQL_REAL:
+      case SQL_DOUBLE:
+        kinds.push_back(ColumnKind::Float);
+        break;
+      default:
+        kinds.push_back(ColumnKind::Text);
+    }
+  }
+  for (;;) {
+    rc = SQLFetch(stmt_);
+    if (rc == SQL_NO_DATA) break;
+    if (!Ok(rc)) Fail();
+    std::vector<Variant> row;
+    row.reserve(kinds.size());
+    for (size_t c = 0; c < kinds.size(); ++c) row.push_back(ReadValue(static_cast<SQLUSMALLINT>(c + 1), kinds[c]));
+    rs.rows.push_back(std::move(row));
+  }
+  SQLFreeStmt(stmt_, SQL_CLOSE);
+  return rs;
+}
+
+Variant OdbcStatement::ReadValue(SQLUSMALLINT col, ColumnKind kind) {
+  SQLLEN ind = 0;
+  if (kind == ColumnKind::Integer) {
+    SQLBIGINT v = 0;
+    if (!Ok(SQLGetData(stmt_, col, SQL_C_SBIGINT, &v, 0, &ind))) Fail();
+    if (ind == SQL_NULL_DATA) return Variant::Null();
+    if (v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int32_t>(v));
+    return Variant(static_cast<double>(v));
+  }
+  if (kind == ColumnKind::Float) {
+    double v = 0;
+    if (!Ok(SQLGetData(stmt_, col, SQL_C_DOUBLE, &v, 0, &ind))) Fail();
+    if (ind == SQL_NULL_DATA) return Variant::Null();
+    return Variant(v);
+  }
+  // Text, read in pieces while the driver reports truncation.
+  std::string text;
+  char buf[4096];
+  for (;;) {
+    SQLRETURN rc = SQLGetData(stmt_, col, SQL_C_CHAR, buf, sizeof buf, &ind);
+    if (rc == SQL_NO_DATA) break;
+    if (!Ok(rc)) Fail();
+    if (ind == SQL_NULL_DATA) return Variant::Null();
+    bool truncated = rc == SQL_SUCCESS_WITH_INFO && (ind == SQL_NO_TOTAL || ind >= static_cast<SQLLEN>(sizeof buf));
+    text.append(buf, truncated ? sizeof buf - 1 : static_cast<size_t>(ind));
+    if (!truncated) break;
+  }
+  return Variant(engine_.FromServer(text));
+}
+
+}  // namespace
+
+std::unique_ptr<Engine> OpenOdbcEngine(const OdbcTarget& target) { return std::make_unique<OdbcEngine>(target); }
+
+// DRIVER={<driver>};SERVER=<Data Source>;DATABASE=<Initial Catalog>;UID=..;PWD=..
+// with the driver named by the registry (default FreeTDS).
+OdbcTarget OdbcTargetFromAdo(const ConnectionString& cs) {
+  std::string driver = ReadRegistryString(RegistryRoot::LocalMachine, "Software\\QZR\\Orvane", "OdbcDriver");
+  driver = Trim(driver);
+  if (driver.empty()) driver = "FreeTDS";
+  bool freeTds = Upper(driver).find("FREETDS") != std::string::npos;
+  std::string server = cs.Get("Data Source");
+  std::string database = cs.Get("Initial Catalog");
+  if (Upper(driver).find("SQLITE") != std::string::npos) {
+    std::error_code ec;
+    if (!fs::is_regular_file(database, ec))
+      throw EDatabaseError("Database \"" + database + "\" does not exist on this server");
+  }
+  OdbcTarget t;
+  t.connect = "DRIVER={" + driver + "};";
+  size_t comma = server.find(',');
+  if (freeTds && comma != std::string::npos)
+    t.connect += "SERVER=" + OdbcValue(Trim(server.substr(0, comma))) + ";PORT=" +
+                 OdbcValue(Trim(server.substr(comma + 1))) + ";";
+  else
+    t.connect += "SERVER=" + OdbcValue(server) + ";";
+  t.connect += "DATABASE=" + OdbcValue(database) + ";UID=" + OdbcValue(cs.Get("User ID")) +
+               ";PWD=" + OdbcValue(cs.Get("Password")) + ";";
+  if (freeTds && !ClientCharset().empty()) t.connect += "ClientCharset=" + ClientCharset() + ";";
+  t.secret = cs.Get("Password");
+  t.loginTimeout = cs.GetSeconds("Connect Timeout", 15);
+  t.queryTimeout = CommandTimeoutOf(cs, 0);
+  t.catalogName = database;
+  return t;
+}
+
+// The alias form: an ODBC data source name; the database is selected after
+// connecting, so a data source that names its own database file keeps it.
+OdbcTarget OdbcTargetFromAlias(const std::string& alias, const std::string& user, const std::string& password,
+                               const std::string& database) {
+  OdbcTarget t;
+  t.connect = "DSN=" + OdbcValue(alias) + ";UID=" + OdbcValue(user) + ";PWD=" + OdbcValue(password) + ";";
+  t.secret = password;
+  t.catalog = database;
+  t.catalogName = database;
+  return t;
+}
+
+std::string ScrubSecret(std::string message, const std::string& secret) {
+  if (secret.empty()) return message;
+  for (size_t pos; (pos = message.find(secret)) != std::string::npos;) message.replace(pos, secret.size(), "***");
+  return message;
+}
+
+}  // namespace orv::db

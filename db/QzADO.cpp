@@ -1,0 +1,396 @@
+#include "db/QzADO.h"
+
+#include <algorithm>
+
+#include "db/ConnectionString.h"
+#include "db/Engine.h"
+#include "db/ParamParser.h"
+#include "platform/OleDate.h"
+
+namespace orv::db {
+
+namespace {
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+const Variant& NullValue() {
+  static const Variant kNull = Variant::Null();
+  return kNull;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- connection
+
+TQzADOConnection::TQzADOConnection(AnsiString name) : name_(std::move(name)) {}
+
+TQzADOConnection::~TQzADOConnection() {
+  try {
+    SetConnected(false);
+  } catch (...) {
+    // Closing never reports from a destructor; the engine rolls back on its own.
+  }
+  for (TQzADOQuery* q : queries_) q->connection_ = nullptr;
+}
+
+void TQzADOConnection::SetConnectionString(const std::string& text) {
+  if (Connected()) throw EDatabaseError(name_ + ": cannot change the connection string while connected");
+  connectionString_ = text;
+}
+
+bool TQzADOConnection::Connected() const { return engine_ != nullptr; }
+
+// Opening picks the engine by the connection string. Closing closes every
+// open query, drops every prepared statement (they belong to the session) and
+// rolls back an open transaction.
+void TQzADOConnection::SetConnected(bool on) {
+  if (on == Connected()) return;
+  if (on) {
+    engine_ = OpenEngine();
+    inTransaction_ = false;
+    return;
+  }
+  while (!dataSets_.empty()) dataSets_.front()->Close();
+  for (TQzADOQuery* q : queries_) q->UnPrepare();
+  std::unique_ptr<Engine> engine = std::move(engine_);
+  bool wasInTransaction = inTransaction_;
+  inTransaction_ = false;
+  if (wasInTransaction) {
+    try {
+      engine->Rollback();
+    } catch (const EDatabaseError&) {
+      // The session ends anyway; the server discards the open transaction.
+    }
+  }
+}
+
+std::unique_ptr<Engine> TQzADOConnection::OpenEngine() {
+  if (connectionString_.empty()) throw EDatabaseError(name_ + ": no connection string given");
+  db::ConnectionString cs(connectionString_);
+  std::string source = cs.Get("Data Source");
+  if (source.size() >= 7 && SameNoCase(std::string_view(source).substr(0, 7), "sqlite:"))
+    return OpenSqliteEngine(source.substr(7), cs.Get("Initial Catalog"), CommandTimeoutOf(cs, 30));
+  return OpenOdbcEngine(OdbcTargetFromAdo(cs));
+}
+
+TQzADOQuery* TQzADOConnection::DataSets(int index) const {
+  if (index < 0 || index >= DataSetCount()) throw EDatabaseError(name_ + ": data set index out of range");
+  return dataSets_[static_cast<size_t>(index)];
+}
+
+void TQzADOConnection::StartTransaction() {
+  if (inTransaction_) throw EDatabaseError(name_ + ": a transaction is already active");
+  engine().Begin();
+  inTransaction_ = true;
+}
+
+void TQzADOConnection::Commit() {
+  if (!inTransaction_) throw EDatabaseError(name_ + ": no transaction is active");
+  engine().Commit();
+  inTransaction_ = false;
+}
+
+// The transaction ends also when the rollback itself fails: the server has
+// then discarded it already.
+void TQzADOConnection::Rollback() {
+  if (!inTransaction_) throw EDatabaseError(name_ + ": no transaction is active");
+  inTransaction_ = false;
+  engine().Rollback();
+}
+
+ServerDialect TQzADOConnection::Dialect() const {
+  return engine_ ? engine_->Dialect() : ServerDialect::Unknown;
+}
+
+Engine& TQzADOConnection::engine() {
+  if (!engine_) throw EDatabaseError(name_ + ": the connection is not open");
+  return *engine_;
+}
+
+void TQzADOConnection::Attach(TQzADOQuery* query) {
+  if (std::find(queries_.begin(), queries_.end(), query) == queries_.end()) queries_.push_back(query);
+}
+
+void TQzADOConnection::Detach(TQzADOQuery* query) {
+  std::erase(queries_, query);
+  std::erase(dataSets_, query);
+}
+
+void TQzADOConnection::DataSetOpened(TQzADOQuery* query) {
+  if (std::find(dataSets_.begin(), dataSets_.end(), query) == dataSets_.end()) dataSets_.push_back(query);
+}
+
+void TQzADOConnection::DataSetClosed(TQzADOQuery* query) { std::erase(dataSets_, query); }
+
+// --------------------------------------------------------------------- field
+
+const Variant& TField::Value() const { return value_ ? *value_ : NullValue(); }
+
+bool TField::IsNull() const { return Value().IsEmptyOrNull(); }
+
+AnsiString TField::AsString() const { return IsNull() ? AnsiString() : Value().AsString(); }
+
+int32_t TField::AsInteger() const { return IsNull() ? 0 : Value().AsInteger(); }
+
+double TField::AsFloat() const { return IsNull() ? 0.0 : Value().AsDouble(); }
+
+// Servers deliver date-times as text ("YYYY-MM-DD HH:MM:SS.SSS" and the like).
+double TField::AsDateTime() const {
+  if (IsNull()) return 0.0;
+  const Variant& v = Value();
+  if (v.Type() == VarType::String) {
+    double d = 0;
+    if (TryParseDateText(v.AsString(), d)) return d;
+  }
+  return v.AsDate();
+}
+
+// ------------------------------------------------------------------- strings
+
+void TQueryStrings::Clear() {
+  lines_.Clear();
+  Changed();
+}
+
+int TQueryStrings::Add(const AnsiString& line) {
+  int i = lines_.Add(line);
+  Changed();
+  return i;
+}
+
+void TQueryStrings::Set(int index, const AnsiString& line) {
+  if (index < 0 || index >= lines_.Count()) throw EDatabaseError("List index out of bounds");
+  lines_[index] = line;
+  Changed();
+}
+
+void TQueryStrings::SetText(std::string_view text) {
+  lines_.SetText(text);
+  Changed();
+}
+
+void TQueryStrings::Changed() { owner_.TextChanged(); }
+
+// --------------------------------------------------------------------- query
+
+TQzADOQuery::TQzADOQuery(AnsiString name, TQzADOConnection* connection) : name_(std::move(name)) {
+  SetConnection(connection);
+}
+
+TQzADOQuery::~TQzADOQuery() {
+  Close();
+  ReleaseStatement();
+  if (connection_) connection_->Detach(this);
+}
+
+void TQzADOQuery::SetConnection(TQzADOConnection* connection) {
+  if (connection == connection_) return;
+  Close();
+  UnPrepare();
+  if (connection_) connection_->Detach(this);
+  connection_ = connection;
+  if (connection_) connection_->Attach(this);
+}
+
+void TQzADOQuery::Fail(const std::string& message) const {
+  throw EDatabaseError(name_.empty() ? message : name_ + ": " + message);
+}
+
+// A new text closes the query, drops its statement and re-reads the markers;
+// a parameter that keeps its name keeps its value.
+void TQzADOQuery::TextChanged() {
+  Close();
+  UnPrepare();
+  ParsedStatement parsed = ParseParameters(sql_.Text());
+  std::vector<TParam> params;
+  params.reserve(parsed.names.size());
+  for (const auto& name : parsed.names) {
+    TParam p(name);
+    for (const auto& old : params_)
+      if (SameNoCase(old.Name(), name)) p.SetValue(old.Value());
+    params.push_back(std::move(p));
+  }
+  params_ = std::move(params);
+  markedText_ = std::move(parsed.text);
+  markers_ = std::move(parsed.markers);
+}
+
+bool TQzADOQuery::Prepared() const { return prepared_; }
+
+void TQzADOQuery::Prepare() {
+  EnsureStatement();
+  prepared_ = true;
+}
+
+void TQzADOQuery::UnPrepare() {
+  if (active_) Close();
+  prepared_ = false;
+  ReleaseStatement();
+}
+
+void TQzADOQuery::ReleaseStatement() { statement_.reset(); }
+
+// Compiles the text on the connection (opening it when it is closed but has a
+// connection string, as the component always did).
+void TQzADOQuery::EnsureStatement() {
+  if (statement_) return;
+  if (!connection_) Fail("no connection assigned");
+  if (sql_.Count() == 0 || markedText_.find_first_not_of(" \t\r\n") == std::string::npos)
+    Fail("no SQL statement given");
+  if (!connection_->Connected()) connection_->SetConnected(true);
+  statement_ = connection_->engine().Prepare(markedText_);
+}
+
+TParam& TQzADOQuery::ParamByName(std::string_view name) {
+  for (auto& p : params_)
+    if (SameNoCase(p.Name(), name)) return p;
+  Fail("Parameter '" + std::string(name) + "' not found");
+}
+
+TParam& TQzADOQuery::Params(int index) {
+  if (index < 0 || index >= GetParamsCount()) Fail("parameter index " + std::to_string(index) + " out of range");
+  return params_[static_cast<size_t>(index)];
+}
+
+std::vector<Variant> TQzADOQuery::MarkerValues() const {
+  std::vector<Variant> values;
+  values.reserve(markers_.size());
+  for (int index : markers_) values.push_back(params_[static_cast<size_t>(index)].Value());
+  return values;
+}
+
+void TQzADOQuery::Open() {
+  if (active_) return;
+  EnsureStatement();
+  if (!statement_->ReturnsRows()) {
+    if (!prepared_) ReleaseStatement();
+    Fail("the statement returns no result set");
+  }
+  ResultSet rs;
+  try {
+    rs = statement_->Run(MarkerValues());
+  } catch (...) {
+    if (!prepared_) ReleaseStatement();
+    throw;
+  }
+  columnNames_ = std::move(rs.columns);
+  rows_ = std::move(rs.rows);
+  fields_.clear();
+  fields_.reserve(columnNames_.size());
+  for (const auto& name : columnNames_) fields_.emplace_back(name, nullptr);
+  active_ = true;
+  MoveTo(0);
+  bof_ = true;
+  connection_->DataSetOpened(this);
+}
+
+void TQzADOQuery::Close() {
+  if (!active_) return;
+  active_ = false;
+  rows_.clear();
+  fields_.clear();
+  columnNames_.clear();
+  recNo_ = 0;
+  bof_ = eof_ = true;
+  if (connection_) connection_->DataSetClosed(this);
+  if (!prepared_) ReleaseStatement();
+}
+
+void TQzADOQuery::MoveTo(int recNo) {
+  recNo_ = recNo;
+  eof_ = rows_.empty();
+  const std::vector<Variant>* row = rows_.empty() ? nullptr : &rows_[static_cast<size_t>(recNo_)];
+  for (size_t i = 0; i < fields_.size(); ++i) fields_[i].value_ = row ? &(*row)[i] : nullptr;
+}
+
+void TQzADOQuery::CheckActive(const char* operation) const {
+  if (!active_) Fail(std::string("cannot ") + operation + " on a closed dataset");
+}
+
+void TQzADOQuery::First() {
+  CheckActive("move");
+  MoveTo(0);
+  bof_ = true;
+}
+
+// Past the last record the query stays on it with Eof true, as the platform's
+// data sets do.
+void TQzADOQuery::Next() {
+  CheckActive("move");
+  if (rows_.empty()) return;
+  if (recNo_ + 1 < static_cast<int>(rows_.size())) {
+    MoveTo(recNo_ + 1);
+    bof_ = false;
+  } else {
+    eof_ = true;
+  }
+}
+
+bool TQzADOQuery::Eof() const { return !active_ || eof_; }
+
+bool TQzADOQuery::Bof() const { return !active_ || bof_; }
+
+int TQzADOQuery::RecordCount() const {
+  CheckActive("count records");
+  return static_cast<int>(rows_.size());
+}
+
+bool TQzADOQuery::Locate(std::string_view fieldName, const Variant& value) {
+  CheckActive("locate");
+  TField& field = FieldByName(fieldName);
+  size_t column = static_cast<size_t>(&field - fields_.data());
+  bool wantNull = value.IsEmptyOrNull();
+  AnsiString wanted = wantNull ? AnsiString() : value.AsString();
+  for (size_t r = 0; r < rows_.size(); ++r) {
+    const Variant& v = rows_[r][column];
+    bool match = wantNull ? v.IsEmptyOrNull() : (!v.IsEmptyOrNull() && v.AsString() == wanted);
+    if (match) {
+      MoveTo(static_cast<int>(r));
+      bof_ = false;
+      return true;
+    }
+  }
+  return false;
+}
+
+void TQzADOQuery::ExecSQL() {
+  EnsureStatement();
+  try {
+    ResultSet rs = statement_->Run(MarkerValues());
+    rowsAffected_ = rs.rowsAffected;
+  } catch (...) {
+    if (!prepared_) ReleaseStatement();
+    throw;
+  }
+  if (!prepared_) ReleaseStatement();
+}
+
+int TQzADOQuery::FieldCount() const { return active_ ? static_cast<int>(fields_.size()) : 0; }
+
+TField& TQzADOQuery::Fields(int index) {
+  if (index < 0 || index >= FieldCount()) Fail("field index " + std::to_string(index) + " out of range");
+  return fields_[static_cast<size_t>(index)];
+}
+
+TField& TQzADOQuery::FieldByName(std::string_view name) {
+  if (TField* f = FindField(name)) return *f;
+  Fail("Field '" + std::string(name) + "' not found");
+}
+
+TField* TQzADOQuery::FindField(std::string_view name) {
+  if (!active_) return nullptr;
+  for (auto& f : fields_)
+    if (SameNoCase(f.FieldName(), name)) return &f;
+  return nullptr;
+}
+
+}  // namespace orv::db

@@ -1,0 +1,396 @@
+// Embedded engine on SQLite. One folder is one server: database D is the file
+// <folder>/D.db. The connection's own database is schema "main"; other
+// databases are attached when a statement first names them. Every file runs in
+// WAL mode with synchronous=FULL, so a reported commit survives a crash.
+//
+// Isolation: each connection is its own SQLite session without shared cache,
+// so readers see the last committed state (snapshot isolation in WAL mode).
+// PRAGMA read_uncommitted only acts between connections sharing a cache; it is
+// not used, and reading committed data is the stricter form of what the
+// framework asks for.
+#include "db/Engine.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <filesystem>
+
+#include "db/SqlServerAdapter.h"
+#include "platform/OleDate.h"
+#include "platform/Text.h"
+
+namespace orv::db {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return out;
+}
+
+// Message text of SQLite (UTF-8) in the system code page.
+AnsiString ToAnsiMessage(std::string_view utf8) {
+  try {
+    return Utf8ToAnsi(utf8);
+  } catch (const ETextConversionError&) {
+    return std::string(utf8);
+  }
+}
+
+std::string ToUtf8(std::string_view ansi, const char* what) {
+  try {
+    return AnsiToUtf8(ansi);
+  } catch (const ETextConversionError& e) {
+    throw EDatabaseError(std::string(what) + ": " + e.what());
+  }
+}
+
+// The file of database name in folder: exact name first, then any letter case.
+std::optional<fs::path> FindDatabaseFile(const fs::path& folder, const std::string& name) {
+  fs::path exact = folder / (name + ".db");
+  std::error_code ec;
+  if (fs::is_regular_file(exact, ec)) return exact;
+  std::string wanted = Upper(name + ".db");
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    if (entry.is_regular_file(ec) && Upper(entry.path().filename().string()) == wanted) return entry.path();
+  return std::nullopt;
+}
+
+// Database names become file names: letters, digits, '_', '$', '#', '-' and
+// double-byte characters only, so no name reaches outside the folder.
+bool IsSafeDatabaseName(const std::string& name) {
+  if (name.empty() || name.size() > 128) return false;
+  for (unsigned char c : name) {
+    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+              c == '$' || c == '#' || c == '-' || c >= 0x80;
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// file: URI of a path, opened read-write without creating it.
+std::string ReadWriteUri(const fs::path& file) {
+  std::string out = "file:";
+  for (unsigned char c : file.string()) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x21 || c >= 0x7F) {
+      static const char* kHex = "0123456789ABCDEF";
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "?mode=rw";
+}
+
+// ---- Oracle functions of the embedded engine: NVL, CHR, MOD.
+
+void NvlFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  sqlite3_result_value(ctx, sqlite3_value_type(argv[0]) != SQLITE_NULL ? argv[0] : argv[1]);
+}
+
+void ChrFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  sqlite3_int64 code = sqlite3_value_int64(argv[0]);
+  if (code < 0 || code > 255) return sqlite3_result_null(ctx);
+  // A code of the system code page's single-byte range stored as UTF-8.
+  std::string ansi(1, static_cast<char>(code));
+  std::string utf8;
+  try {
+    utf8 = code < 0x80 ? ansi : AnsiToUtf8(ansi);
+  } catch (const ETextConversionError&) {
+    return sqlite3_result_null(ctx);
+  }
+  sqlite3_result_text(ctx, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void ModFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  int ta = sqlite3_value_numeric_type(argv[0]);
+  int tb = sqlite3_value_numeric_type(argv[1]);
+  if (ta == SQLITE_NULL || tb == SQLITE_NULL) return sqlite3_result_null(ctx);
+  if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+    sqlite3_int64 a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
+    if (b == 0) return sqlite3_result_int64(ctx, a);  // Oracle: MOD(a, 0) = a
+    if (b == -1) return sqlite3_result_int64(ctx, 0);
+    return sqlite3_result_int64(ctx, a % b);
+  }
+  double a = sqlite3_value_double(argv[0]), b = sqlite3_value_double(argv[1]);
+  sqlite3_result_double(ctx, b == 0 ? a : std::fmod(a, b));
+}
+
+// How a column's values come back: declared integer columns as integers,
+// other declared numeric columns as floating point, the rest by storage class.
+enum class ColumnKind { ByValue, Integer, Float };
+
+ColumnKind KindOfDeclType(const char* decl) {
+  if (!decl) return ColumnKind::ByValue;
+  std::string t = Upper(decl);
+  if (t.find("INT") != std::string::npos) return ColumnKind::Integer;
+  for (const char* k : {"NUMERIC", "DECIMAL", "REAL", "FLOA", "DOUB", "MONEY"})
+    if (t.find(k) != std::string::npos) return ColumnKind::Float;
+  return ColumnKind::ByValue;
+}
+
+Variant IntegerVariant(sqlite3_int64 v) {
+  if (v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int32_t>(v));
+  return Variant(static_cast<double>(v));
+}
+
+class SqliteEngine;
+
+class SqliteStatement : public Statement {
+ public:
+  SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {
+    int n = sqlite3_column_count(stmt_);
+    for (int i = 0; i < n; ++i) {
+      columns_.push_back(ToAnsiMessage(sqlite3_column_name(stmt_, i)));
+      kinds_.push_back(KindOfDeclType(sqlite3_column_decltype(stmt_, i)));
+    }
+  }
+  ~SqliteStatement() override { sqlite3_finalize(stmt_); }
+
+  bool ReturnsRows() const override { return !columns_.empty(); }
+  int MarkerCount() const override { return sqlite3_bind_parameter_count(stmt_); }
+
+  ResultSet Run(const std::vector<Variant>& values) override {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    if (static_cast<int>(values.size()) != MarkerCount())
+      throw EDatabaseError("statement expects " + std::to_string(MarkerCount()) + " parameter values, got " +
+                           std::to_string(values.size()));
+    for (size_t i = 0; i < values.size(); ++i) Bind(static_cast<int>(i) + 1, values[i]);
+    ResultSet rs;
+    rs.columns = columns_;
+    int rc;
+    while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) rs.rows.push_back(ReadRow());
+    if (rc != SQLITE_DONE) {
+      AnsiString message = ToAnsiMessage(sqlite3_errmsg(db_));
+      sqlite3_reset(stmt_);
+      throw EDatabaseError(message);
+    }
+    rs.rowsAffected = columns_.empty() ? sqlite3_changes(db_) : 0;
+    sqlite3_reset(stmt_);
+    return rs;
+  }
+
+ private:
+  void Bind(int pos, const Variant& v) {
+    int rc = SQLITE_OK;
+    switch (v.Type()) {
+      case VarType::Empty:
+      case VarType::Null:
+        rc = sqlite3_bind_null(stmt_, pos);
+        break;
+      case VarType::SmallInt:
+      case VarType::Integer:
+      case VarType::Byte:
+      case VarType::Boolean:
+        rc = sqlite3_bind_int64(stmt_, pos, v.Type() == VarType::Boolean ? (v.AsBoolean() ? 1 : 0) : v.AsInteger());
+        break;
+      case VarType::Single:
+      case VarType::Double:
+      case VarType::Currency:
+        rc = sqlite3_bind_double(stmt_, pos, v.AsDouble());
+        break;
+      case VarType::Date: {
+        DateTimeParts p = DecodeDateTime(v.AsDate());
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour,
+                      p.minute, p.second, p.msec);
+        rc = sqlite3_bind_text(stmt_, pos, buf, -1, SQLITE_TRANSIENT);
+        break;
+      }
+      case VarType::String: {
+        std::string utf8 = ToUtf8(v.AsString(), "parameter text");
+        rc = sqlite3_bind_text(stmt_, pos, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+        break;
+      }
+      default:
+        throw EDatabaseError("parameter " + std::to_string(pos) + ": arrays and objects cannot be bound");
+    }
+    if (rc != SQLITE_OK) throw EDatabaseError(ToAnsiMessage(sqlite3_errmsg(db_)));
+  }
+
+  std::vector<Variant> ReadRow() {
+    std::vector<Variant> row;
+    row.reserve(columns_.size());
+    for (size_t i = 0; i < columns_.size(); ++i) {
+      int c = static_cast<int>(i);
+      switch (sqlite3_column_type(stmt_, c)) {
+        case SQLITE_NULL:
+          row.push_back(Variant::Null());
+          break;
+        case SQLITE_INTEGER:
+          if (kinds_[i] == ColumnKind::Float)
+            row.emplace_back(static_cast<double>(sqlite3_column_int64(stmt_, c)));
+          else
+            row.push_back(IntegerVariant(sqlite3_column_int64(stmt_, c)));
+          break;
+        case SQLITE_FLOAT:
+          row.emplace_back(sqlite3_column_double(stmt_, c));
+          break;
+        case SQLITE_BLOB: {
+          const char* p = static_cast<const char*>(sqlite3_column_blob(stmt_, c));
+          row.emplace_back(AnsiString(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt_, c))));
+          break;
+        }
+        default: {
+          const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
+          std::string_view utf8(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt_, c)));
+          try {
+            row.emplace_back(Utf8ToAnsi(utf8));
+          } catch (const ETextConversionError& e) {
+            throw EDatabaseError("column " + columns_[i] + ": " + e.what());
+          }
+        }
+      }
+    }
+    return row;
+  }
+
+  sqlite3* db_;
+  sqlite3_stmt* stmt_;
+  std::vector<AnsiString> columns_;
+  std::vector<ColumnKind> kinds_;
+};
+
+class SqliteEngine : public Engine {
+ public:
+  SqliteEngine(const std::string& folder, const std::string& catalog, int commandTimeout)
+      : folder_(folder), adapter_({catalog}) {
+    std::error_code ec;
+    if (folder.empty() || !fs::is_directory(folder_, ec))
+      throw EDatabaseError("The database server folder does not exist: " + folder);
+    if (catalog.empty()) throw EDatabaseError("No database (Initial Catalog) given for the embedded server");
+    if (!IsSafeDatabaseName(catalog)) throw EDatabaseError("Invalid database name: " + catalog);
+    auto file = FindDatabaseFile(folder_, catalog);
+    if (!file) throw EDatabaseError("Database \"" + catalog + "\" does not exist on the server " + folder);
+    int rc = sqlite3_open_v2(file->c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK) {
+      std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw EDatabaseError("Cannot open database \"" + catalog + "\": " + ToAnsiMessage(msg));
+    }
+    try {
+      long long ms = std::min<long long>(std::max(commandTimeout, 1), 3600) * 1000LL;
+      sqlite3_busy_timeout(db_, static_cast<int>(ms));
+      sqlite3_extended_result_codes(db_, 1);
+      Durable("main", catalog);
+      RegisterFunctions();
+    } catch (...) {
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw;
+    }
+  }
+
+  ~SqliteEngine() override { sqlite3_close_v2(db_); }
+
+  std::unique_ptr<Statement> Prepare(const AnsiString& sql) override {
+    AdaptedSql adapted = adapter_.Adapt(sql);
+    for (const auto& name : adapted.databases) EnsureAttached(name);
+    std::string utf8 = ToUtf8(adapted.text, "statement text");
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db_, utf8.c_str(), static_cast<int>(utf8.size()), &stmt, &tail) != SQLITE_OK)
+      throw EDatabaseError(ToAnsiMessage(sqlite3_errmsg(db_)));
+    if (!stmt) throw EDatabaseError("no SQL statement given");
+    for (; tail && *tail; ++tail) {
+      if (static_cast<unsigned char>(*tail) <= ' ' || *tail == ';') continue;
+      sqlite3_finalize(stmt);
+      throw EDatabaseError("only one statement can be run at a time");
+    }
+    return std::make_unique<SqliteStatement>(db_, stmt);
+  }
+
+  void Begin() override { Exec("BEGIN IMMEDIATE"); }
+  void Commit() override { Exec("COMMIT"); }
+  void Rollback() override {
+    if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+  }
+  ServerDialect Dialect() const override { return ServerDialect::SQLite; }
+
+ private:
+  void Exec(const std::string& sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+      std::string msg = err ? err : sqlite3_errmsg(db_);
+      sqlite3_free(err);
+      throw EDatabaseError(ToAnsiMessage(msg));
+    }
+  }
+
+  // WAL journal and full sync for one schema; an attached file keeps its own
+  // settings otherwise.
+  void Durable(const std::string& schema, const std::string& name) {
+    sqlite3_stmt* stmt = nullptr;
+    std::string sql = "PRAGMA \"" + schema + "\".journal_mode=WAL";
+    std::string mode;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+      mode = Upper(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    std::string err = sqlite3_errmsg(db_);
+    sqlite3_finalize(stmt);
+    if (mode != "WAL")
+      throw EDatabaseError("Cannot switch database \"" + name + "\" to WAL mode: " + ToAnsiMessage(err));
+    Exec("PRAGMA \"" + schema + "\".synchronous=FULL");
+  }
+
+  void RegisterFunctions() {
+    int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    if (sqlite3_create_function_v2(db_, "NVL", 2, flags, nullptr, NvlFunction, nullptr, nullptr, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_create_function_v2(db_, "CHR", 1, flags, nullptr, ChrFunction, nullptr, nullptr, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_create_function_v2(db_, "MOD", 2, flags, nullptr, ModFunction, nullptr, nullptr, nullptr) !=
+            SQLITE_OK)
+      throw EDatabaseError(ToAnsiMessage(sqlite3_errmsg(db_)));
+  }
+
+  // Attaches database name on first use, never the connection's own one.
+  void EnsureAttached(const std::string& name) {
+    std::string key = Upper(name);
+    for (const auto& a : attached_)
+      if (a == key) return;
+    if (!IsSafeDatabaseName(name)) throw EDatabaseError("Invalid database name: " + name);
+    auto file = FindDatabaseFile(folder_, name);
+    if (!file) throw EDatabaseError("Database \"" + name + "\" does not exist on this server");
+    if (!sqlite3_get_autocommit(db_))
+      throw EDatabaseError("Database \"" + name + "\" cannot be opened inside a transaction");
+    sqlite3_stmt* stmt = nullptr;
+    std::string sql = "ATTACH DATABASE ? AS \"" + name + "\"";
+    std::string uri = ReadWriteUri(*file);
+    int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_bind_text(stmt, 1, uri.c_str(), -1, SQLITE_TRANSIENT);
+      rc = sqlite3_step(stmt);
+    }
+    std::string err = sqlite3_errmsg(db_);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_OK)
+      throw EDatabaseError("Cannot open database \"" + name + "\": " + ToAnsiMessage(err));
+    attached_.push_back(key);
+    Durable(name, name);
+  }
+
+  fs::path folder_;
+  SqlServerAdapter adapter_;
+  sqlite3* db_ = nullptr;
+  std::vector<std::string> attached_;
+};
+
+}  // namespace
+
+std::unique_ptr<Engine> OpenSqliteEngine(const std::string& folder, const std::string& catalog,
+                                         int commandTimeout) {
+  return std::make_unique<SqliteEngine>(folder, catalog, commandTimeout);
+}
+
+}  // namespace orv::db
