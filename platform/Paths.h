@@ -1,0 +1,34 @@
+// File-system paths and folders. Paths read from the registry, profile files
+// or the database use "\" as separator; NativePath turns them into this
+// platform's form before they reach the file system.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orv {
+
+// The platform's path separator: '/' on POSIX, '\\' on Windows.
+extern const char kPathDelim;
+
+// Backslashes become the platform separator (nothing changes on Windows).
+std::string NativePath(std::string_view path);
+// Appends the separator ("/" or "\", whichever the path already uses; the
+// platform's when it uses none) unless the path already ends in one.
+std::string IncludeTrailingPathDelimiter(std::string_view path);
+std::string ExcludeTrailingPathDelimiter(std::string_view path);
+// Folder part including its final separator, and the name after it. Both
+// separators count, so texts in either form work.
+std::string ExtractFilePath(std::string_view path);
+std::string ExtractFileName(std::string_view path);
+
+bool FileExists(const std::string& path);       // a file (not a folder) exists there
+bool DirectoryExists(const std::string& path);  // a folder exists there
+// Creates the folder and every missing parent; true when the folder exists
+// afterwards. Never raises.
+bool ForceDirectories(const std::string& path);
+
+// The temporary folder: TMPDIR, else /tmp; always ending in the separator.
+std::string TempFolder();
+
+}  // namespace orv

@@ -1,0 +1,27 @@
+// Host folder on POSIX: the folder of /proc/self/exe.
+#include "platform/HostFolder.h"
+
+#include <unistd.h>
+
+#include <vector>
+
+namespace orv {
+
+std::string HostExecutable() {
+  std::vector<char> buf(4096);
+  while (true) {
+    ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
+    if (n < 0) return std::string();
+    if (static_cast<size_t>(n) < buf.size()) return std::string(buf.data(), static_cast<size_t>(n));
+    buf.resize(buf.size() * 2);
+  }
+}
+
+std::string HostFolder() {
+  std::string exe = HostExecutable();
+  size_t cut = exe.rfind('/');
+  if (cut == std::string::npos) return std::string();
+  return cut == 0 ? std::string("/") : exe.substr(0, cut);
+}
+
+}  // namespace orv
