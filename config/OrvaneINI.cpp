@@ -1,0 +1,342 @@
+#include "config/OrvaneINI.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "config/PasswordCodec.h"
+#include "diagnostics/ErrorReport.h"
+#include "platform/Edition.h"
+#include "platform/Paths.h"
+#include "platform/ProfileFile.h"
+#include "platform/Registry.h"
+#include "platform/Text.h"
+#include "platform/UserName.h"
+
+namespace orv {
+
+namespace {
+
+const char* const kClientProfile = "OrvaneC.ini";
+const char* const kServerProfile = "OrvaneS.ini";
+constexpr size_t kMaxUserName = 31;  // the platform's 32-byte buffer
+
+// The system code page as the readers see it: "936", "950", anything else
+// "437"; the BDE edition keeps the number as it is.
+AnsiString SystemCodePageText() {
+  AnsiString text = std::to_string(SystemCodePage());
+  if (!IsBdeEdition() && text != "936" && text != "950") text = "437";
+  return text;
+}
+
+uint8_t UIConvertModeOf(const AnsiString& ui, const AnsiString& sys) {
+  if (IsBdeEdition()) {
+    if (ui != "936") return 2;
+    return sys == "950" ? 4 : 0;
+  }
+  if (ui == "950") return 2;
+  if (ui == "936" && sys == "950") return 4;
+  return 0;
+}
+
+uint8_t DBConvertModeOf(const AnsiString& ui, const AnsiString& db) {
+  if (ui == "950" && db == "936") return 2;
+  if (ui == "936" && db == "950") return 1;
+  return 0;
+}
+
+bool FlagValue(const AnsiString& text) {
+  AnsiString u = UpperCase(text);
+  return u == "1" || u == "Y" || u == "YES" || u == "TRUE";
+}
+
+// Installation folder from the registry, with the platform separator at its end.
+AnsiString InstallFolder(const AnsiString& value) { return IncludeTrailingPathDelimiter(NativePath(value)); }
+
+// Chooses the per-user or shared profile file; shared when the per-user one is missing.
+void LocateProfile(const AnsiString& base, const AnsiString& profileType, const char* fileName,
+                   AnsiString& profileDir, AnsiString& profileUser, AnsiString& iniFileName) {
+  if (!profileType.empty() && profileType != "0") {
+    AnsiString user = CurrentUserName();
+    if (user.size() > kMaxUserName) user.resize(kMaxUserName);
+    profileDir = base + "Profile/" + user + "/";
+    profileUser = user;
+  } else {
+    profileDir = base;
+  }
+  iniFileName = profileDir + fileName;
+  if (!FileExists(iniFileName)) {
+    profileDir = base;
+    iniFileName = base + fileName;
+  }
+}
+
+// Turns the raw "key=value" lines of the section into resolved folders, or
+// the default folder when the section had none.
+void ResolveWorkDLLPaths(TStringList& paths, const AnsiString& base, const char* defaultSub) {
+  if (paths.Empty()) {
+    paths.Add(base + defaultSub);
+    return;
+  }
+  for (int i = 0; i < paths.Count(); ++i) {
+    AnsiString value = paths.Values(paths.Names(i));
+    if (value.empty() || (value.back() != '\\' && value.back() != '/')) value += "\\";
+    paths[i] = NativePath(MakeAbsolutePath(value, base));
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- client
+
+TOrvaneIniC::TOrvaneIniC() { Load(); }
+
+TOrvaneIniC::~TOrvaneIniC() = default;
+
+void TOrvaneIniC::Reset() {
+  ErrorCode.clear();
+  ClientPath.clear();
+  ProfileDir.clear();
+  IniFileName.clear();
+  ProfileType = "0";
+  ProfileUser = "Default";
+  UICodePage = "936";
+  DBCodePage = "936";
+  SysCodePage = SystemCodePageText();
+  UICodePage = SysCodePage;
+  SupportCallBack = false;
+  ServerList.Clear();
+  WorkDLLPaths.Clear();
+  UIConvertMode = UIConvertModeOf(UICodePage, SysCodePage);
+  DBConvertMode = DBConvertModeOf(UICodePage, DBCodePage);
+}
+
+bool TOrvaneIniC::Load() {
+  Reset();
+  {
+    TRegistryKey key;
+    if (!key.Open(RegistryRoot::LocalMachine, kOrvaneRegistryKey)) {
+      ErrorCode = kErrNoRegistryKey;
+      return false;
+    }
+    ClientPath = key.ReadString("ClientPath");
+    ProfileType = key.ReadString("ProfileType");
+  }
+  if (ClientPath.empty()) return false;
+  ClientPath = InstallFolder(ClientPath);
+  LocateProfile(ClientPath, ProfileType, kClientProfile, ProfileDir, ProfileUser, IniFileName);
+
+  TProfileFile ini(IniFileName);
+  const bool bde = IsBdeEdition();
+  LangType = ini.ReadString("Client Components", "LangType", "ENG");
+  ProductVersion = ini.ReadString("ProductVersion", "Version", "");
+  if (!bde) CreateGifBeforeSendEF = ini.ReadString("UserDefine", "CreateGifBeforeSendEF", "Y");
+  UICodePage = ini.ReadString("CodePage", "UICodePage", bde ? AnsiString("936") : SysCodePage);
+  DBCodePage = ini.ReadString("CodePage", "DBCodePage", "936");
+  SupportCallBack = FlagValue(ini.ReadString("Server Information", "SupportCallBack", "0"));
+  AnsiString computers = Trim(ini.ReadString("Server Information", "ComputerName", "127.0.0.1"));
+  int port = ini.ReadInteger("Server Information", "ServerPort", 211);
+  ini.ReadSectionValues("WorkDLLPath", WorkDLLPaths);
+  if (!bde) {
+    AutoCheckNewMsg = ini.ReadString("TaskMessageCenter Setting", "AutoCheckNewMsg", "1");
+    CheckInterval = ini.ReadString("TaskMessageCenter Setting", "CheckInterval", "1");
+    PopupMsg = ini.ReadString("TaskMessageCenter Setting", "PopupMsg", "1");
+    LoginCheck = ini.ReadString("TaskMessageCenter Setting", "LoginCheck", "0");
+  }
+  UIConvertMode = UIConvertModeOf(UICodePage, SysCodePage);
+  DBConvertMode = DBConvertModeOf(UICodePage, DBCodePage);
+
+  if (!computers.empty() && computers.back() == ';') computers.pop_back();
+  if (computers.empty()) {
+    ErrorCode = kErrNoServerName;
+    return false;
+  }
+  ServerList = Variant::CreateArray({{0, 1}, {0, 0}});
+  int entry = 0;
+  size_t start = 0;
+  while (true) {
+    size_t sep = FindAnsi(std::string_view(computers).substr(start), ";");
+    AnsiString name = sep == std::string::npos ? computers.substr(start) : computers.substr(start, sep);
+    if (entry > ServerList.HighBound(2)) ServerList.RedimLast(entry);
+    ServerList.At(0, entry) = name;
+    ServerList.At(1, entry) = port;
+    ++entry;
+    if (sep == std::string::npos) break;
+    start += sep + 1;
+  }
+  ResolveWorkDLLPaths(WorkDLLPaths, ClientPath, "C_PKG\\");
+  return true;
+}
+
+// ---------------------------------------------------------------- server
+
+TOrvaneIniS::TOrvaneIniS() { Load(); }
+
+TOrvaneIniS::~TOrvaneIniS() = default;
+
+void TOrvaneIniS::Reset() {
+  ErrorCode.clear();
+  ServerPath.clear();
+  ProfileDir.clear();
+  IniFileName.clear();
+  ProfileType = "0";
+  ProfileUser = "Default";
+  UICodePage = "936";
+  DBCodePage = "936";
+  SysCodePage = SystemCodePageText();
+  UICodePage = SysCodePage;
+  SupportCallBack = false;
+  DBSettings.Clear();
+  WorkDLLPaths.Clear();
+  DBKind = 0;
+  SystemControlAddress.clear();
+  OtherSystemControlAddress.clear();
+  UIConvertMode = UIConvertModeOf(UICodePage, SysCodePage);
+  DBConvertMode = DBConvertModeOf(UICodePage, DBCodePage);
+}
+
+bool TOrvaneIniS::Load() {
+  Reset();
+  {
+    TRegistryKey key;
+    if (!key.Open(RegistryRoot::LocalMachine, kOrvaneRegistryKey)) {
+      ErrorCode = kErrNoRegistryKey;
+      return false;
+    }
+    ServerPath = key.ReadString("ServerPath");
+    ProfileType = key.ReadString("ProfileType");
+  }
+  if (ServerPath.empty()) return false;
+  ServerPath = InstallFolder(ServerPath);
+  LocateProfile(ServerPath, ProfileType, kServerProfile, ProfileDir, ProfileUser, IniFileName);
+
+  const bool bde = IsBdeEdition();
+  DBSettings = Variant::CreateArray({{0, 3}, {0, bde ? 5 : 7}});
+  TProfileFile ini(IniFileName);
+  const char* const dbe = "DBE Setting";
+  auto text = [&](int r, int c, const char* key, const char* def) {
+    DBSettings.At(r, c) = ini.ReadString(dbe, key, def);
+  };
+  auto number = [&](int r, int c, const char* key, int def) { DBSettings.At(r, c) = ini.ReadInteger(dbe, key, def); };
+
+  ProductVersion = ini.ReadString("ProductVersion", "Version", "");
+  UICodePage = ini.ReadString("CodePage", "UICodePage", bde ? AnsiString("936") : SysCodePage);
+  DBCodePage = ini.ReadString("CodePage", "DBCodePage", "936");
+  text(0, 1, "MainUserName", "sa");
+  DBSettings.At(0, 2) = DecodeSQLSa(ini.ReadString(dbe, "XXXXXX", ""));
+  text(0, 0, "MainAlias", "Vantor");
+  text(0, 3, "MainDBType", "MSSQL");
+  text(0, 4, "MainDBName", "");
+  if (bde) {
+    DBSettings.At(0, 5) = OdbcServerOfAlias(DBSettings.At(0, 0).AsString());
+  } else {
+    text(0, 5, "MainServerName", "");
+    SystemControlAddress = ini.ReadString(dbe, "SystemControlAddress", "");
+    if (Trim(SystemControlAddress).empty()) SystemControlAddress = DBSettings.At(0, 5).AsString();
+    OtherSystemControlAddress = ini.ReadString(dbe, "OtherSystemControlAddress", "");
+    if (Trim(OtherSystemControlAddress).empty()) OtherSystemControlAddress = DBSettings.At(0, 5).AsString();
+    number(0, 6, "MainConnectionTimeOut", 300);
+    number(0, 7, "MainCommandTimeOut", 3000);
+  }
+  text(1, 0, "TempAlias", "VantorTemp");
+  text(1, 1, "TempUserName", "sa");
+  DBSettings.At(1, 2) = DecodeSQLSa(ini.ReadString(dbe, "TempPassword", ""));
+  text(1, 3, "TempDBType", "PARADOX");
+  text(1, 4, "TempDBName", "");
+  if (!bde) {
+    text(1, 5, "TempDriverName", "PostgreSQL");
+    number(1, 6, "TempConnectionTimeOut", 300);
+    number(1, 7, "TempCommandTimeOut", 3000);
+  }
+  DBSettings.At(2, 0) = Trim(ini.ReadString("DBPasswordCtrl", "ComputerName", ""));
+  DBSettings.At(2, 1) = ini.ReadInteger("DBPasswordCtrl", "ServerPort", 211);
+  DBSettings.At(2, 2) = ini.ReadInteger("DBPasswordCtrl", "ClientSocketPort", 1024);
+  SupportCallBack = FlagValue(ini.ReadString("DBPasswordCtrl", "SupportCallBack", "0"));
+  text(2, 3, "DataBaseCodeOrder", "Chinese_Taiwan_Stroke_BIN");
+  text(3, 0, "EctAlias", "EDIDATA");
+  text(3, 1, "EctUserName", "sa");
+  text(3, 2, "EctPassword", "");
+  ini.ReadSectionValues("WorkDLLPath", WorkDLLPaths);
+
+  AnsiString type = DBSettings.At(0, 3).AsString();
+  DBKind = 0;
+  if (SameText(type, "ORACLE")) DBKind = 1;
+  if (SameText(type, "DB2")) DBKind = 2;
+  UIConvertMode = UIConvertModeOf(UICodePage, SysCodePage);
+  DBConvertMode = DBConvertModeOf(UICodePage, DBCodePage);
+  ResolveWorkDLLPaths(WorkDLLPaths, ServerPath, "S_PKG\\");
+  return true;
+}
+
+void TOrvaneIniS::AssignWorkDLLPaths(TStringList& paths) const { paths = WorkDLLPaths; }
+
+// A cell as text; cells that do not exist (no profile read, BDE edition) are empty.
+AnsiString TOrvaneIniS::CellText(int row, int column) const {
+  if (!DBSettings.IsArray() || column > DBSettings.HighBound(2) || row > DBSettings.HighBound(1)) return AnsiString();
+  return DBSettings.At(row, column).AsString();
+}
+
+AnsiString TOrvaneIniS::GetMainServerName() const { return CellText(0, 5); }
+
+AnsiString TOrvaneIniS::BuildConnectionString() const {
+  return "Provider=SQLOLEDB.1;Password=" + CellText(0, 2) + ";Persist Security Info=True;User ID=" + CellText(0, 1) +
+         ";Initial Catalog=" + CellText(0, 4) + ";Data Source=" + GetMainServerName() +
+         ";Auto Translate=False;Connect Timeout=" + CellText(0, 6) + ";Extended Properties=\"Command Timeout=" +
+         CellText(0, 7) + "\"";
+}
+
+// ---------------------------------------------------------------- free functions
+
+AnsiString MakeAbsolutePath(std::string_view path, std::string_view base) {
+  bool drive = path.size() >= 2 && path[1] == ':' &&
+               ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  bool network = path.size() >= 2 && (path.substr(0, 2) == "\\\\" || path.substr(0, 2) == "//");
+  if (drive || network || (!path.empty() && path[0] == '/')) return AnsiString(path);
+  if (!path.empty() && path[0] == '\\') return AnsiString(base) + AnsiString(path.substr(1));
+  return AnsiString(base) + AnsiString(path);
+}
+
+AnsiString DecodeSQLSa(std::string_view stored) {
+  try {
+    return DecodeStoredPassword(stored);
+  } catch (const EConvertError& e) {
+    WriteErrorReport(&e, EncodeSQLSa("DecodeSQLSa"), SysText("解析 Sa 时发生错误!"));
+    return kPasswordError;
+  }
+}
+
+AnsiString EncodeSQLSa(std::string_view password) { return EncodeStoredPassword(password); }
+
+namespace {
+
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home && *home) return home;
+  struct passwd pw {};
+  struct passwd* result = nullptr;
+  char buf[4096];
+  if (::getpwuid_r(::geteuid(), &pw, buf, sizeof buf, &result) == 0 && result && result->pw_dir)
+    return result->pw_dir;
+  return std::string();
+}
+
+}  // namespace
+
+AnsiString OdbcServerOfAlias(std::string_view alias) {
+  if (Trim(alias).empty()) return AnsiString();
+  std::vector<std::string> files;
+  if (const char* env = std::getenv("ODBCINI"); env && *env) files.push_back(env);
+  std::string home = HomeFolder();
+  if (!home.empty()) files.push_back(home + "/.odbc.ini");
+  files.push_back("/etc/odbc.ini");
+  for (const std::string& file : files) {
+    TProfileFile ini(file);
+    if (!ini.SectionExists(alias)) continue;
+    if (ini.KeyExists(alias, "Server")) return ini.ReadString(alias, "Server", "");
+    return ini.ReadString(alias, "Servername", "");
+  }
+  return AnsiString();
+}
+
+}  // namespace orv

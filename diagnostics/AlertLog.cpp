@@ -1,0 +1,48 @@
+#include "diagnostics/AlertLog.h"
+
+#include "diagnostics/LogFile.h"
+#include "platform/HostFolder.h"
+#include "platform/OleDate.h"
+#include "platform/Paths.h"
+#include "platform/Registry.h"
+
+namespace orv {
+
+namespace {
+const char* const kOrvaneKey = "Software\\QZR\\Orvane";
+const char* const kFallbackRoot = "/tmp";  // the system's fixed "C:\Temp"
+}  // namespace
+
+std::string GetLogRoot() {
+  try {
+    TRegistryKey key;
+    if (key.Open(RegistryRoot::LocalMachine, kOrvaneKey)) {
+      AnsiString root = key.ReadString("ClientPath");
+      if (root.empty()) root = key.ReadString("ServerPath");
+      if (!root.empty()) return NativePath(root);
+    }
+    std::string temp = TempFolder();
+    if (!temp.empty()) return temp.size() > 255 ? temp.substr(0, 255) : temp;
+    return kFallbackRoot;
+  } catch (...) {
+    return kFallbackRoot;
+  }
+}
+
+std::string AlertFileName(const std::string& root, double oleDate) {
+  return root + "/Log/Alert_NOVRAGenerator_" + FormatYMD(oleDate) + ".log";
+}
+
+bool WriteAlertLine(std::string_view text) {
+  try {
+    std::string root = GetLogRoot();
+    if (root.empty()) root = HostFolder();
+    double now = NowOle();
+    std::string line = "[" + FormatDateTime(now) + "] " + std::string(text);
+    return AppendLogLine(root + "/Log", AlertFileName(root, now), line);
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace orv
