@@ -4,9 +4,9 @@
 #include "framework/BaseBatchSD.h"
 
 #include <exception>
-#include <random>
 
 #include "platform/Automation.h"
+#include "platform/Guid.h"
 #include "platform/OleDate.h"
 #include "platform/Text.h"
 
@@ -36,24 +36,6 @@ void FillSysInfo(const Variant& answer, TStringList& sysInfo) {
   const int low = answer.LowBound(1);
   for (int i = answer.LowBound(2); i <= answer.HighBound(2); ++i)
     sysInfo.SetValue(answer.At(low, i).AsString(), answer.At(low + 1, i).AsString());
-}
-
-// A new random (version 4) globally unique identifier as 36 characters,
-// without braces.
-AnsiString NewGuidText() {
-  std::random_device source;
-  unsigned char bytes[16];
-  for (unsigned char& b : bytes) b = static_cast<unsigned char>(source() & 0xFF);
-  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
-  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
-  static const char kHex[] = "0123456789ABCDEF";
-  AnsiString text;
-  for (int i = 0; i < 16; ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
-    text += kHex[bytes[i] >> 4];
-    text += kHex[bytes[i] & 0x0F];
-  }
-  return text;
 }
 
 }  // namespace

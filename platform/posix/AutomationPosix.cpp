@@ -4,8 +4,8 @@
 // object. Each object keeps its library loaded until it is destroyed.
 #include "platform/Automation.h"
 
-#include <dlfcn.h>
-
+#include "platform/Library.h"
+#include "platform/Paths.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
 
@@ -20,16 +20,6 @@ bool IsValidProgId(const std::string& progId) {
   return true;
 }
 
-// Registered path as this platform names it: "\" separators become "/", and a
-// Windows library name "X.dll" is the shared object "X.so".
-std::string NativeLibraryPath(std::string path) {
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  if (path.size() > 4 && SameText(std::string_view(path).substr(path.size() - 4), ".dll"))
-    path.replace(path.size() - 4, 4, ".so");
-  return path;
-}
-
 std::string ServerLibraryOf(const std::string& progId) {
   if (!IsValidProgId(progId)) throw EOleError("Invalid class string '" + progId + "'");
   TRegistryKey key;
@@ -37,20 +27,21 @@ std::string ServerLibraryOf(const std::string& progId) {
   if (!key.Open(RegistryRoot::ClassesRoot, progId + "\\InprocServer32") || !key.ReadString("", path) ||
       Trim(path).empty())
     throw EOleError("Invalid class string '" + progId + "': the class is not registered");
-  return NativeLibraryPath(Trim(path));
+  // Registered in Windows form: "\" separators and a library name "X.dll".
+  return NativeLibraryName(NativePath(Trim(path)));
 }
 
 // One reference on a loaded server library.
 class LoadedLibrary {
  public:
-  explicit LoadedLibrary(void* handle) : handle_(handle) {}
-  ~LoadedLibrary() { dlclose(handle_); }
+  explicit LoadedLibrary(LibraryHandle handle) : handle_(handle) {}
+  ~LoadedLibrary() { FreeLibrary(handle_); }
   LoadedLibrary(const LoadedLibrary&) = delete;
   LoadedLibrary& operator=(const LoadedLibrary&) = delete;
-  void* Handle() const { return handle_; }
+  LibraryHandle Handle() const { return handle_; }
 
  private:
-  void* handle_;
+  LibraryHandle handle_;
 };
 
 // Deletes the object first, then lets go of its library: the object's code
@@ -67,16 +58,11 @@ struct ObjectReleaser {
 
 Variant CreateOleObject(const std::string& progId) {
   const std::string path = ServerLibraryOf(progId);
-  dlerror();
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* reason = dlerror();
-    throw EOleError("Cannot load the server of class '" + progId + "' (" + path +
-                    "): " + (reason ? reason : "unknown reason"));
-  }
+  std::string reason;
+  LibraryHandle handle = LoadLibrary(path, &reason);
+  if (!handle) throw EOleError("Cannot load the server of class '" + progId + "' (" + path + "): " + reason);
   auto library = std::make_shared<LoadedLibrary>(handle);
-  dlerror();
-  void* symbol = dlsym(handle, kAutomationFactory);
+  void* symbol = GetProcAddress(handle, kAutomationFactory);
   if (!symbol)
     throw EOleError("The server of class '" + progId + "' (" + path + ") does not export " + kAutomationFactory);
   auto factory = reinterpret_cast<AutomationFactory>(symbol);

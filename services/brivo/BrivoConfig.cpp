@@ -1,8 +1,8 @@
 #include "services/brivo/BrivoConfig.h"
 
-#include <filesystem>
 #include <stdexcept>
 
+#include "platform/Paths.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
 
@@ -43,12 +43,8 @@ std::string ConfigFileName() {
     throw std::runtime_error(
         "BrivoS: the server folder is not set (registry value ServerPath of "
         "HKEY_LOCAL_MACHINE\\Software\\QZR\\Orvane)");
-  for (char& c : folder)
-    if (c == '\\') c = '/';
-  if (folder.back() != '/') folder += '/';
-  std::string file = folder + "BrivoS.ini";
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error))
+  std::string file = IncludeTrailingPathDelimiter(NativePath(folder)) + "BrivoS.ini";
+  if (!FileExists(file))
     throw std::runtime_error("BrivoS: configuration file " + file + " not found");
   return file;
 }
