@@ -1,0 +1,239 @@
+#include "host/Demo.h"
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iomanip>
+#include <map>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "host/DemoData.h"
+#include "host/PluginHost.h"
+#include "platform/Variant.h"
+
+namespace orv::host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A value of a .reg file line: backslashes and quotes escaped.
+std::string RegString(const std::string& value) {
+  std::string out = "\"";
+  for (char c : value) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+void WriteFile(const fs::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+struct Db {
+  sqlite3* handle = nullptr;
+  Db(const fs::path& file, int flags) {
+    if (sqlite3_open_v2(file.c_str(), &handle, flags, nullptr) != SQLITE_OK) {
+      std::string message = handle ? sqlite3_errmsg(handle) : "out of memory";
+      sqlite3_close(handle);
+      throw std::runtime_error("cannot open " + file.string() + ": " + message);
+    }
+    sqlite3_busy_timeout(handle, 5000);
+  }
+  ~Db() { sqlite3_close(handle); }
+  Db(const Db&) = delete;
+  Db& operator=(const Db&) = delete;
+};
+
+struct VoucherRow {
+  std::string type, number;
+  long long lines = 0;
+  double debit = 0, credit = 0, total = 0;
+};
+
+// Every voucher header with its line count and the sums of both sides.
+std::vector<VoucherRow> ReadVouchers(const fs::path& dbFile) {
+  Db db(dbFile, SQLITE_OPEN_READONLY);
+  const char* sql =
+      "SELECT TA001, TA002, (SELECT COUNT(*) FROM AJSTB WHERE TB001=TA001 AND TB002=TA002),"
+      " (SELECT TOTAL(TB007) FROM AJSTB WHERE TB001=TA001 AND TB002=TA002 AND TB004=1),"
+      " (SELECT TOTAL(TB007) FROM AJSTB WHERE TB001=TA001 AND TB002=TA002 AND TB004=-1), TA007"
+      " FROM AJSTA ORDER BY TA001, TA002";
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db.handle, sql, -1, &stmt, nullptr) != SQLITE_OK)
+    throw std::runtime_error(std::string("cannot read the vouchers: ") + sqlite3_errmsg(db.handle));
+  std::vector<VoucherRow> rows;
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    VoucherRow r;
+    auto text = [&](int i) {
+      const unsigned char* t = sqlite3_column_text(stmt, i);
+      return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+    };
+    r.type = text(0);
+    r.number = text(1);
+    r.lines = sqlite3_column_int64(stmt, 2);
+    r.debit = sqlite3_column_double(stmt, 3);
+    r.credit = sqlite3_column_double(stmt, 4);
+    r.total = sqlite3_column_double(stmt, 5);
+    rows.push_back(r);
+  }
+  sqlite3_finalize(stmt);
+  return rows;
+}
+
+std::string RunTagNow() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d%H%M%S", &local);
+  return buf;
+}
+
+std::string Money(double value) {
+  std::ostringstream s;
+  s << std::fixed << std::setprecision(2) << value;
+  return s.str();
+}
+
+// The run parameters of the demo: every confirmed receipt, dated by its
+// receipt date (which also skips receipts of the closed period).
+Variant DemoParams(const std::string& runTag) {
+  Variant runOptions = Variant::ArrayOf({
+      Variant(""),                    // 0: unused
+      Variant(""),                    // 1: receipt types: all
+      Variant(""),                    // 2: receipt numbers: all
+      Variant(""),                    // 3: receipt dates: all
+      Variant(""),                    // 4: unused
+      Variant::ArrayOf({Variant("1")}),  // 5: date from the receipt
+      Variant(kDemoVoucherType),      // 6: voucher type
+      Variant("20261231"),            // 7: voucher date (also: run log on)
+      Variant("DEMO"),                // 8: TA017
+  });
+  return Variant::ArrayOf({Variant("DEMO"), Variant(kDemoCompany), Variant(kDemoUser), runOptions,
+                           Variant(kDemoCompany), Variant(runTag)});
+}
+
+}  // namespace
+
+bool WriteDemoInstallation(const DemoOptions& o) {
+  const fs::path dir = o.dir;
+  fs::create_directories(dir / "data");
+  fs::create_directories(dir / "log");
+  WriteFile(dir / "registry.reg",
+            "REGEDIT4\r\n\r\n"
+            "[HKEY_LOCAL_MACHINE\\Software\\QZR\\Orvane]\r\n"
+            "\"ServerPath\"=" + RegString(dir.string()) + "\r\n"
+            "\"ProfileType\"=\"0\"\r\n\r\n"
+            "[HKEY_CLASSES_ROOT\\BrivoS.Class1\\InprocServer32]\r\n"
+            "@=" + RegString(o.brivo.string()) + "\r\n");
+  WriteFile(dir / "OrvaneS.ini",
+            "[DBE Setting]\r\n"
+            "MainUserName=sa\r\n"
+            "MainDBType=MSSQL\r\n"
+            "MainDBName=" + std::string(kDemoCompany) + "\r\n"
+            "MainServerName=sqlite:" + (dir / "data").string() + "\r\n"
+            "[BATCH Setting]\r\n"
+            "BATCHPath=" + (dir / "log").string() + "/\r\n");
+  WriteFile(dir / "BrivoS.ini", DemoBrivoIni());
+
+  const fs::path dbFile = dir / "data" / (std::string(kDemoCompany) + ".db");
+  if (fs::exists(dbFile)) return false;
+  const fs::path partial = dbFile.string() + ".new";
+  fs::remove(partial);
+  {
+    Db db(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    SeedDemoCompany(db.handle, o.receipts);
+  }
+  fs::rename(partial, dbFile);  // a half-written company never looks like a finished one
+  return true;
+}
+
+int RunDemo(const DemoOptions& o, std::ostream& out, std::ostream& err) {
+  bool created = false;
+  try {
+    created = WriteDemoInstallation(o);
+  } catch (const std::exception& e) {
+    err << "batchhost demo: cannot write the installation in " << o.dir.string() << ": " << e.what() << "\n";
+    return 2;
+  }
+  const fs::path dbFile = o.dir / "data" / (std::string(kDemoCompany) + ".db");
+  setenv("ORVANE_REGISTRY", (o.dir / "registry.reg").c_str(), 1);
+
+  std::set<std::pair<std::string, std::string>> before;
+  for (const VoucherRow& r : ReadVouchers(dbFile)) before.insert({r.type, r.number});
+
+  std::unique_ptr<PluginHost> plugin;
+  try {
+    plugin = std::make_unique<PluginHost>(o.plugin.string());
+  } catch (const EPluginError& e) {
+    err << "batchhost demo: " << e.what() << "\n";
+    return 2;
+  }
+
+  const std::string runTag = RunTagNow();
+  const auto start = std::chrono::steady_clock::now();
+  RunOutcome outcome = plugin->Run(DemoParams(runTag));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  plugin.reset();
+
+  std::vector<VoucherRow> written;
+  for (const VoucherRow& r : ReadVouchers(dbFile))
+    if (!before.count({r.type, r.number})) written.push_back(r);
+  const fs::path logFile = o.dir / "log" / ("DEMO" + runTag + ".htm");
+
+  if (o.quiet) {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    out << "receipts=" << o.receipts << " vouchers=" << written.size() << " seconds=" << std::fixed
+        << std::setprecision(3) << seconds << " receipts_per_second=" << std::setprecision(1)
+        << (seconds > 0 ? (created ? o.receipts : 0) / seconds : 0.0) << " peak_rss_kb=" << usage.ru_maxrss
+        << "\n";
+    if (outcome.raised) err << "batchhost demo: the run raised: " << outcome.error << "\n";
+    return outcome.raised ? 1 : 0;
+  }
+
+  out << (created ? "Demo installation written to " : "Demo installation reused in ") << o.dir.string() << "\n";
+  if (outcome.raised) {
+    out << "The run raised: " << outcome.error << "\n";
+  }
+  out << "Result code: " << outcome.resultCode << "\n";
+  out << "Result text: " << outcome.resultText << "\n";
+  if (written.empty()) {
+    out << "No voucher was written by this run.\n";
+  } else {
+    out << "\nVouchers written by this run:\n";
+    out << std::left << std::setw(6) << "Type" << std::setw(8) << "Number" << std::right << std::setw(7) << "Lines"
+        << std::setw(14) << "Debit" << std::setw(14) << "Credit" << "\n";
+    double debit = 0, credit = 0;
+    for (const VoucherRow& r : written) {
+      out << std::left << std::setw(6) << r.type << std::setw(8) << r.number << std::right << std::setw(7)
+          << r.lines << std::setw(14) << Money(r.debit) << std::setw(14) << Money(r.credit) << "\n";
+      debit += r.debit;
+      credit += r.credit;
+    }
+    out << std::left << std::setw(14) << "Total" << std::right << std::setw(7) << "" << std::setw(14) << Money(debit)
+        << std::setw(14) << Money(credit) << "\n";
+  }
+  if (fs::exists(logFile))
+    out << "\nRun log: " << logFile.string() << "\n";
+  else
+    out << "\nNo run log was written (expected " << logFile.string() << ")\n";
+  return outcome.raised ? 1 : 0;
+}
+
+}  // namespace orv::host

@@ -1,0 +1,67 @@
+#include "host/PluginHost.h"
+
+#include "platform/Library.h"
+#include "platform/Text.h"
+#include "plugin/DLLBaseSvrCtrller.h"
+
+namespace orv::host {
+
+namespace {
+
+// Exception texts are in the system code page; one that is not passes as it is.
+std::string MessageUtf8(const char* text) {
+  try {
+    return AnsiToUtf8(text);
+  } catch (const std::exception&) {
+    return text;
+  }
+}
+
+}  // namespace
+
+struct PluginHost::Impl {
+  LibraryHandle library;
+  TGetSvrController getController = nullptr;
+};
+
+PluginHost::PluginHost(const std::string& pluginFile) : impl_(std::make_unique<Impl>()) {
+  std::string error;
+  impl_->library = LoadLibrary(pluginFile, &error);
+  if (!impl_->library) throw EPluginError("cannot load the plug-in " + pluginFile + ": " + error);
+  impl_->getController =
+      reinterpret_cast<TGetSvrController>(GetProcAddress(impl_->library, kGetSvrControllerName));
+  if (!impl_->getController) {
+    FreeLibrary(impl_->library);
+    throw EPluginError("the plug-in " + pluginFile + " does not export " + kGetSvrControllerName);
+  }
+}
+
+PluginHost::~PluginHost() { FreeLibrary(impl_->library); }
+
+// Result texts arrive as UTF-16 and leave as UTF-8.
+RunOutcome PluginHost::Run(const Variant& params) {
+  RunOutcome outcome;
+  std::unique_ptr<TDLLBaseSvrController> controller;
+  try {
+    controller.reset(impl_->getController());
+  } catch (const std::exception& e) {
+    outcome.raised = true;
+    outcome.error = MessageUtf8(e.what());
+    return outcome;
+  }
+  try {
+    controller->Execute(params);
+  } catch (const std::exception& e) {
+    outcome.raised = true;
+    outcome.error = MessageUtf8(e.what());
+  } catch (...) {
+    outcome.raised = true;
+    outcome.error = "unknown exception";
+  }
+  outcome.resultCode = WideToUtf8(controller->GetResultCode());
+  outcome.resultText = WideToUtf8(controller->GetResultText());
+  controller->ReleaseBatch();
+  return outcome;
+}
+
+}  // namespace orv::host

@@ -1,0 +1,122 @@
+// batchhost: the batch server stand-in. Loads a batch-job plug-in, runs it
+// once with the given run parameters and prints the result; or builds and
+// runs the demo installation.
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "host/Demo.h"
+#include "host/ParamsJson.h"
+#include "host/PluginHost.h"
+#include "platform/HostFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace orv::host;
+
+constexpr int kExitRan = 0;
+constexpr int kExitRaised = 1;
+constexpr int kExitUsage = 2;
+
+const char* const kUsage =
+    "usage: batchhost run --plugin FILE --params FILE.json\n"
+    "       batchhost demo [--dir DIR] [--receipts N] [--quiet]\n";
+
+int Usage(const std::string& problem) {
+  std::cerr << "batchhost: " << problem << "\n" << kUsage;
+  return kExitUsage;
+}
+
+// The value after an option, or empty when the option is last.
+bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string& value) {
+  if (i + 1 >= args.size()) return false;
+  value = args[++i];
+  return true;
+}
+
+int RunCommand(const std::vector<std::string>& args) {
+  std::string plugin, params;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--plugin") {
+      if (!TakeValue(args, i, plugin)) return Usage("--plugin needs a file");
+    } else if (args[i] == "--params") {
+      if (!TakeValue(args, i, params)) return Usage("--params needs a file");
+    } else {
+      return Usage("unknown option " + args[i]);
+    }
+  }
+  if (plugin.empty()) return Usage("run needs --plugin FILE");
+  if (params.empty()) return Usage("run needs --params FILE.json");
+
+  orv::Variant values;
+  try {
+    values = ParamsFromJsonFile(params);
+  } catch (const EParamsError& e) {
+    std::cerr << "batchhost: " << e.what() << "\n";
+    return kExitUsage;
+  }
+  try {
+    PluginHost host(plugin);
+    RunOutcome outcome = host.Run(values);
+    if (outcome.raised) std::cerr << "batchhost: the run raised: " << outcome.error << "\n";
+    std::cout << "Result code: " << outcome.resultCode << "\n";
+    std::cout << "Result text: " << outcome.resultText << "\n";
+    return outcome.raised ? kExitRaised : kExitRan;
+  } catch (const EPluginError& e) {
+    std::cerr << "batchhost: " << e.what() << "\n";
+    return kExitUsage;
+  }
+}
+
+int DemoCommand(const std::vector<std::string>& args) {
+  DemoOptions options;
+  std::string value;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--dir") {
+      if (!TakeValue(args, i, value)) return Usage("--dir needs a folder");
+      options.dir = value;
+    } else if (args[i] == "--receipts") {
+      if (!TakeValue(args, i, value)) return Usage("--receipts needs a number");
+      size_t used = 0;
+      try {
+        options.receipts = std::stoi(value, &used);
+      } catch (const std::exception&) {
+        used = 0;
+      }
+      if (used != value.size() || options.receipts < 0) return Usage("--receipts needs a number >= 0, not " + value);
+    } else if (args[i] == "--quiet") {
+      options.quiet = true;
+    } else {
+      return Usage("unknown option " + args[i]);
+    }
+  }
+  if (options.dir.empty()) {
+    std::error_code ec;
+    fs::path base = fs::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string pattern = (base / "batchhost-demo-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return Usage("cannot make a temporary folder; give --dir");
+    options.dir = pattern;
+  }
+  options.dir = fs::absolute(options.dir);
+  const fs::path libDir = fs::path(orv::HostFolder()) / ".." / "lib";
+  options.plugin = fs::weakly_canonical(libDir / "KPVX42S.so");
+  options.brivo = fs::weakly_canonical(libDir / "BrivoS.so");
+  return RunDemo(options, std::cout, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return Usage("no command given");
+  if (args[0] == "run") return RunCommand(args);
+  if (args[0] == "demo") return DemoCommand(args);
+  if (args[0] == "--help" || args[0] == "-h") {
+    std::cout << kUsage;
+    return kExitRan;
+  }
+  return Usage("unknown command " + args[0]);
+}

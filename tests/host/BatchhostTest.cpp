@@ -1,0 +1,171 @@
+// batchhost as a command: exit codes and messages of `run`, and the demo run
+// twice on one folder.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/Installation.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path BuildDir() {
+  const char* dir = std::getenv("ORV_BUILD_DIR");
+  return dir ? fs::path(dir) : fs::path(".");
+}
+fs::path BatchhostPath() { return BuildDir() / "bin" / "batchhost"; }
+fs::path Plugin() { return BuildDir() / "lib" / "KPVX42S.so"; }
+
+struct Outcome {
+  int exitCode = -1;
+  std::string output;  // standard output and standard error
+};
+
+std::string Quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+Outcome RunBatchhost(const std::string& args) {
+  Outcome o;
+  std::string command = Quote(BatchhostPath().string()) + " " + args + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return o;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) o.output.append(buf.data(), n);
+  int status = pclose(pipe);
+  o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return o;
+}
+
+fs::path WriteParams(const fs::path& dir, const std::string& json) {
+  fs::path file = dir / "params.json";
+  std::ofstream(file) << json;
+  return file;
+}
+
+// Run parameters of one run on the fixture's company; `options` is the JSON of RunOptions.
+std::string RunParams(const std::string& company, const std::string& options) {
+  return R"(["Q1", ")" + company + R"(", "U1", )" + options + R"(, ")" + company + R"(", "T1"])";
+}
+
+class Batchhost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(BatchhostPath())) GTEST_SKIP() << "batchhost is not built";
+  }
+  orv::test::Installation inst;
+};
+
+TEST_F(Batchhost, UsageAndInputErrorsExitTwoWithTheirReason) {
+  fs::path params = WriteParams(inst.Dir(), RunParams(inst.Company(), "[]"));
+  fs::path broken = inst.Dir() / "broken.json";
+  std::ofstream(broken) << "[\"Q1\", ";
+  fs::path noExport = BuildDir() / "lib" / "host_test_noexport.so";
+  struct Case {
+    std::string args;
+    const char* message;
+  };
+  const Case kCases[] = {
+      {"", "no command given"},
+      {"launch", "unknown command launch"},
+      {"run --params " + Quote(params.string()), "run needs --plugin FILE"},
+      {"run --plugin " + Quote(Plugin().string()), "run needs --params FILE.json"},
+      {"run --plugin", "--plugin needs a file"},
+      {"run --plugin x --params y --verbose", "unknown option --verbose"},
+      {"run --plugin " + Quote(Plugin().string()) + " --params /nonexistent.json",
+       "cannot read the parameter file /nonexistent.json"},
+      {"run --plugin " + Quote(Plugin().string()) + " --params " + Quote(broken.string()), "malformed JSON"},
+      {"run --plugin /nonexistent/KPVX42S.so --params " + Quote(params.string()),
+       "cannot load the plug-in /nonexistent/KPVX42S.so"},
+      {"run --plugin " + Quote(noExport.string()) + " --params " + Quote(params.string()),
+       "does not export GetSvrController"},
+      {"demo --receipts many", "--receipts needs a number >= 0, not many"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args);
+    Outcome o = RunBatchhost(c.args);
+    EXPECT_EQ(o.exitCode, 2) << o.output;
+    EXPECT_NE(o.output.find(c.message), std::string::npos) << o.output;
+  }
+}
+
+TEST_F(Batchhost, RunThatReturnsExitsZeroAndPrintsTheResult) {
+  if (!fs::exists(Plugin())) GTEST_SKIP() << "KPVX42S.so is not built";
+  // Nine run options on an empty company: nothing to post.
+  fs::path params =
+      WriteParams(inst.Dir(), RunParams(inst.Company(), R"(["", "", "", "", "", ["0"], "JV", "20261231", "X"])"));
+  Outcome o = RunBatchhost("run --plugin " + Quote(Plugin().string()) + " --params " + Quote(params.string()));
+  EXPECT_EQ(o.exitCode, 0) << o.output;
+  EXPECT_NE(o.output.find("Result code: E;-1; "), std::string::npos) << o.output;
+  EXPECT_NE(o.output.find("Result text: "), std::string::npos) << o.output;
+  EXPECT_NE(o.output.find("无符合的信息!!"), std::string::npos) << o.output;
+}
+
+TEST_F(Batchhost, RunThatRaisesExitsOneWithTheMessage) {
+  if (!fs::exists(Plugin())) GTEST_SKIP() << "KPVX42S.so is not built";
+  // Eight run options: the job's parameters are incomplete, its preparation is
+  // skipped, and its first hook fails on the framework's version query.
+  fs::path params =
+      WriteParams(inst.Dir(), RunParams(inst.Company(), R"(["", "", "", "", "", ["0"], "JV", "N"])"));
+  inst.Exec("INSERT INTO MOCTK (TK001, TK002, TK003, TK021, TK025, TK030, TK031, FLAG) "
+            "VALUES ('5901', 'R1', '20261201', 'Y', 'N', 100, 0, 1)");
+  Outcome o = RunBatchhost("run --plugin " + Quote(Plugin().string()) + " --params " + Quote(params.string()));
+  EXPECT_EQ(o.exitCode, 1) << o.output;
+  EXPECT_NE(o.output.find("batchhost: the run raised: "), std::string::npos) << o.output;
+  EXPECT_EQ(inst.QueryValue("SELECT TK025 FROM MOCTK"), "N");
+  EXPECT_EQ(inst.Count("AJSLA"), 0);
+}
+
+TEST(BatchhostDemo, SecondRunOnTheSameFolderPostsNothing) {
+  if (!fs::exists(BatchhostPath()) || !fs::exists(Plugin())) GTEST_SKIP() << "batchhost or KPVX42S.so is not built";
+  char pattern[] = "/tmp/orv-demo-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path dir = pattern;
+
+  Outcome first = RunBatchhost("demo --dir " + Quote(dir.string()) + " --receipts 8");
+  EXPECT_EQ(first.exitCode, 0) << first.output;
+  EXPECT_NE(first.output.find("Commits: 8 Records, RollBacks: 0 Records"), std::string::npos) << first.output;
+  EXPECT_NE(first.output.find("Vouchers written by this run:"), std::string::npos) << first.output;
+  EXPECT_NE(first.output.find("Run log: " + (dir / "log").string()), std::string::npos) << first.output;
+
+  // Every voucher of the demo balances, and every receipt is posted once.
+  orv::test::Rows unbalanced;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((dir / "data" / "DEMO.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    auto count = [&](const char* sql) {
+      sqlite3_stmt* stmt = nullptr;
+      EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+      long long n = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+      sqlite3_finalize(stmt);
+      return n;
+    };
+    EXPECT_EQ(count("SELECT COUNT(*) FROM AJSTA"), 8);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM AJSLA"), 8);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MOCTK WHERE TK025='Y'"), 8);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM AJSTA WHERE ABS((SELECT TOTAL(TB007*TB004) FROM AJSTB WHERE "
+                    "TB001=TA001 AND TB002=TA002)) > 0.000001"),
+              0);
+    sqlite3_close(db);
+  }
+
+  Outcome second = RunBatchhost("demo --dir " + Quote(dir.string()) + " --receipts 8");
+  EXPECT_EQ(second.exitCode, 0) << second.output;
+  EXPECT_NE(second.output.find("Demo installation reused in"), std::string::npos) << second.output;
+  EXPECT_NE(second.output.find("无符合的信息!!"), std::string::npos) << second.output;
+  EXPECT_NE(second.output.find("No voucher was written by this run."), std::string::npos) << second.output;
+  fs::remove_all(dir);
+}
+
+}  // namespace
