@@ -1,0 +1,111 @@
+// The ODBC engine's own paths: a data source name (odbc.ini), the alias form,
+// and a SQL Server that cannot be reached.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "db/BDE.h"
+#include "db/QzADO.h"
+#include "tests/db/DbTestSupport.h"
+
+namespace orv::db {
+namespace {
+
+// Points unixODBC's user data sources at a file of the test's own.
+class OdbcIni {
+ public:
+  OdbcIni(const std::filesystem::path& file, const std::string& content) {
+    if (const char* prev = std::getenv("ODBCINI")) saved_ = prev;
+    std::ofstream(file) << content;
+    setenv("ODBCINI", file.c_str(), 1);
+  }
+  ~OdbcIni() {
+    if (saved_)
+      setenv("ODBCINI", saved_->c_str(), 1);
+    else
+      unsetenv("ODBCINI");
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+TEST(OdbcEngine, DataSourceNameThroughTheAliasForm) {
+  test::Installation inst;
+  inst.Exec("INSERT INTO ACTMA(MA001, MA002, FLAG) VALUES('1001', 'Cash', 1)");
+  OdbcIni ini(inst.Dir() / "odbc.ini",
+              "[OrvTest]\nDriver=SQLite3\nDatabase=" + inst.DatabaseFile().string() + "\n");
+  ResetSystemCodePageCache();
+  TDatabase db("dbBatch");
+  db.SetAliasName("OrvTest");
+  db.Params().Add("USER NAME=sa");
+  db.Params().Add(std::string("PASSWORD=") + testing::kSecret);
+  db.Params().Add("DATABASE NAME=DEMO");
+  TQuery q("qryMain", &db);
+  q.SQL().Add("SELECT MA002 FROM DEMO..ACTMA WHERE MA001=:MA001");
+  q.ParamByName("MA001").SetAsString("1001");
+  q.Open();
+  q.FetchAll();
+  EXPECT_EQ(db.Dialect(), ServerDialect::SQLite);
+  EXPECT_EQ(q.FieldByName("MA002").AsString(), "Cash");
+
+  db.StartTransaction();
+  TQuery upd("upd", &db);
+  upd.SQL().Add("UPDATE DEMO..ACTMA SET MA002='x'");
+  upd.ExecSQL();
+  db.Rollback();
+  EXPECT_EQ(inst.QueryValue("SELECT MA002 FROM ACTMA"), "Cash");
+}
+
+TEST(OdbcEngine, UnknownDataSourceFailsWithTheDriverManagersMessage) {
+  test::Installation inst;
+  OdbcIni ini(inst.Dir() / "odbc.ini", "");
+  TDatabase db("dbBatch");
+  db.SetAliasName("NoSuchSource");
+  db.Params().Add(std::string("PASSWORD=") + testing::kSecret);
+  try {
+    db.SetConnected(true);
+    ADD_FAILURE() << "connected";
+  } catch (const EDatabaseError& e) {
+    std::string msg = e.what();
+    EXPECT_NE(msg.find("IM002"), std::string::npos) << msg;
+    EXPECT_EQ(msg.find(testing::kSecret), std::string::npos) << msg;
+  }
+  EXPECT_FALSE(db.Connected());
+}
+
+TEST(OdbcEngine, MissingSqliteDatabaseFileIsNotCreated) {
+  test::Installation inst;
+  inst.SetRegistryValue(test::kOrvaneKey, "OdbcDriver", "SQLite3");
+  std::string missing = (inst.DataDir() / "NOPE.db").string();
+  TQzADOConnection conn("dbBatch");
+  conn.SetConnectionString("Provider=SQLOLEDB.1;Password=;User ID=sa;Initial Catalog=" + missing +
+                           ";Data Source=localhost;Connect Timeout=5");
+  EXPECT_THROW(conn.SetConnected(true), EDatabaseError);
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// FreeTDS (the default driver) against a closed loopback port: a clear error
+// within the connect time-out, and no password in it.
+TEST(OdbcEngine, UnreachableSqlServerFailsClearly) {
+  test::Installation inst;
+  TQzADOConnection conn("dbBatch");
+  const std::string cs = std::string("Provider=SQLOLEDB.1;Password=") + testing::kSecret +
+                         ";Persist Security Info=True;User ID=sa;Initial Catalog=DEMO;Data Source=127.0.0.1,1;"
+                         "Auto Translate=False;Connect Timeout=2;Extended Properties=\"Command Timeout=5\"";
+  conn.SetConnectionString(cs);
+  try {
+    conn.SetConnected(true);
+    ADD_FAILURE() << "connected";
+  } catch (const EDatabaseError& e) {
+    std::string msg = e.what();
+    EXPECT_NE(msg.find("Cannot connect to the database server"), std::string::npos) << msg;
+    EXPECT_EQ(msg.find(testing::kSecret), std::string::npos) << msg;
+    EXPECT_EQ(msg.find(cs), std::string::npos) << msg;
+  }
+  EXPECT_FALSE(conn.Connected());
+}
+
+}  // namespace
+}  // namespace orv::db
