@@ -1,0 +1,562 @@
+#include "job/Kpvx42SD.h"
+
+#include <cmath>
+#include <ctime>
+#include <stdexcept>
+
+#include "config/StrFuncs.h"
+#include "job/Kpvx42Text.h"
+#include "platform/Text.h"
+
+namespace orv {
+
+using namespace kpvx42;
+
+namespace {
+
+Variant SizedArray(int count) { return Variant::CreateArray({ArrayBound{0, count - 1}}); }
+
+// Text form of a parameter value for the run log.
+AnsiString LogText(const Variant& value) {
+  try {
+    return value.AsString();
+  } catch (const EVariantError&) {
+    return AnsiString();
+  }
+}
+
+std::vector<AnsiString> LogTexts(const Variant& values, std::initializer_list<int> indexes) {
+  std::vector<AnsiString> out;
+  for (int i : indexes) out.push_back(LogText(values.At(i)));
+  return out;
+}
+
+// "hh:nn" of the local time of day.
+AnsiString TimeOfDay() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02d:%02d", local.tm_hour, local.tm_min);
+  return buf;
+}
+
+// A decimal count given as text: 0 for anything that is not a whole number.
+int DecimalsOf(const AnsiString& text) {
+  AnsiString t = Trim(text);
+  if (t.empty()) return 0;
+  size_t i = (t[0] == '-' || t[0] == '+') ? 1 : 0;
+  if (i == t.size()) return 0;
+  for (size_t j = i; j < t.size(); ++j)
+    if (t[j] < '0' || t[j] > '9') return 0;
+  try {
+    return std::stoi(t);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+}  // namespace
+
+TdmKpvx42::TdmKpvx42()
+    : qryOther1("qryOther1", &dbBatch),
+      SelectACTMH("SelectACTMH", &dbBatch),
+      InsertAJSLA("InsertAJSLA", &dbBatch),
+      InsertAJSTA("InsertAJSTA", &dbBatch),
+      InsertAJSTB("InsertAJSTB", &dbBatch),
+      UpdateAJSTA("UpdateAJSTA", &dbBatch),
+      UpdateAJSTB("UpdateAJSTB", &dbBatch),
+      UpdateMOCTK("UpdateMOCTK", &dbBatch),
+      SelectAJSTA("SelectAJSTA", &dbBatch),
+      SelectAJSTB("SelectAJSTB", &dbBatch),
+      FlagCheck("FlagCheck", &dbBatch),
+      SelectTB003("SelectTB003", &dbBatch),
+      UpdateTB003("UpdateTB003", &dbBatch),
+      selectACTMA("selectACTMA", &dbBatch),
+      selectMOCTL("selectMOCTL", &dbBatch),
+      selectACPMA("selectACPMA", &dbBatch) {
+  for (TBatchQuery* q : {&qryOther1, &SelectACTMH, &InsertAJSLA, &InsertAJSTA, &InsertAJSTB, &UpdateAJSTA,
+                         &UpdateAJSTB, &UpdateMOCTK, &SelectAJSTA, &SelectAJSTB, &FlagCheck, &SelectTB003,
+                         &UpdateTB003, &selectACTMA, &selectMOCTL, &selectACPMA})
+    RegisterQuery(*q);
+  for (TBatchQuery* q : {&selectACTMA, &selectMOCTL, &selectACPMA}) q->SQL().Add("select MA001,MA024 from $$ACTMA");
+}
+
+TdmKpvx42::~TdmKpvx42() = default;
+
+SqlDialect TdmKpvx42::Dialect() const { return DialectOf(DBKind); }
+
+// DateSource element 0 equal to "1" dates vouchers by their receipt and turns
+// the closed-period skip on.
+bool TdmKpvx42::DateFromReceipt() const {
+  try {
+    if (DateSource.IsArray()) return DateSource.At(DateSource.LowBound()).AsString() == "1";
+    return DateSource.AsString() == "1";
+  } catch (const EVariantError&) {
+    return false;
+  }
+}
+
+AnsiString TdmKpvx42::VoucherNoText() const { return NumberText(VoucherNo); }
+
+AnsiString TdmKpvx42::Field(const char* name) { return qryMain.FieldByName(name).AsString(); }
+
+double TdmKpvx42::FieldFloat(const char* name) { return qryMain.FieldByName(name).AsFloat(); }
+
+// A statement whose values do not fill its parameters is a fault of the job:
+// raise, so that the row is rolled back instead of silently skipped.
+void TdmKpvx42::Exec(TBatchQuery& query, const Variant& values) {
+  if (!ExecQuery(query, values))
+    throw std::runtime_error("Kpvx42: too few parameter values for " + query.Name());
+}
+
+// ---- Run preparation ------------------------------------------------------------
+
+void TdmKpvx42::ReadRunOptions() {
+  TdmBatch::ReadRunOptions();
+  SetBatchID("Kpvx42");
+  BackendRequest = 3;
+}
+
+bool TdmKpvx42::CheckParams() {
+  if (!TdmBatch::CheckParams()) return false;
+  try {
+    ReceiptTypeRange = GetParamValue(RunOptions, 1);
+    ReceiptNoRange = GetParamValue(RunOptions, 2);
+    ReceiptDateRange = GetParamValue(RunOptions, 3);
+    GetParamValue(RunOptions, 4);  // not used by this job
+    DateSource = GetParamValue(RunOptions, 5);
+    VoucherType = GetParamValue(RunOptions, 6);
+    VoucherDate = GetParamValue(RunOptions, 7);
+    VoucherTA017 = GetParamValue(RunOptions, 8);
+    LastReceiptType.clear();
+    LastReceiptNo.clear();
+    MissingAccountText = GetMessageText("B", "100002", SysText("科目编号不存在"));
+    LocalCurrency = GetSysValue("SYS003");
+    CostMode = GetSysValue("SYS014");
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void TdmKpvx42::PrepareBatch() {
+  TdmBatch::PrepareBatch();
+  LoopMode = true;
+  const SqlDialect dialect = Dialect();
+
+  ParamsTemp = SizedArray(kAccountLookupParams);
+  SetQuerySQL(qryTemp, SqlVoucherSettings());
+  QualifyQuery("qryTemp");
+  Exec(qryTemp, ParamsTemp);
+  ForeignCurrencyMode = qryTemp.Eof() ? AnsiString() : qryTemp.FieldByName("MA004").AsString();
+
+  SetQuerySQL(qryTemp, SqlCostSettings());
+  QualifyQuery("qryTemp");
+  Exec(qryTemp, ParamsTemp);
+  CostVersion = qryTemp.Eof() ? AnsiString() : qryTemp.FieldByName("MA013").AsString();
+
+  SetQuerySQL(qryTemp, SqlAccountLookup(dialect));
+  ParamsOther = SizedArray(kHighestNumberParams);
+  SetQuerySQL(qryOther, SqlHighestLoggedNumber(dialect));
+  ParamsACTMH = SizedArray(kSelectACTMHParams);
+  SetQuerySQL(SelectACTMH, SqlSelectACTMH(dialect));
+
+  AnsiString receipts = ReceiptQueryHead(dialect, LocalCurrency);
+  AnsiString condition;
+  AddCondition(receipts, "TK001", ReceiptTypeRange, condition, 1);
+  AddCondition(receipts, "TK002", ReceiptNoRange, condition, 1);
+  AddCondition(receipts, "TK003", ReceiptDateRange, condition, 1);
+  receipts += ReceiptQueryOrder();
+  SetQuerySQL(qryMain, receipts);
+
+  ParamsMOCTL = SizedArray(kSelectMOCTLParams);
+  SetQuerySQL(selectMOCTL, SqlSelectMOCTL(dialect, CostVersion));
+  ParamsSelectAJSTA = SizedArray(kSelectAJSTAParams);
+  SetQuerySQL(SelectAJSTA, SqlSelectAJSTA(dialect));
+  ParamsSelectAJSTB = SizedArray(kSelectAJSTBParams);
+  SetQuerySQL(SelectAJSTB, SqlSelectAJSTB(dialect));
+  ParamsInsertAJSLA = SizedArray(kInsertAJSLAParams);
+  SetQuerySQL(InsertAJSLA, SqlInsertAJSLA());
+  ParamsInsertAJSTA = SizedArray(kInsertAJSTAParams);
+  SetQuerySQL(InsertAJSTA, SqlInsertAJSTA());
+  ParamsInsertAJSTB = SizedArray(kInsertAJSTBParams);
+  SetQuerySQL(InsertAJSTB, SqlInsertAJSTB());
+  ParamsUpdateAJSTA = SizedArray(kUpdateAJSTAParams);
+  SetQuerySQL(UpdateAJSTA, SqlUpdateAJSTA());
+  ParamsUpdateAJSTB = SizedArray(kUpdateAJSTBParams);
+  SetQuerySQL(UpdateAJSTB, SqlUpdateAJSTB(dialect));
+  ParamsUpdateMOCTK = SizedArray(kUpdateMOCTKParams);
+  SetQuerySQL(UpdateMOCTK, SqlUpdateMOCTK(dialect));
+  ParamsFlagCheck = SizedArray(kFlagCheckParams);
+  SetQuerySQL(FlagCheck, SqlFlagCheck(dialect));
+  ParamsACPMA = SizedArray(1);
+  SetQuerySQL(selectACPMA, SqlSelectACPMA());
+}
+
+void TdmKpvx42::BeforeBatch() {
+  TdmBatch::BeforeBatch();
+  // CMSMF is joined on the constant local currency, so every row carries the same values.
+  if (!qryMain.Eof()) {
+    db::TField& mf004 = qryMain.FieldByName("MF004");
+    ForeignDecimals = mf004.IsNull() ? AnsiString() : mf004.AsString();
+    db::TField& mf006 = qryMain.FieldByName("MF006");
+    AmountDecimals = mf006.IsNull() ? 0 : mf006.AsInteger();
+  }
+
+  ParamsACTMH.At(0) = Variant(GetSysValue("SYS020"));
+  ParamsACTMH.At(1) = Variant(GetSysValue("SYS018"));
+  Exec(SelectACTMH, ParamsACTMH);
+  ClosingDate = SelectACTMH.Eof() ? AnsiString() : SelectACTMH.FieldByName("MH004").AsString();
+
+  selectACTMA.Close();
+  selectACTMA.SQL().Clear();
+  selectACTMA.SQL().Add(SqlAccountList());
+  QualifyQuery("selectACTMA");
+  selectACTMA.Open();
+
+  ParamsACPMA.At(0) = Variant(AnsiString());
+  Exec(selectACPMA, ParamsACPMA);
+  DefaultTaxAccount = selectACPMA.Eof() ? AnsiString() : selectACPMA.FieldByName("MA004").AsString();
+}
+
+// ---- Receipt rows -------------------------------------------------------------------
+
+bool TdmKpvx42::BeforeOneBatch() {
+  TdmBatch::BeforeOneBatch();
+  const AnsiString tk001 = Field("TK001");
+  const AnsiString tk002 = Field("TK002");
+  const AnsiString tk003 = Field("TK003");
+
+  ParamsMOCTL.At(0) = Variant(tk001);
+  ParamsMOCTL.At(1) = Variant(tk002);
+  Exec(selectMOCTL, ParamsMOCTL);
+
+  // Receipts dated inside a closed period stay for a later run.
+  if (tk003 < ClosingDate && DateFromReceipt()) return false;
+
+  ParamsOther.At(0) = VoucherType;
+  if (tk001 != LastReceiptType || tk002 != LastReceiptNo) {
+    NextLineNo = kFirstLineNo;
+    RenumberSeq = 0;
+    Exec(qryOther, ParamsOther);
+    VoucherNo = NextVoucherNo(qryOther.Eof() ? Variant::Null() : qryOther.FieldByName("LA002").Value());
+    LastReceiptType = tk001;
+    LastReceiptNo = tk002;
+  }
+  const AnsiString voucherNo = VoucherNoText();
+
+  SummaryPieces pieces;
+  pieces.receiptType = tk001;
+  pieces.receiptNo = tk002;
+  pieces.receiptDate = FormatDateByCode(GetDateFormatCode(), GetDateSeparator(), YMDToDate(tk003));
+  pieces.category = Field("CMB002");
+  pieces.tk009 = Field("TK009");
+  pieces.vendorName = Field("MA002");
+  pieces.tk013 = Field("TK013");
+  pieces.project = Field("CMSNO002");
+  SummaryA = BuildSummary(Field("MB018"), pieces);
+  SummaryB = BuildSummary(Field("MB022"), pieces);
+
+  ParamsInsertAJSLA.At(0) = VoucherType;
+  ParamsInsertAJSLA.At(1) = Variant(voucherNo);
+  ParamsInsertAJSLA.At(2) = Variant(tk001);
+  ParamsInsertAJSLA.At(3) = Variant(tk002);
+  ParamsInsertAJSLA.At(4) = Variant(tk003);
+
+  SummaryACut = CutSummary(SummaryA, SystemCodePage());
+  SummaryBCut = CutSummary(SummaryB, SystemCodePage());
+
+  ParamsInsertAJSTB.At(0) = VoucherType;
+  ParamsInsertAJSTB.At(1) = Variant(voucherNo);
+  ParamsInsertAJSTB.At(9) = Variant(SummaryACut);
+  ParamsInsertAJSTB.At(12) = Variant(tk001);
+  ParamsInsertAJSTB.At(13) = Variant(tk002);
+
+  ParamsUpdateMOCTK.At(0) = Variant(tk001);
+  ParamsUpdateMOCTK.At(1) = Variant(tk002);
+
+  ParamsSelectAJSTA.At(0) = VoucherType;
+  ParamsSelectAJSTA.At(1) = Variant(voucherNo);
+  Exec(SelectAJSTA, ParamsSelectAJSTA);
+
+  if (SelectAJSTA.Eof()) {
+    ParamsInsertAJSTA.At(0) = VoucherType;
+    ParamsInsertAJSTA.At(1) = Variant(voucherNo);
+    ParamsInsertAJSTA.At(2) = Variant(TimeOfDay());
+    ParamsInsertAJSTA.At(3) = Variant(Field("MB003"));
+    ParamsInsertAJSTA.At(4) = Variant(AnsiString());
+    ParamsInsertAJSTA.At(9) = Variant(tk001 + "-" + tk002);
+    ParamsInsertAJSTA.At(10) = Variant(AnsiString());
+    ParamsInsertAJSTA.At(11) = Variant(AnsiString());
+    ParamsInsertAJSTA.At(12) = Variant(AnsiString());
+    ParamsInsertAJSTA.At(13) = Variant("N");
+    ParamsInsertAJSTA.At(14) = Variant(Field("MB001"));
+    ParamsInsertAJSTA.At(15) = Variant("4");
+    ParamsInsertAJSTA.At(16) = VoucherTA017;
+  }
+  return true;
+}
+
+// ---- Voucher generation ------------------------------------------------------------
+
+void TdmKpvx42::DoOneBatch() {
+  TdmBatch::DoOneBatch();
+  voucherFull_ = false;
+  double voucherTotal = 0;
+  const AnsiString voucherNo = VoucherNoText();
+  receiptRate_ = FieldFloat("TK007");
+  receiptCurrency_ = Field("TK006");
+
+  WriteLog(FormatLogLine(kLogInsertAJSLA, LogTexts(ParamsInsertAJSLA, {0, 1, 2, 3, 4})));
+  Exec(InsertAJSLA, ParamsInsertAJSLA);
+
+  const AnsiString mb013 = Field("MB013");
+  const AnsiString mb017 = Field("MB017");
+  const bool standardCosting = CostMode == "1";
+  const double tk030 = FieldFloat("TK030");
+  const double tk031 = FieldFloat("TK031");
+
+  const double receiptAmount = mb013.empty() ? tk030 : tk030 + tk031;
+  double costAmount = tk030;
+  if (standardCosting) {
+    costAmount = 0;
+    for (selectMOCTL.First(); !selectMOCTL.Eof(); selectMOCTL.Next())
+      costAmount += selectMOCTL.FieldByName("LA007").AsFloat() * selectMOCTL.FieldByName("TL007").AsFloat();
+  }
+  const double taxAmount = tk031;
+
+  // Line 1: the receipt amount, debit unless it is negative.
+  if (CompareDecimal(receiptAmount, 0) > 0) voucherTotal += receiptAmount;
+  {
+    const AnsiString accountNo = Field("MB034") == "1" ? Field("MA041") : Field("MB006");
+    const ResolvedAccount& a = ResolveAccount(accountNo);
+    AppendOrMergeLine(CompareDecimal(receiptAmount, 0) >= 0 ? 1 : -1, a.account, std::fabs(receiptAmount),
+                      accountNo, a.department, a.vendor, a.auxMissingText, SummaryACut, a.currencySwitch,
+                      a.project);
+  }
+
+  // Line 2: the cost, credit unless it is negative.
+  if (CompareDecimal(costAmount, 0) < 0) voucherTotal += costAmount;
+  {
+    const AnsiString accountNo = Field("MB035") == "1" ? Field("MA042") : Field("MB012");
+    const ResolvedAccount& a = ResolveAccount(accountNo);
+    AppendLine(CompareDecimal(costAmount, 0) >= 0 ? -1 : 1, a.account, std::fabs(costAmount), accountNo,
+               a.department, a.vendor, a.auxMissingText, SummaryBCut, a.currencySwitch, a.project,
+               a.account.empty() ? MissingAccountText : AnsiString());
+  }
+
+  // Line 3: the tax, when there is tax and a tax account.
+  if (CompareDecimal(taxAmount, 0) != 0 && !mb013.empty()) {
+    if (CompareDecimal(taxAmount, 0) < 0) voucherTotal += taxAmount;
+    const AnsiString accountNo = Field("MB036") == "1" ? DefaultTaxAccount : mb013;
+    const ResolvedAccount& a = ResolveAccount(accountNo);
+    AppendLine(CompareDecimal(taxAmount, 0) >= 0 ? -1 : 1, a.account, std::fabs(taxAmount), accountNo,
+               a.department, a.vendor, a.auxMissingText, SummaryBCut, a.currencySwitch, a.project,
+               a.account.empty() ? MissingAccountText : AnsiString());
+  }
+
+  // Line 4: the price difference of standard costing, rounded at every step.
+  double priceDifference = 0;
+  if (standardCosting) {
+    for (selectMOCTL.First(); !selectMOCTL.Eof(); selectMOCTL.Next())
+      priceDifference =
+          RoundDecimal(AmountDecimals, priceDifference + selectMOCTL.FieldByName("LA007").AsFloat() *
+                                                             selectMOCTL.FieldByName("TL007").AsFloat() -
+                                           selectMOCTL.FieldByName("TL031").AsFloat());
+  }
+  if (standardCosting && CompareDecimal(priceDifference, 0) != 0 && !mb017.empty()) {
+    if (CompareDecimal(priceDifference, 0) > 0) voucherTotal += std::fabs(priceDifference);
+    const ResolvedAccount& a = ResolveAccount(mb017);
+    AppendOrMergeLine(CompareDecimal(priceDifference, 0) >= 0 ? 1 : -1, a.account, std::fabs(priceDifference),
+                      mb017, a.department, a.vendor, a.auxMissingText, SummaryACut, a.currencySwitch, a.project);
+  }
+
+  // Change check: the receipt must be unchanged and unposted since it was selected.
+  ParamsFlagCheck.At(0) = Variant(Field("TK001"));
+  ParamsFlagCheck.At(1) = Variant(Field("TK002"));
+  ParamsFlagCheck.At(2) = Variant(qryMain.FieldByName("FLAG_K").AsInteger());
+  Exec(FlagCheck, ParamsFlagCheck);
+  if (FlagCheck.Eof()) ErrorFlag = true;
+
+  WriteLog(FormatLogLine(kLogUpdateMOCTK, LogTexts(ParamsUpdateMOCTK, {0, 1})));
+  Exec(UpdateMOCTK, ParamsUpdateMOCTK);
+
+  if (SelectAJSTA.Eof()) {
+    ParamsInsertAJSTA.At(5) = DateFromReceipt() ? Variant(Field("TK003")) : VoucherDate;
+    ParamsInsertAJSTA.At(6) = Variant(voucherTotal);
+    ParamsInsertAJSTA.At(7) = Variant(voucherTotal);
+    ParamsInsertAJSTA.At(8) = Variant(voucherTotal);
+    WriteLog(FormatLogLine(kLogInsertAJSTA,
+                           LogTexts(ParamsInsertAJSTA, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})));
+    Exec(InsertAJSTA, ParamsInsertAJSTA);
+  } else {
+    const double total = SelectAJSTA.FieldByName("TA007").AsFloat() + voucherTotal;
+    ParamsUpdateAJSTA.At(0) = Variant(total);
+    ParamsUpdateAJSTA.At(1) = Variant(total);
+    ParamsUpdateAJSTA.At(2) = Variant(total);
+    ParamsUpdateAJSTA.At(3) = VoucherType;
+    ParamsUpdateAJSTA.At(4) = Variant(voucherNo);
+    WriteLog(FormatLogLine(kLogUpdateAJSTA, LogTexts(ParamsUpdateAJSTA, {0, 1, 2, 3, 4})));
+    Exec(UpdateAJSTA, ParamsUpdateAJSTA);
+  }
+
+  // A full voucher is rolled back anyway; renumbering it would only collide
+  // with its committed line numbers.
+  if (!voucherFull_) RenumberLines(LogText(VoucherType), voucherNo);
+}
+
+// ---- Voucher lines ------------------------------------------------------------------
+
+const TdmKpvx42::ResolvedAccount& TdmKpvx42::ResolveAccount(const AnsiString& accountNo) {
+  resolved_ = ResolvedAccount();
+  ParamsTemp.At(0) = Variant(accountNo);
+  Exec(qryTemp, ParamsTemp);
+  if (qryTemp.Eof()) return resolved_;
+
+  auto col = [this](const char* name) { return qryTemp.FieldByName(name).AsString(); };
+  AccountRequirements needs{col("MA009"), col("MA039"), col("MA041"), col("MA040"),
+                            col("MA012"), col("MA014"), col("MA045")};
+  ReceiptItems receipt{Field("TK037"), Field("TK004"), Field("TK044")};
+
+  resolved_.account = col("MA001");
+  resolved_.department = needs.ma009 == "Y" ? receipt.department : AnsiString();
+  resolved_.vendor = needs.ma040 == "Y" ? receipt.vendor : AnsiString();
+  resolved_.project = needs.ma045 == "Y" ? receipt.project : AnsiString();
+  resolved_.currencySwitch = col("MA031");
+
+  std::array<AnsiString, 7> texts;
+  for (size_t i = 0; i < texts.size(); ++i)
+    texts[i] = GetMessageText("B", kMissingItemMessages[i].code, SysText(kMissingItemMessages[i].defaultUtf8));
+  resolved_.auxMissingText = AuxMissingText(texts, MissingItems(needs, receipt));
+  return resolved_;
+}
+
+bool TdmKpvx42::ForeignLine(const AnsiString& currencySwitch) const {
+  return ForeignCurrencyMode == "Y" && currencySwitch == "Y";
+}
+
+double TdmKpvx42::AmountInLineCurrency(double amount, const AnsiString& currencySwitch) const {
+  if (!ForeignLine(currencySwitch) || CompareDecimal(receiptRate_, 0) == 0) return amount;
+  return RoundDecimal(DecimalsOf(ForeignDecimals), amount / receiptRate_);
+}
+
+void TdmKpvx42::AppendOrMergeLine(int side, const AnsiString& account, double amount, const AnsiString& accountNo,
+                                  const AnsiString& department, const AnsiString& vendor,
+                                  const AnsiString& auxMissingText, const AnsiString& summary,
+                                  const AnsiString& currencySwitch, const AnsiString& project) {
+  if (voucherFull_) return;
+  ParamsSelectAJSTB.At(0) = VoucherType;
+  ParamsSelectAJSTB.At(1) = Variant(VoucherNoText());
+  ParamsSelectAJSTB.At(2) = Variant(static_cast<int32_t>(side));
+  ParamsSelectAJSTB.At(3) = Variant(accountNo);
+  ParamsSelectAJSTB.At(4) = Variant(Field("TK001"));
+  ParamsSelectAJSTB.At(5) = Variant(Field("TK002"));
+  Exec(SelectAJSTB, ParamsSelectAJSTB);
+
+  for (SelectAJSTB.First(); !SelectAJSTB.Eof(); SelectAJSTB.Next()) {
+    if (SelectAJSTB.FieldByName("TB032").AsString() != vendor) continue;
+    ParamsUpdateAJSTB.At(0) = Variant(SelectAJSTB.FieldByName("TB007").AsFloat() + amount);
+    ParamsUpdateAJSTB.At(1) =
+        Variant(SelectAJSTB.FieldByName("TB017").AsFloat() + AmountInLineCurrency(amount, currencySwitch));
+    ParamsUpdateAJSTB.At(2) = Variant(SelectAJSTB.FieldByName("TB001").AsString());
+    ParamsUpdateAJSTB.At(3) = Variant(SelectAJSTB.FieldByName("TB002").AsString());
+    ParamsUpdateAJSTB.At(4) = Variant(SelectAJSTB.FieldByName("TB003").AsString());
+    WriteLog(FormatLogLine(kLogMergeLine, LogTexts(ParamsUpdateAJSTB, {0, 1, 2, 3, 4})));
+    Exec(UpdateAJSTB, ParamsUpdateAJSTB);
+    return;
+  }
+
+  if (ExceedsLineLimit(NextLineNo)) {
+    LineLimitReached();
+    return;
+  }
+  InsertLine(kLogInsertMergeableLine, side, amount, accountNo, department, vendor, auxMissingText, summary,
+             currencySwitch, project, account.empty() ? MissingAccountText : AnsiString());
+}
+
+void TdmKpvx42::AppendLine(int side, const AnsiString& /*account*/, double amount, const AnsiString& accountNo,
+                           const AnsiString& department, const AnsiString& vendor, const AnsiString& auxMissingText,
+                           const AnsiString& summary, const AnsiString& currencySwitch, const AnsiString& project,
+                           const AnsiString& tb012) {
+  if (voucherFull_) return;
+  if (ExceedsLineLimit(NextLineNo)) {
+    LineLimitReached();
+    return;
+  }
+  InsertLine(kLogInsertLine, side, amount, accountNo, department, vendor, auxMissingText, summary, currencySwitch,
+             project, tb012);
+}
+
+void TdmKpvx42::InsertLine(const char* logFormat, int side, double amount, const AnsiString& accountNo,
+                           const AnsiString& department, const AnsiString& vendor, const AnsiString& auxMissingText,
+                           const AnsiString& summary, const AnsiString& currencySwitch, const AnsiString& project,
+                           const AnsiString& tb012) {
+  Variant& p = ParamsInsertAJSTB;
+  const bool foreign = ForeignLine(currencySwitch);
+  const AnsiString digits = NumberText(NextLineNo);
+  p.At(2) = Variant(digits);
+  p.At(3) = Variant(static_cast<int32_t>(side));
+  p.At(4) = Variant(accountNo);
+  p.At(5) = Variant(department);
+  p.At(6) = Variant(amount);
+  p.At(7) = Variant(AnsiString());
+  p.At(8) = Variant(AnsiString());
+  p.At(9) = Variant(summary);
+  p.At(10) = Variant(project);
+  p.At(11) = Variant(tb012);
+  p.At(14) = Variant(foreign ? receiptCurrency_ : LocalCurrency);
+  p.At(15) = foreign ? Variant(receiptRate_) : Variant(static_cast<int32_t>(1));
+  p.At(16) = Variant(AmountInLineCurrency(amount, currencySwitch));
+  p.At(17) = Variant(AnsiString());
+  p.At(18) = Variant(AnsiString());
+  p.At(19) = Variant(AnsiString());
+  p.At(21) = Variant(vendor);
+  p.At(22) = Variant(auxMissingText);
+  WriteLog(FormatLogLine(logFormat,
+                         LogTexts(p, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22})));
+  p.At(2) = Variant(TempLineNo(digits));
+  p.At(20) = Variant(AnsiString());
+  if (selectACTMA.Locate("MA001", Variant(accountNo))) p.At(20) = Variant(selectACTMA.FieldByName("MA024").AsString());
+  Exec(InsertAJSTB, p);
+  NextLineNo += kLineNoStep;
+}
+
+// The voucher is full: roll the row back and process it again into a new voucher.
+// The rest of the row writes no further line: the row is redone in full.
+void TdmKpvx42::LineLimitReached() {
+  voucherFull_ = true;
+  LastReceiptType.clear();
+  LastReceiptNo.clear();
+  ErrorFlag = true;
+  AdvanceRecord = false;
+  NextLineNo = kFirstLineNo;
+  RenumberSeq = 0;
+}
+
+// ---- Line renumbering ---------------------------------------------------------------
+
+void TdmKpvx42::RenumberLines(const AnsiString& voucherType, const AnsiString& voucherNo) {
+  ParamsSelectTB003 = SizedArray(kSelectTB003Params);
+  ParamsSelectTB003.At(0) = Variant(voucherType);
+  ParamsSelectTB003.At(1) = Variant(voucherNo);
+  SetQuerySQL(SelectTB003, SqlSelectTB003());
+  QualifyQuery("SelectTB003");
+  Exec(SelectTB003, ParamsSelectTB003);
+
+  SetQuerySQL(UpdateTB003, SqlUpdateTB003());
+  ParamsUpdateTB003 = SizedArray(kUpdateTB003Params);
+  QualifyQuery("UpdateTB003");
+
+  for (SelectTB003.First(); !SelectTB003.Eof(); SelectTB003.Next()) {
+    RenumberSeq += kLineNoStep;
+    ParamsUpdateTB003.At(0) = Variant(NumberText(RenumberSeq));
+    ParamsUpdateTB003.At(1) = Variant(voucherType);
+    ParamsUpdateTB003.At(2) = Variant(voucherNo);
+    ParamsUpdateTB003.At(3) = Variant(SelectTB003.FieldByName("TB003").AsString());
+    WriteLog(FormatLogLine(kLogRenumberLine, LogTexts(ParamsUpdateTB003, {0, 1, 2, 3})));
+    Exec(UpdateTB003, ParamsUpdateTB003);
+  }
+}
+
+}  // namespace orv

@@ -1,0 +1,25 @@
+// Library main of KPVX42S: on load, selects the ADO edition, registers the
+// batch controller and makes the voucher-draft job the data-module class, so
+// that every run of this plug-in runs that job.
+#include "plugin/DLLBTSvrCtrller.h"
+#include "plugin/DLLSvrFunc.h"
+#include "framework/BaseBatchSD.h"
+#include "job/Kpvx42SD.h"
+#include "platform/Edition.h"
+
+namespace {
+
+// Keeps the export linked in from the controller library.
+[[maybe_unused]] orv::TGetSvrController const kExport = &GetSvrController;
+
+struct LibraryInit {
+  LibraryInit() {
+    orv::SetEdition(orv::Edition::Ado);
+    orv::RegisterBTSvrController();
+    orv::dmBatchClass = &orv::CreateDataModule<orv::TdmKpvx42>;
+  }
+};
+
+const LibraryInit kInit;
+
+}  // namespace

@@ -1,0 +1,621 @@
+// The voucher-draft job end to end: KPVX42S.so loaded through its export,
+// run on an embedded company database, vouchers read back from the tables.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/Library.h"
+#include "platform/Text.h"
+#include "platform/Variant.h"
+#include "plugin/DLLBaseSvrCtrller.h"
+#include "support/Installation.h"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Installation;
+using test::Rows;
+
+fs::path BuildDir() {
+  const char* dir = std::getenv("ORV_BUILD_DIR");
+  return dir ? fs::path(dir) : fs::path(".");
+}
+
+// The plug-in, loaded once for the whole test program, as the batch server does.
+TGetSvrController Export() {
+  static TGetSvrController get = [] {
+    std::string error;
+    LibraryHandle lib = LoadLibrary((BuildDir() / "lib" / "KPVX42S.so").string(), &error);
+    if (!lib) return TGetSvrController{nullptr};
+    return reinterpret_cast<TGetSvrController>(GetProcAddress(lib, kGetSvrControllerName));
+  }();
+  return get;
+}
+
+// The job's run options, elements 0 to 8.
+struct JobOptions {
+  Variant receiptTypes;
+  Variant receiptNos;
+  Variant receiptDates;
+  Variant dateSource = Variant::ArrayOf({Variant("0")});
+  Variant voucherType = Variant("JV");
+  Variant voucherDate = Variant("20261231");
+  Variant ta017 = Variant("T17");
+  bool eightElements = false;  // drop element 8
+};
+
+struct RunResult {
+  bool raised = false;
+  std::string error;
+  std::string code;  // system code page
+  std::string text;
+};
+
+// Master data shared by the cases: currency, period, accounts, one voucher
+// category for receipt type 5901, settings rows.
+void SeedCompany(const Installation& inst) {
+  inst.Exec(
+      "INSERT INTO ADMMF (MF001, MF004) VALUES ('U1', 'G1');"
+      "INSERT INTO CMSMF (MF001, MF004, MF006) VALUES ('NTD', 2, 2);"
+      "INSERT INTO ACTMH (MH001, MH002, MH004) VALUES ('2026', '11', '20261130');"
+      "INSERT INTO AJSMA (MA004) VALUES ('N');"
+      "INSERT INTO CSTMA (MA013) VALUES ('V1');"
+      "INSERT INTO ACPMA (MA004) VALUES ('1148');"
+      "INSERT INTO ACTMA (MA001, MA009, MA012, MA014, MA024, MA031, MA039, MA040, MA041, MA045) VALUES "
+      "('1401', 'N', '0', '0', 'C01', 'N', 'N', 'N', 'N', 'N'),"
+      "('2141', 'N', '0', '0', 'P01', 'N', 'N', 'N', 'N', 'N'),"
+      "('1147', 'N', '0', '0', 'T01', 'N', 'N', 'N', 'N', 'N'),"
+      "('1148', 'N', '0', '0', 'T02', 'N', 'N', 'N', 'N', 'N'),"
+      "('5121', 'N', '0', '0', 'D01', 'N', 'N', 'N', 'N', 'N');"
+      "INSERT INTO AJSMB (MB001, MB002, MB003, MB006, MB012, MB013, MB017, MB018, MB020, MB022, MB034, MB035, "
+      "MB036) VALUES ('M1', '5901', 'SUB', '1401', '2141', '1147', '5121', '100000', '4', '120000', '0', '0', '0');");
+}
+
+class Kpvx42Job : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Export()) GTEST_SKIP() << "KPVX42S.so is not built";
+    const fs::path brivo = BuildDir() / "lib" / "BrivoS.so";
+    inst.SetRegistryValue("HKEY_CLASSES_ROOT\\BrivoS.Class1\\InprocServer32", "", brivo.string());
+    SetSysValue("SYS003", "NTD");
+    SetSysValue("SYS014", "0");
+    SetSysValue("SYS020", "2026");
+    SetSysValue("SYS018", "11");
+    SetSysValue("Sys001", "1");
+    SetSysValue("Sys002", "/");
+    SeedCompany(inst);
+  }
+
+  // System values answered by the Brivo backend for every company.
+  void SetSysValue(const std::string& key, const std::string& value) {
+    sysValues_[key] = value;
+    std::ofstream out(inst.Dir() / "BrivoS.ini", std::ios::trunc);
+    out << "[SysInfo]\r\n";
+    for (const auto& [k, v] : sysValues_) out << k << "=" << v << "\r\n";
+  }
+
+  // A confirmed, unposted receipt with FLAG 1.
+  void AddReceipt(const std::string& type, const std::string& no, double tk030, double tk031,
+                  const std::string& date = "20261201", const std::string& extraColumns = "",
+                  const std::string& extraValues = "") {
+    std::ostringstream sql;
+    sql << "INSERT INTO MOCTK (TK001, TK002, TK003, TK004, TK006, TK007, TK021, TK025, TK030, TK031, FLAG"
+        << extraColumns << ") VALUES (" << Lit(type) << ", " << Lit(no) << ", " << Lit(date)
+        << ", 'V1', 'NTD', 1, 'Y', 'N', " << tk030 << ", " << tk031 << ", 1" << extraValues << ")";
+    inst.Exec(sql.str());
+  }
+  void AddLine(const std::string& type, const std::string& no, const std::string& seq, const std::string& item,
+               double qty, double amount) {
+    std::ostringstream sql;
+    sql << "INSERT INTO MOCTL (TL001, TL002, TL003, TL004, TL007, TL031) VALUES (" << Lit(type) << ", " << Lit(no)
+        << ", " << Lit(seq) << ", " << Lit(item) << ", " << qty << ", " << amount << ")";
+    inst.Exec(sql.str());
+  }
+  static std::string Lit(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
+  }
+
+  RunResult Run(const JobOptions& o = JobOptions()) {
+    std::vector<Variant> options = {Variant(""), o.receiptTypes, o.receiptNos, o.receiptDates, Variant(""),
+                                    o.dateSource, o.voucherType, o.voucherDate};
+    if (!o.eightElements) options.push_back(o.ta017);
+    Variant params = Variant::ArrayOf({Variant("Q1"), Variant(inst.Company()), Variant("U1"),
+                                       Variant::ArrayOf(options), Variant(inst.Company()), Variant("T1")});
+    RunResult r;
+    std::unique_ptr<TDLLBaseSvrController> controller(Export()());
+    try {
+      controller->Execute(params);
+    } catch (const std::exception& e) {
+      r.raised = true;
+      r.error = e.what();
+    }
+    r.code = WideToAnsi(controller->GetResultCode());
+    r.text = WideToAnsi(controller->GetResultText());
+    controller->ReleaseBatch();
+    return r;
+  }
+
+  // The run log of the last run (queue Q1, run tag T1).
+  std::string RunLog() const {
+    std::ifstream in(inst.LogDir() / "Q1T1.htm", std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  // Lines of a voucher in line-number order: TB003, TB004, TB005, TB007.
+  struct Line {
+    std::string no;
+    int side;
+    std::string account;
+    double amount;
+  };
+  std::vector<Line> Lines(const std::string& type = "JV", const std::string& no = "0001") {
+    std::vector<Line> out;
+    for (const auto& row : inst.Query("SELECT TB003, TB004, TB005, TB007 FROM AJSTB WHERE TB001=" + Lit(type) +
+                                      " AND TB002=" + Lit(no) + " ORDER BY TB003"))
+      out.push_back({row[0].value_or(""), std::stoi(row[1].value_or("0")), row[2].value_or(""),
+                     std::stod(row[3].value_or("0"))});
+    return out;
+  }
+  double Number(const std::string& sql) { return std::stod(inst.QueryValue(sql).value_or("nan")); }
+
+  static std::string Summary(int commits, int rollbacks) {
+    return "Commits: " + std::to_string(commits) + " Records, RollBacks: " + std::to_string(rollbacks) +
+           " Records; ";
+  }
+
+  // What a committed receipt row leaves: its log row, posting mark and FLAG advanced.
+  void ExpectPosted(const std::string& type, const std::string& no, int logRows = 1) {
+    SCOPED_TRACE(type + "-" + no);
+    EXPECT_EQ(inst.QueryValue("SELECT TK025 FROM MOCTK WHERE TK001=" + Lit(type) + " AND TK002=" + Lit(no)), "Y");
+    EXPECT_EQ(inst.QueryValue("SELECT FLAG FROM MOCTK WHERE TK001=" + Lit(type) + " AND TK002=" + Lit(no)), "2");
+    EXPECT_EQ(inst.QueryValue("SELECT COUNT(*) FROM AJSLA WHERE LA003=" + Lit(type) + " AND LA004=" + Lit(no)),
+              std::to_string(logRows));
+  }
+  // What a rolled-back or skipped receipt leaves: nothing.
+  void ExpectUntouched(const std::string& type, const std::string& no) {
+    SCOPED_TRACE(type + "-" + no);
+    EXPECT_EQ(inst.QueryValue("SELECT TK025 FROM MOCTK WHERE TK001=" + Lit(type) + " AND TK002=" + Lit(no)), "N");
+    EXPECT_EQ(inst.QueryValue("SELECT COUNT(*) FROM AJSLA WHERE LA003=" + Lit(type) + " AND LA004=" + Lit(no)), "0");
+    EXPECT_EQ(inst.QueryValue("SELECT COUNT(*) FROM AJSTB WHERE TB013=" + Lit(type) + " AND TB014=" + Lit(no)), "0");
+  }
+  void ExpectBalanced(const std::string& type = "JV", const std::string& no = "0001") {
+    double debit = 0, credit = 0;
+    for (const Line& l : Lines(type, no)) (l.side == 1 ? debit : credit) += l.amount;
+    EXPECT_NEAR(debit, credit, 1e-9) << "voucher " << type << "-" << no;
+  }
+
+  Installation inst;
+
+ private:
+  std::map<std::string, std::string> sysValues_;
+};
+
+TEST_F(Kpvx42Job, ReceiptWithAndWithoutTaxAccount) {
+  struct Case {
+    const char* name;
+    const char* mb013;
+    std::vector<Line> lines;
+    double total;
+  };
+  const Case kCases[] = {
+      {"tax account set", "1147", {{"0010", 1, "1401", 117}, {"0020", -1, "2141", 100}, {"0030", -1, "1147", 17}},
+       117},
+      {"no tax account", "", {{"0010", 1, "1401", 100}, {"0020", -1, "2141", 100}}, 100},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    inst.Exec("DELETE FROM MOCTK; DELETE FROM AJSTA; DELETE FROM AJSTB; DELETE FROM AJSLA;");
+    inst.Exec(std::string("UPDATE AJSMB SET MB013='") + c.mb013 + "'");
+    AddReceipt("5901", "R1", 100, 17);
+    RunResult r = Run();
+    ASSERT_FALSE(r.raised) << r.error;
+    EXPECT_NE(r.text.find(Summary(1, 0)), std::string::npos) << r.text;
+    std::vector<Line> lines = Lines();
+    ASSERT_EQ(lines.size(), c.lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].no, c.lines[i].no);
+      EXPECT_EQ(lines[i].side, c.lines[i].side);
+      EXPECT_EQ(lines[i].account, c.lines[i].account);
+      EXPECT_DOUBLE_EQ(lines[i].amount, c.lines[i].amount);
+    }
+    for (const char* column : {"TA007", "TA008", "TA009"})
+      EXPECT_DOUBLE_EQ(Number(std::string("SELECT ") + column + " FROM AJSTA WHERE TA001='JV' AND TA002='0001'"),
+                       c.total);
+    ExpectPosted("5901", "R1");
+    ExpectBalanced();
+  }
+}
+
+TEST_F(Kpvx42Job, NewHeaderCarriesTheRowValues) {
+  AddReceipt("5901", "R1", 100, 17);
+  ASSERT_FALSE(Run().raised);
+  Rows header = inst.Query(
+      "SELECT TA004, TA005, TA006, TA010, TA014, TA015, TA016, TA017, length(TA003), COMPANY, CREATOR, FLAG "
+      "FROM AJSTA");
+  ASSERT_EQ(header.size(), 1u);
+  const Rows expected = {{"SUB", "", "20261231", "5901-R1", "N", "M1", "4", "T17", "5", "DEMO", "U1", "1"}};
+  EXPECT_EQ(header, expected);
+  Rows log = inst.Query("SELECT LA001, LA002, LA003, LA004, LA005, LA006, LA007 FROM AJSLA");
+  const Rows expectedLog = {{"JV", "0001", "5901", "R1", "20261201", "****", "********************"}};
+  EXPECT_EQ(log, expectedLog);
+}
+
+TEST_F(Kpvx42Job, ReturnTurnsTheSidesAround) {
+  AddReceipt("5901", "R1", -100, -17);
+  ASSERT_FALSE(Run().raised);
+  // Debit lines are numbered first: the cost and the tax, then the receipt amount.
+  std::vector<Line> lines = Lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].no, "0010");
+  EXPECT_EQ(lines[0].side, 1);
+  EXPECT_EQ(lines[0].account, "2141");
+  EXPECT_DOUBLE_EQ(lines[0].amount, 100);
+  EXPECT_EQ(lines[1].no, "0020");
+  EXPECT_EQ(lines[1].side, 1);
+  EXPECT_EQ(lines[1].account, "1147");
+  EXPECT_DOUBLE_EQ(lines[1].amount, 17);
+  EXPECT_EQ(lines[2].no, "0030");
+  EXPECT_EQ(lines[2].side, -1);
+  EXPECT_EQ(lines[2].account, "1401");
+  EXPECT_DOUBLE_EQ(lines[2].amount, 117);
+  EXPECT_DOUBLE_EQ(Number("SELECT TA007 FROM AJSTA"), -117);
+  ExpectPosted("5901", "R1");
+  ExpectBalanced();
+}
+
+TEST_F(Kpvx42Job, ZeroAmountStillWritesBothLines) {
+  AddReceipt("5901", "R1", 0, 0);
+  ASSERT_FALSE(Run().raised);
+  std::vector<Line> lines = Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].side, 1);
+  EXPECT_DOUBLE_EQ(lines[0].amount, 0);
+  EXPECT_EQ(lines[1].side, -1);
+  EXPECT_DOUBLE_EQ(lines[1].amount, 0);
+  EXPECT_DOUBLE_EQ(Number("SELECT TA007 FROM AJSTA"), 0);
+  ExpectPosted("5901", "R1");
+}
+
+TEST_F(Kpvx42Job, StandardCostingWithPriceDifference) {
+  SetSysValue("SYS014", "1");
+  inst.Exec("INSERT INTO CSTLA (LA001, LA002, LA003, LA007) VALUES ('V1', 'I1', '202612', 6), "
+            "('V1', 'I2', '202612', 4.5), ('V2', 'I1', '202612', 100), ('V1', 'I1', '202611', 100)");
+  AddReceipt("5901", "R1", 100, 0);
+  AddLine("5901", "R1", "0001", "I1", 10, 50);  // standard 60
+  AddLine("5901", "R1", "0002", "I2", 10, 50);  // standard 45
+  RunResult r = Run();
+  ASSERT_FALSE(r.raised) << r.error;
+  std::vector<Line> lines = Lines();
+  ASSERT_EQ(lines.size(), 3u);
+  // Line 1 debit 100, line 4 (price difference) debit 5, line 2 credits the standard cost 105.
+  EXPECT_EQ(lines[0].account, "1401");
+  EXPECT_DOUBLE_EQ(lines[0].amount, 100);
+  EXPECT_EQ(lines[1].account, "5121");
+  EXPECT_EQ(lines[1].side, 1);
+  EXPECT_DOUBLE_EQ(lines[1].amount, 5);
+  EXPECT_EQ(lines[2].account, "2141");
+  EXPECT_EQ(lines[2].side, -1);
+  EXPECT_DOUBLE_EQ(lines[2].amount, 105);
+  EXPECT_DOUBLE_EQ(Number("SELECT TA007 FROM AJSTA"), 105);
+  ExpectBalanced();
+  ExpectPosted("5901", "R1");
+}
+
+TEST_F(Kpvx42Job, PriceDifferenceThatRoundsToZeroWritesNoLine) {
+  SetSysValue("SYS014", "1");
+  inst.Exec("UPDATE CMSMF SET MF006=0");
+  inst.Exec("INSERT INTO CSTLA (LA001, LA002, LA003, LA007) VALUES ('V1', 'I1', '202612', 5.03), "
+            "('V1', 'I2', '202612', 4.98)");
+  AddReceipt("5901", "R1", 100, 0);
+  AddLine("5901", "R1", "0001", "I1", 10, 50);  // 50.3 - 50 rounds to 0
+  AddLine("5901", "R1", "0002", "I2", 10, 50);  // 0 + 49.8 - 50 rounds to 0
+  ASSERT_FALSE(Run().raised);
+  std::vector<Line> lines = Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].account, "2141");
+  EXPECT_NEAR(lines[1].amount, 100.1, 1e-9);  // the unrounded standard cost
+  EXPECT_EQ(inst.Count("AJSTB"), 2);
+}
+
+TEST_F(Kpvx42Job, PriceDifferenceOnTheReceiptAccountMergesIntoLineOne) {
+  SetSysValue("SYS014", "1");
+  inst.Exec("INSERT INTO CSTLA (LA001, LA002, LA003, LA007) VALUES ('V1', 'I1', '202612', 6), "
+            "('V1', 'I2', '202612', 4.5)");
+  struct Case {
+    const char* name;
+    double tl031;  // of the second line
+    size_t lines;
+    double first;
+  };
+  const Case kCases[] = {
+      {"debit difference merges", 50, 2, 105},   // difference +5 on the debit side
+      {"credit difference stays apart", 60, 3, 110},  // difference -5: other side
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    inst.Exec("DELETE FROM MOCTK; DELETE FROM MOCTL; DELETE FROM AJSTA; DELETE FROM AJSTB; DELETE FROM AJSLA;");
+    inst.Exec("UPDATE AJSMB SET MB017='1401'");
+    AddReceipt("5901", "R1", 50 + c.tl031, 0);
+    AddLine("5901", "R1", "0001", "I1", 10, 50);
+    AddLine("5901", "R1", "0002", "I2", 10, c.tl031);
+    ASSERT_FALSE(Run().raised);
+    std::vector<Line> lines = Lines();
+    ASSERT_EQ(lines.size(), c.lines);
+    EXPECT_EQ(lines[0].no, "0010");
+    EXPECT_EQ(lines[0].account, "1401");
+    EXPECT_DOUBLE_EQ(lines[0].amount, c.first);
+    EXPECT_DOUBLE_EQ(Number("SELECT TB017 FROM AJSTB WHERE TB003='0010'"), c.first);
+    ExpectBalanced();
+  }
+}
+
+TEST_F(Kpvx42Job, SecondCategoryRowOfOneReceiptIsRolledBack) {
+  inst.Exec("INSERT INTO AJSMB (MB001, MB002, MB003, MB006, MB012, MB013, MB017, MB018, MB020, MB022) "
+            "VALUES ('M2', '5901', 'SUB', '1402', '2142', '', '', '100000', '4', '100000')");
+  AddReceipt("5901", "R1", 100, 17);
+  RunResult r = Run();
+  ASSERT_FALSE(r.raised) << r.error;
+  // Both rows go to voucher 0001; the change check rolls the second back, uncounted.
+  EXPECT_NE(r.text.find(Summary(1, 0)), std::string::npos) << r.text;
+  const std::string log = RunLog();
+  const std::string logged = "LA001='JV', LA002='0001', LA003='5901', LA004='R1'";
+  ASSERT_NE(log.find(logged), std::string::npos);
+  EXPECT_NE(log.find(logged, log.find(logged) + 1), std::string::npos) << "second row not logged";
+  EXPECT_EQ(inst.Count("AJSTA"), 1);
+  // The voucher holds the lines of one category only, and its total.
+  const std::string first = inst.QueryValue("SELECT TA015 FROM AJSTA").value_or("");
+  std::vector<Line> lines = Lines();
+  if (first == "M1") {
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(inst.QueryValue("SELECT COUNT(*) FROM AJSTB WHERE TB005 IN ('1402', '2142')"), "0");
+    EXPECT_DOUBLE_EQ(Number("SELECT TA007 FROM AJSTA"), 117);
+  } else {
+    ASSERT_EQ(first, "M2");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(inst.QueryValue("SELECT COUNT(*) FROM AJSTB WHERE TB005 NOT IN ('1402', '2142')"), "0");
+    EXPECT_DOUBLE_EQ(Number("SELECT TA007 FROM AJSTA"), 100);
+  }
+  ExpectPosted("5901", "R1");
+  ExpectBalanced();
+}
+
+TEST_F(Kpvx42Job, ExistingHeaderForANewNumberReceivesTheRow) {
+  inst.Exec("INSERT INTO AJSTA (TA001, TA002, TA007, TA008, TA009, TA010) VALUES ('JV', '0001', 50, 40, 30, 'OLD')");
+  AddReceipt("5901", "R1", 100, 17);
+  ASSERT_FALSE(Run().raised);
+  EXPECT_EQ(inst.Count("AJSTA"), 1);
+  Rows totals = inst.Query("SELECT TA007, TA008, TA009, TA010 FROM AJSTA");
+  const Rows expected = {{"167", "167", "167", "OLD"}};
+  EXPECT_EQ(totals, expected);
+  EXPECT_EQ(Lines().size(), 3u);
+  ExpectPosted("5901", "R1");
+}
+
+TEST_F(Kpvx42Job, ReceiptChangedAfterSelectionLeavesNoTrace) {
+  AddReceipt("5901", "R1", 100, 17);
+  AddReceipt("5901", "R2", 200, 0);
+  // Someone else changes R2 while R1 is posted, after the receipt query ran.
+  inst.Exec("CREATE TRIGGER touch_r2 AFTER UPDATE OF TK025 ON MOCTK WHEN NEW.TK002='R1' "
+            "BEGIN UPDATE MOCTK SET FLAG=FLAG+1 WHERE TK002='R2'; END");
+  RunResult r = Run();
+  ASSERT_FALSE(r.raised) << r.error;
+  EXPECT_NE(r.text.find(Summary(1, 0)), std::string::npos) << r.text;
+  ExpectPosted("5901", "R1");
+  ExpectUntouched("5901", "R2");
+  EXPECT_EQ(inst.Count("AJSTA"), 1);
+  // The next run finds R2 again and posts it under the next number.
+  inst.Exec("DROP TRIGGER touch_r2");
+  ASSERT_FALSE(Run().raised);
+  EXPECT_EQ(inst.QueryValue("SELECT TA002 FROM AJSTA WHERE TA010='5901-R2'"), "0002");
+  EXPECT_EQ(inst.QueryValue("SELECT TK025 FROM MOCTK WHERE TK002='R2'"), "Y");
+}
+
+TEST_F(Kpvx42Job, VoucherNumbersFollowTheLog) {
+  struct Case {
+    const char* logged;  // highest LA002 already logged, empty: none
+    const char* next;
+  };
+  const Case kCases[] = {{"", "0001"}, {"0041", "0042"}, {"9999", "10000"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.logged);
+    inst.Exec("DELETE FROM MOCTK; DELETE FROM AJSTA; DELETE FROM AJSTB; DELETE FROM AJSLA;");
+    if (*c.logged) inst.Exec(std::string("INSERT INTO AJSLA (LA001, LA002) VALUES ('JV', '") + c.logged + "')");
+    inst.Exec("INSERT INTO AJSLA (LA001, LA002) VALUES ('XX', '5000')");  // another voucher type
+    AddReceipt("5901", "R1", 100, 17);
+    ASSERT_FALSE(Run().raised);
+    EXPECT_EQ(inst.QueryValue("SELECT TA002 FROM AJSTA"), c.next);
+    EXPECT_EQ(inst.QueryValue("SELECT COUNT(*) FROM AJSTB WHERE TB002='" + std::string(c.next) + "'"), "3");
+  }
+}
+
+TEST_F(Kpvx42Job, EachReceiptOpensItsOwnVoucher) {
+  AddReceipt("5901", "R1", 100, 17);
+  AddReceipt("5901", "R2", 10, 0);
+  RunResult r = Run();
+  EXPECT_NE(r.text.find(Summary(2, 0)), std::string::npos) << r.text;
+  EXPECT_EQ(inst.QueryValue("SELECT TA002 FROM AJSTA WHERE TA010='5901-R1'"), "0001");
+  EXPECT_EQ(inst.QueryValue("SELECT TA002 FROM AJSTA WHERE TA010='5901-R2'"), "0002");
+  EXPECT_EQ(Lines("JV", "0002").size(), 2u);  // no tax: no tax line
+  ExpectPosted("5901", "R2");
+}
+
+TEST_F(Kpvx42Job, AccountDerivedValuesAndMissingItems) {
+  inst.Exec(
+      "UPDATE ACTMA SET MA009='Y', MA040='Y', MA045='Y', MA024='C99' WHERE MA001='1401';"   // line 1
+      "UPDATE ACTMA SET MA012='', MA039='Y' WHERE MA001='2141';"                            // line 2
+      "UPDATE AJSMB SET MB013='9999';"                                                      // line 3: unknown
+      "INSERT INTO MSGCHT (TYPE, ID, MSG) VALUES ('B', '200313', 'DEPT?'), ('B', '200314', 'CUST?');");
+  AddReceipt("5901", "R1", 100, 17, "20261201", ", TK037, TK044", ", '', 'P9'");
+  ASSERT_FALSE(Run().raised);
+  Rows lines = inst.Query("SELECT TB005, TB006, TB011, TB012, TB015, TB016, TB021, TB032, TB034 FROM AJSTB ORDER BY TB003");
+  ASSERT_EQ(lines.size(), 3u);
+  const std::string missing = Utf8ToAnsi("科目编号不存在");
+  const std::string core1 = Utf8ToAnsi("核一空缺");
+  const Rows expected = {
+      // department required but empty: named in TB034; vendor and project copied
+      {"1401", "", "P9", "", "NTD", "1", "C99", "V1", "DEPT?; ; ; ; ; ; "},
+      // customer required; MA012 empty asks for the first auxiliary item
+      {"2141", "", "", "", "NTD", "1", "P01", "", "; CUST?; ; ; " + core1 + "; ; "},
+      // unknown account: every derived value empty, the missing-account text in TB012
+      {"9999", "", "", missing, "NTD", "1", "", "", ""},
+  };
+  EXPECT_EQ(lines, expected);
+}
+
+TEST_F(Kpvx42Job, MissingAccountTextComesFromTheCatalogue) {
+  inst.Exec("UPDATE AJSMB SET MB012='7777';"
+            "INSERT INTO MSGCHT (TYPE, ID, MSG) VALUES ('B', '100002', 'NO SUCH ACCOUNT')");
+  AddReceipt("5901", "R1", 100, 0);
+  ASSERT_FALSE(Run().raised);
+  EXPECT_EQ(inst.QueryValue("SELECT TB012 FROM AJSTB WHERE TB005='7777'"), "NO SUCH ACCOUNT");
+  ExpectPosted("5901", "R1");
+}
+
+TEST_F(Kpvx42Job, ForeignCurrencyLines) {
+  inst.Exec("UPDATE ACTMA SET MA031='Y' WHERE MA001='2141';"
+            "UPDATE AJSMB SET MB013=''");
+  struct Case {
+    const char* mode;
+    const char* currency;
+    double rate;
+    double converted;
+  };
+  const Case kCases[] = {{"Y", "USD", 7.8, 10}, {"N", "NTD", 1, 78}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.mode);
+    inst.Exec("DELETE FROM MOCTK; DELETE FROM AJSTA; DELETE FROM AJSTB; DELETE FROM AJSLA;");
+    inst.Exec(std::string("UPDATE AJSMA SET MA004='") + c.mode + "'");
+    AddReceipt("5901", "R1", 78, 0);
+    inst.Exec("UPDATE MOCTK SET TK006='USD', TK007=7.8");
+    ASSERT_FALSE(Run().raised);
+    Rows credit = inst.Query("SELECT TB015, TB016, TB017 FROM AJSTB WHERE TB005='2141'");
+    ASSERT_EQ(credit.size(), 1u);
+    EXPECT_EQ(credit[0][0], c.currency);
+    EXPECT_DOUBLE_EQ(std::stod(credit[0][1].value_or("0")), c.rate);
+    EXPECT_DOUBLE_EQ(std::stod(credit[0][2].value_or("0")), c.converted);
+    // The debit account has no currency switch: local currency.
+    EXPECT_EQ(inst.QueryValue("SELECT TB015 FROM AJSTB WHERE TB005='1401'"), "NTD");
+  }
+}
+
+TEST_F(Kpvx42Job, ClosedPeriodSkipOnlyWithReceiptDates) {
+  struct Case {
+    const char* dateSource;
+    bool posted;
+    const char* voucherDate;
+  };
+  const Case kCases[] = {{"1", false, ""}, {"0", true, "20261231"}, {"", true, "20261231"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.dateSource);
+    inst.Exec("DELETE FROM MOCTK; DELETE FROM AJSTA; DELETE FROM AJSTB; DELETE FROM AJSLA;");
+    AddReceipt("5901", "OLD", 100, 17, "20261115");  // before the closing date 20261130
+    AddReceipt("5901", "NEW", 100, 17, "20261201");
+    JobOptions o;
+    o.dateSource = Variant::ArrayOf({Variant(c.dateSource)});
+    RunResult r = Run(o);
+    ASSERT_FALSE(r.raised) << r.error;
+    if (c.posted) {
+      ExpectPosted("5901", "OLD");
+      EXPECT_EQ(inst.QueryValue("SELECT TA006 FROM AJSTA WHERE TA010='5901-OLD'"), c.voucherDate);
+    } else {
+      ExpectUntouched("5901", "OLD");
+      EXPECT_EQ(inst.QueryValue("SELECT TA006 FROM AJSTA WHERE TA010='5901-NEW'"), "20261201");
+    }
+    ExpectPosted("5901", "NEW");
+  }
+}
+
+TEST_F(Kpvx42Job, EightRunOptionsProcessNothing) {
+  AddReceipt("5901", "R1", 100, 17);
+  JobOptions o;
+  o.eightElements = true;
+  RunResult r = Run(o);
+  EXPECT_TRUE(r.raised);  // the job's first hook finds no receipt query
+  ExpectUntouched("5901", "R1");
+  EXPECT_EQ(inst.Count("AJSTA"), 0);
+}
+
+TEST_F(Kpvx42Job, QuotesInKeysAreMatchedLiterally) {
+  inst.Exec("UPDATE AJSMB SET MB002='5''01'");
+  AddReceipt("5'01", "R'1", 100, 17);
+  AddReceipt("5'01", "R'2", 100, 17);
+  JobOptions o;
+  o.voucherType = Variant("J'V");
+  o.receiptNos = Variant::ArrayOf({Variant("\x04"), Variant("R'1"), Variant("R'1")});
+  RunResult r = Run(o);
+  ASSERT_FALSE(r.raised) << r.error;
+  EXPECT_NE(r.text.find(Summary(1, 0)), std::string::npos) << r.text;
+  ExpectPosted("5'01", "R'1");
+  ExpectUntouched("5'01", "R'2");
+  EXPECT_EQ(Lines("J'V", "0001").size(), 3u);
+  EXPECT_EQ(inst.QueryValue("SELECT LA001 || '|' || LA003 || '|' || LA004 FROM AJSLA"), "J'V|5'01|R'1");
+  // A second run continues the numbering of the quoted voucher type.
+  inst.Exec("UPDATE MOCTK SET TK025='N', FLAG=1");
+  ASSERT_FALSE(Run(o).raised);
+  EXPECT_EQ(inst.QueryValue("SELECT MAX(LA002) FROM AJSLA WHERE LA001='J''V'"), "0002");
+}
+
+TEST_F(Kpvx42Job, RunLogShowsEveryStatement) {
+  AddReceipt("5901", "R1", 100, 17);
+  ASSERT_FALSE(Run().raised);
+  const std::string log = RunLog();
+  for (const char* line :
+       {"INSERT INTO AJSLA VALUES(LA001='JV', LA002='0001', LA003='5901', LA004='R1', LA005='20261201', "
+        "LA006='****', LA007='********************')",
+        "INSERT INTO AJSTB values(TB001='JV',TB002='0001',TB003='0010',TB004='1',TB005='1401' \n"
+        "TB006='',TB007='117',TB008='',TB009='',TB010='5901-R1',TB011='',TB012='',TB013='5901',TB014='R1',"
+        "TB015='NTD',TB016='1',TB017='117',TB018='',TB019='',TB020='' ,TB032='',TB034='; ; ; ; ; ; ')",
+        "TB020='',TB032='',TB034='; ; ; ; ; ; ' )",
+        " UPDATE MOCTK SET TK025='Y'  WHERE TK001='5901' AND TK002='R1' ",
+        "TA006='20261231', TA007=117, TA008=117, TA009=117, TA010='5901-R1', TA011='', TA012='',\n"
+        "TA013='', TA014='N', TA015='M1', TA016='4',TA017='T17')",
+        " UPDATE AJSTB SET TB003='0010'  WHERE TB001='JV' and TB002='0001' and TB003='AABA'",
+        " UPDATE AJSTB SET TB003='0030'  WHERE TB001='JV' and TB002='0001' and TB003='AADA'",
+        "Commit !!"}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+  }
+}
+
+TEST_F(Kpvx42Job, LineLimitOpensANewVoucherForTheSameRow) {
+  // One receipt with 500 matching categories: the first row commits; every
+  // later row is rolled back by the change check but uses up line numbers
+  // (lines 2 and 3; line 1 merges), until a new line would need 10000.
+  std::ostringstream sql;
+  sql << "INSERT INTO AJSMB (MB001, MB002, MB003, MB006, MB012, MB013, MB017, MB018, MB020, MB022) VALUES ";
+  for (int i = 2; i <= 500; ++i)
+    sql << (i > 2 ? "," : "") << "('M" << i << "', '5901', 'SUB', '1401', '2141', '1147', '5121', '100000', '4', '')";
+  inst.Exec(sql.str());
+  AddReceipt("5901", "R1", 100, 17);
+  RunResult r = Run();
+  ASSERT_FALSE(r.raised) << r.error;
+  EXPECT_NE(r.text.find(Summary(1, 0)), std::string::npos) << r.text;
+  EXPECT_EQ(Lines().size(), 3u);
+  EXPECT_EQ(inst.Count("AJSTA"), 1);
+  ExpectPosted("5901", "R1");
+  const std::string log = RunLog();
+  // The 999th line number is 9990; the next new line opens voucher 0002 for the same row.
+  EXPECT_NE(log.find("TB003='9990'"), std::string::npos);
+  EXPECT_EQ(log.find("TB003='10000'"), std::string::npos);
+  EXPECT_NE(log.find("LA002='0002', LA003='5901', LA004='R1'"), std::string::npos);
+}
+
+TEST_F(Kpvx42Job, NoReceiptToProcess) {
+  RunResult r = Run();
+  ASSERT_FALSE(r.raised) << r.error;
+  EXPECT_EQ(r.text, Utf8ToAnsi("无符合的信息!!") + "; " + Summary(0, 0));
+  EXPECT_EQ(inst.Count("AJSLA"), 0);
+}
+
+}  // namespace
+}  // namespace orv
