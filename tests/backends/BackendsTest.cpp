@@ -3,6 +3,8 @@
 // services, alone and within runs of the template.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <utility>
 
 #include "backends/ModuleFixture.h"
@@ -267,6 +269,22 @@ TEST_F(Backends, UserFieldKeyIsOneIdentifierForTheModulesLife) {
   EXPECT_EQ(job.UDFKey, key);
   BackendJob other;
   EXPECT_NE(other.GetUDFKey(), key);
+}
+
+TEST_F(Backends, MessagesComeFromTheLanguagePackage) {
+  const auto folder = inst_.Dir() / "MultiLanguage" / "CHS";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "TdmBatch.Lng")
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TdmBatch>\n"
+         "  <sRunBrivoFailed Msg=\"Brivo is down\"/>\n"
+         "  <sRunModiTransFailed Msg=\"Case manager %s is down\"/>\n</TdmBatch>\n";
+  BackendJob job;
+  job.ConnectTo(inst_);
+  job.BackendRequest = 3;
+  job.StartBackends();
+  job.CaseProgID = "Orv.Missing";
+  job.StartCaseTxnManager();
+  EXPECT_EQ(job.ResultText, "Brivo is down; Case manager Orv.Missing is down; ");
 }
 
 // ---- Per-case transaction manager ---------------------------------------------
