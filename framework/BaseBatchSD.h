@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "db/QzADO.h"
+#ifdef ORV_EDITION_BDE
+#include "db/BDE.h"
+#endif
 #include "platform/StringList.h"
 #include "platform/Variant.h"
 
@@ -16,6 +19,8 @@ namespace orv {
 
 class TfrmStatus;            // ui/StatusForm.h
 class TBTSvr;                // framework/SubBatch.h
+class TRunLog;               // framework/RunLog.h
+class TOrvaneIniS;           // config/OrvaneINI.h
 class TDLLBaseSvrController; // plugin/DLLBaseSvrCtrller.h
 
 // BackendRequest bits.
@@ -94,6 +99,9 @@ class TdmBatch {
   void OpenLog();
   void WriteLog(const AnsiString& line);
   bool SaveLog();
+  // LogDir + QueueID + RunTag + ".htm", with the two run texts made safe as
+  // parts of one file name (they come from the host).
+  AnsiString LogFileName() const;
 
   // ---- Statement services ---------------------------------------------------
   AnsiString GetServerTime();
@@ -101,6 +109,10 @@ class TdmBatch {
   void QualifyQueryLines(const AnsiString& name, const AnsiString& qualifier);
   // The audit-column rewrite of an INSERT or UPDATE text with this run's values.
   AnsiString AuditColumnsFor(const AnsiString& sql);
+
+  // Where the sub-batch plug-in `name` is found: the first folder of
+  // WorkDLLPaths that holds name + "S" + the library suffix; empty when none.
+  AnsiString FindSubBatch(const AnsiString& name) const;
 
   // ---- Backend services -----------------------------------------------------
   AnsiString GetSysValue(const AnsiString& key);
@@ -152,7 +164,9 @@ class TdmBatch {
   Variant CheqroServer;
   Variant TxnManager;
   bool HtmlLogOn = false;
-  std::unique_ptr<TStringList> LogLines;  // exists only between OpenLog and SaveLog
+  // The page's lines; exists only between OpenLog and SaveLog. Streams to a
+  // temporary file beside the page once it grows, so memory stays flat.
+  std::unique_ptr<TRunLog> LogLines;
   AnsiString LogDir;
   AnsiString AuditCompany;
   AnsiString AuditUser;
@@ -178,6 +192,18 @@ class TdmBatch {
   void RegisterQuery(TBatchQuery& query);
 
  private:
+  // Connects dbBatch with the settings of a server profile reader (edition form).
+  void ConnectToProfile(const TOrvaneIniS& profile);
+  // True (and the reason recorded) when this run's settings cannot be served
+  // safely: a DB2 database, or a database name that is not a plain name.
+  bool RefuseRun();
+  // The clean-up that ends every run that got past its setup chain.
+  void FinishRun(const AnsiString& userFieldNote);
+  // The server profile file as a fresh reader names it; empty when none.
+  AnsiString ServerProfileFileName() const;
+  // Shows a text to the operator in a message box.
+  static void ShowOperatorMessage(const AnsiString& text);
+
   std::vector<TBatchQuery*> queries_;
   AnsiString serverProfileFile_;  // IniFileName of the last server profile read
 };

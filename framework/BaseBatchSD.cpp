@@ -1,0 +1,473 @@
+#include "framework/BaseBatchSD.h"
+
+#include <exception>
+
+#include "config/OrvaneINI.h"
+#include "framework/BaseBatchSDU.h"
+#include "framework/RunLog.h"
+#include "framework/SubBatch.h"
+#include "platform/Edition.h"
+#include "platform/Paths.h"
+#include "platform/ProfileFile.h"
+#include "platform/Text.h"
+#include "ui/StatusForm.h"
+
+namespace orv {
+
+TdmBatchClass dmBatchClass = nullptr;
+
+TdmBatch::TdmBatch()
+    : qryMain("qryMain", &dbBatch),
+      qryOther("qryOther", &dbBatch),
+      qryTemp("qryTemp", &dbBatch),
+      qryMsg("qryMsg", &dbBatch),
+      qryGetDay("qryGetDay", &dbBatch) {
+  RegisterQuery(qryMain);
+  RegisterQuery(qryOther);
+  RegisterQuery(qryTemp);
+  RegisterQuery(qryMsg);
+  RegisterQuery(qryGetDay);
+  qryGetDay.SQL().Add("Select TODAY=getdate()");
+}
+
+// dmBatchDestroy: the lists go with their owners; the backend objects are
+// released explicitly, before any component.
+TdmBatch::~TdmBatch() {
+  BrivoServer.Clear();
+  CheqroServer.Clear();
+  TxnManager.Clear();
+  StatusWindow.reset();
+  LogLines.reset();
+}
+
+void TdmBatch::RegisterQuery(TBatchQuery& query) { queries_.push_back(&query); }
+
+// ---- Run template -----------------------------------------------------------------
+
+namespace {
+
+const char kDb2Refused[] = "DB2 Database Is Not Supported, Batch Not Run !!";
+const char kBadDatabaseName[] = "Invalid DataBaseName, Batch Not Run !!";
+
+}  // namespace
+
+void TdmBatch::Execute(const Variant& params) {
+  // 1. Reset the run state.
+  LanguageCode = "CHT";
+  AddAuditColumns = true;
+  CountCommits = false;
+  CommitCount = 0;
+  RollbackCount = 0;
+  AddResultMessage("");
+  LoopMode = true;
+  KeyFields.clear();
+  LogDir.clear();
+
+  // 2. The run parameters, in index order.
+  SetQueueID(params.At(0).AsString());
+  SetCompany(params.At(1).AsString());
+  UserID = params.At(2).AsString();
+  RunOptions = params.At(3);
+  DatabaseName = params.At(4).AsString();
+  RunTag = params.At(5).AsString();
+
+  // 3.
+  AuditCompany.clear();
+  AuditUser.clear();
+  AuditGroup.clear();
+
+  if (RefuseRun()) return;
+
+  // 4., 5.
+  UserGroup = GetUserGroup();
+  ErrorFlag = false;
+  AdvanceRecord = true;
+  CaseKey.clear();
+  CaseProgID.clear();
+  SQLVersion.clear();
+
+  // 6. Setup chain.
+  ReadRunOptions();
+  StartBackends();
+  if (CheckSession() && CheckParams()) {
+    StartCaseTxnManager();
+    OpenLog();
+    PrepareBatch();
+    QualifyQuery("All");
+  }
+
+  // 7. From here on the clean-up always runs.
+  AnsiString note;
+  try {
+#ifndef ORV_EDITION_BDE
+    try {
+      UDFTimes = CallBrivo("GetUDFTimes", Variant::ArrayOf({Variant(UpperCase(BatchID))})).AsString();
+    } catch (...) {
+      note = SysText("(Error in Query User Define Data，try to Update BrivoS.exe)") + "\r\n";
+    }
+#endif
+    StatusWindow = std::make_unique<TfrmStatus>();
+    if (LoopMode)
+      RunRecordLoop();
+    else
+      RunSingleStep();
+  } catch (...) {
+    FinishRun(note);
+    throw;
+  }
+
+#ifndef ORV_EDITION_BDE
+  // 8. User-defined fields.
+  if (!UDFTimes.empty()) {
+    try {
+      note = UpdateUserFields() ? AnsiString() : AnsiString("(Error in Deal With User Define Data)\r\n");
+    } catch (...) {
+      note = "(Error in Deal With User Define Data)\r\n";
+    }
+  }
+#endif
+  FinishRun(note);
+}
+
+// 9. Clean-up: progress window, summary, the page's last lines and the page.
+void TdmBatch::FinishRun(const AnsiString& userFieldNote) {
+  StatusWindow.reset();
+  const AnsiString summary = "Commits: " + std::to_string(CommitCount) +
+                             " Records, RollBacks: " + std::to_string(RollbackCount) + " Records";
+#ifdef ORV_EDITION_BDE
+  (void)userFieldNote;
+  AddResultMessage(summary);
+#else
+  if (SummaryOn) AddResultMessage(summary + "\r\n" + userFieldNote);
+#endif
+  WriteLog("=====================================================================");
+  WriteLog(ResultText);
+  if (!SaveLog()) AddResultMessage("Write To LogFile Error!! ");
+}
+
+// A run on DB2 has no statement forms; a database name that is not a plain
+// name would change what every qualified statement does. Neither reaches a
+// statement: the reason is the run's result and the connection is closed.
+bool TdmBatch::RefuseRun() {
+  const char* reason = nullptr;
+  if (DBKind == 2)
+    reason = kDb2Refused;
+  else if (!IsPlainDatabaseName(DatabaseName))
+    reason = kBadDatabaseName;
+  if (reason == nullptr) return false;
+  AddResultMessage(reason);
+  try {
+    dbBatch.SetConnected(false);
+  } catch (...) {
+    // closing is best effort: the run is refused either way
+  }
+  return true;
+}
+
+// ---- Run parameters and startup checks ------------------------------------------
+
+void TdmBatch::SetQueueID(const AnsiString& text) { QueueID = Trim(text); }
+
+void TdmBatch::SetCompany(const AnsiString& text) {
+  CompanyID = text;
+  WorkDLLPaths = std::make_unique<TStringList>();
+  LoadServerProfile();
+}
+
+void TdmBatch::SetBatchID(const AnsiString& text) { BatchID = Trim(text); }
+
+AnsiString TdmBatch::ServerProfileFileName() const {
+  TOrvaneIniS profile;
+  return profile.IniFileName;
+}
+
+// Reads the server profile: connection, message query, database kind, plug-in
+// folders and log folder. A profile that cannot be read changes nothing and
+// says nothing; the next statement fails instead.
+void TdmBatch::LoadServerProfile() {
+  try {
+    AnsiString iniFile;
+    bool known = false;
+    {
+      TOrvaneIniS profile;
+      if (profile.ErrorCode.empty()) {
+        if (profile.DBSettings.IsArray()) {
+          iniFile = profile.IniFileName;
+          known = true;
+          if (dbBatch.Connected()) {
+            while (dbBatch.DataSetCount() > 0) dbBatch.DataSets(0)->Close();
+            dbBatch.SetConnected(false);
+          }
+          ConnectToProfile(profile);
+          if (qryMsg.Prepared()) qryMsg.UnPrepare();
+          qryMsg.SQL().Clear();
+          qryMsg.SQL().Add(" Select TYPE as IDTYPE, ID as IDCODE, MSG as MSG from $$MSG" + LanguageCode);
+          qryMsg.SQL().Add(" WHERE TYPE=:IDType and ID=:IDCode");
+          QualifyQueryLines("qryMsg", "");
+          if (!qryMsg.Prepared()) qryMsg.Prepare();
+          DBKind = profile.DBKind;
+        }
+        profile.AssignWorkDLLPaths(*WorkDLLPaths);
+      }
+    }
+    serverProfileFile_ = iniFile;
+    if (known) {
+      AnsiString dir = NativePath(Trim(GetProfileString(iniFile, "BATCH Setting", "BATCHPath", "")));
+      if (!dir.empty()) dir = IncludeTrailingPathDelimiter(dir);
+      LogDir = dir;
+    }
+  } catch (...) {
+    // swallowed: the run goes on with whatever was set
+  }
+}
+
+#ifdef ORV_EDITION_BDE
+void TdmBatch::ConnectToProfile(const TOrvaneIniS& profile) {
+  const Variant& cells = profile.DBSettings;
+  dbBatch.SetAliasName(cells.At(0, 0).AsString());
+  dbBatch.Params().Clear();
+  dbBatch.Params().Add("USER NAME=" + cells.At(0, 1).AsString());
+  dbBatch.Params().Add("PASSWORD=" + cells.At(0, 2).AsString());
+  dbBatch.Params().Add("DATABASE NAME=" + cells.At(0, 4).AsString());
+  dbBatch.SetConnected(true);
+}
+#else
+void TdmBatch::ConnectToProfile(const TOrvaneIniS& profile) {
+  dbBatch.SetConnectionString(profile.BuildConnectionString());
+  dbBatch.SetConnected(true);
+}
+#endif
+
+// The user's group from ADMMF; qryMain is left closed and empty.
+AnsiString TdmBatch::GetUserGroup() {
+  AnsiString group;
+  try {
+    SetQuerySQL(qryMain, " SELECT MF004 FROM $$ADMMF WHERE MF001=:MF001 ");
+    QualifyQuery("qryMain");
+    qryMain.ParamByName("MF001").SetAsString(UserID);
+    qryMain.Open();
+    qryMain.First();
+    if (!qryMain.Eof()) group = qryMain.FieldByName("MF004").AsString();
+  } catch (...) {
+    try {
+      qryMain.Close();
+      qryMain.SQL().Clear();
+    } catch (...) {
+    }
+    throw;
+  }
+  qryMain.Close();
+  qryMain.SQL().Clear();
+  return group;
+}
+
+void TdmBatch::ReadRunOptions() {
+  try {
+    const int high = RunOptions.HighBound(1);
+    HtmlLogOn = Trim(RunOptions.At(high - 1).AsString()) != "N";
+  } catch (...) {
+    HtmlLogOn = false;
+  }
+  BackendRequest = 0;
+#ifndef ORV_EDITION_BDE
+  SummaryOn = true;
+#endif
+}
+
+bool TdmBatch::CheckSession() {
+  auto check = [this](bool failed, const char* message) {
+    if (!failed) return;
+    AddResultMessage(message);
+    WriteLog(message);
+  };
+  check(UserID.empty(), "No UserID !!");
+  check(DatabaseName.empty(), IsBdeEdition() ? "No DataBaseName !!" : "No Connection !!");
+  check(CompanyID.empty(), "No CompanyID !!");
+  check(BatchID.empty(), "No BatchID !!");
+  check(QueueID.empty(), "No QueueID !!");
+  if (DBKind == 0) {
+    try {
+      qryMain.Close();
+      qryMain.SQL().SetText(" select SQLVERSION=@@version ");
+      qryMain.Open();
+      if (!qryMain.Eof()) {
+        const AnsiString version = qryMain.FieldByName("SQLVERSION").AsString();
+        if (version.find(" 6.50") != AnsiString::npos)
+          SQLVersion = "6.5";
+        else if (version.find(" 7.00") != AnsiString::npos)
+          SQLVersion = "7.0";
+        else
+          SQLVersion = "8.0";
+      }
+    } catch (...) {
+      AddResultMessage("Can not find @@version !!");
+      WriteLog("Can not find @@version  !!");
+    }
+  }
+  return ResultText.empty();
+}
+
+// ---- Hooks with empty defaults ---------------------------------------------------
+
+void TdmBatch::BeforeBatch() {}
+void TdmBatch::AfterBatch() {}
+void TdmBatch::PrepareBatch() {}
+void TdmBatch::AfterOneBatch() {}
+void TdmBatch::DoOneBatch() {}
+void TdmBatch::DoSingleBatch() {}
+void TdmBatch::SingleBatch() {}
+bool TdmBatch::CheckParams() { return true; }
+
+bool TdmBatch::BeforeOneBatch() {
+  CountCommits = true;
+  AdvanceRecord = true;
+  return true;
+}
+
+// ---- Record loop and transactions ------------------------------------------------
+
+void TdmBatch::RunRecordLoop() {
+  if (qryMain.SQL().Count() == 0) {
+    if (IsBdeEdition()) {
+      const AnsiString message = GetMessageText("B", "100016", SysText("未指定SQL命令"));
+      AddResultMessage(message);
+      WriteLog(message);
+    } else {
+      AddResultMessage(FrameworkText("sNoAssignSQL", "未指定SQL命令"));
+      WriteLog(ResultText);
+    }
+    return;
+  }
+  try {
+    qryMain.Open();
+    qryMain.FetchAll();
+    qryMain.First();
+    BeforeBatch();
+    if (qryMain.IsEmpty()) {
+      if (IsBdeEdition()) {
+        const AnsiString message = GetMessageText("B", "100017", SysText("无符合的信息!!"));
+        AddResultMessage(message);
+        WriteLog(message);
+      } else {
+        AddResultMessage(FrameworkText("sNoValidInfo", "无符合的信息!!"));
+        WriteLog(ResultText);
+      }
+    } else {
+      if (StatusWindow) StatusWindow->ShowStatus("B", QueueID, qryMain.RecordCount(), 0);
+      while (!qryMain.Eof()) {
+        if (StatusWindow) StatusWindow->StepStatus();
+        if (HasEmptyKey(qryMain, KeyFields)) {
+          qryMain.Next();
+          continue;
+        }
+        try {
+          if (BeforeOneBatch()) {
+            ExecOneBatch();
+            AfterOneBatch();
+          }
+        } catch (...) {
+          WriteLog("BeforeOneBatch or AfterOneBatch Error!!");
+        }
+        if (AdvanceRecord) qryMain.Next();
+      }
+      AfterBatch();
+    }
+  } catch (...) {
+    try {
+      qryMain.Close();
+      dbBatch.SetConnected(false);
+    } catch (...) {
+    }
+    throw;
+  }
+  qryMain.Close();
+  dbBatch.SetConnected(false);
+}
+
+void TdmBatch::RunSingleStep() {
+  try {
+    BeforeBatch();
+    SingleBatch();
+    AfterBatch();
+  } catch (...) {
+    try {
+      dbBatch.SetConnected(false);
+    } catch (...) {
+    }
+    throw;
+  }
+  dbBatch.SetConnected(false);
+}
+
+bool TdmBatch::HasEmptyKey(TBatchQuery& query, const AnsiString& names) {
+  if (names.empty()) return false;
+  size_t start = 0;
+  while (start <= names.size()) {
+    size_t comma = names.find(',', start);
+    if (comma == AnsiString::npos) comma = names.size();
+    const AnsiString name = names.substr(start, comma - start);
+    db::TField& field = query.FieldByName(name);
+    if (field.IsNull() || Trim(field.AsString()).empty()) return true;
+    start = comma + 1;
+  }
+  return false;
+}
+
+namespace {
+
+void RollbackQuietly(TBatchConnection& connection) {
+  try {
+    connection.Rollback();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+// One transaction around DoOneBatch. A failure rolls back and is counted; the
+// exception stays here. The job's ErrorFlag rolls back without counting.
+void TdmBatch::ExecOneBatch() {
+  dbBatch.StartTransaction();
+  try {
+    DoOneBatch();
+    if (ErrorFlag) {
+      RollbackQuietly(dbBatch);
+      ErrorFlag = false;
+    } else {
+      dbBatch.Commit();
+      if (CountCommits) {
+        ++CommitCount;
+        WriteLog("Commit !!");
+      }
+    }
+  } catch (...) {
+    RollbackQuietly(dbBatch);
+    ErrorFlag = false;  // a flag set before the failure must not roll back the next record
+    ++RollbackCount;
+    WriteLog("RollBack !!");
+  }
+}
+
+bool TdmBatch::ExecSingleBatch() {
+  dbBatch.StartTransaction();
+  try {
+    DoSingleBatch();
+    if (ErrorFlag) {
+      RollbackQuietly(dbBatch);
+      ErrorFlag = false;
+    } else {
+      dbBatch.Commit();
+      ++CommitCount;
+      WriteLog("Commit !!");
+    }
+  } catch (...) {
+    RollbackQuietly(dbBatch);
+    ErrorFlag = false;
+    ++RollbackCount;
+    WriteLog("RollBack !!");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace orv

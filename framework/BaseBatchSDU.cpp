@@ -1,0 +1,416 @@
+#include "framework/BaseBatchSDU.h"
+
+#include <stdexcept>
+
+#include "framework/BaseBatchSD.h"
+#include "framework/RunLog.h"
+#include "framework/SubBatch.h"
+#include "platform/Edition.h"
+#include "platform/MessageBox.h"
+#include "platform/Paths.h"
+#include "platform/OleDate.h"
+#include "platform/ProfileFile.h"
+#include "platform/Text.h"
+#include "ui/LanguageController.h"
+
+namespace orv {
+
+namespace {
+
+bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
+// The position of needle in hay, never on the second byte of a double-byte
+// character; npos when absent.
+size_t Find(const AnsiString& hay, std::string_view needle) { return FindAnsi(hay, needle); }
+
+void ReplaceAllPlain(AnsiString& text, std::string_view from, std::string_view to) {
+  size_t pos = 0;
+  while ((pos = text.find(from, pos)) != AnsiString::npos) {
+    text.replace(pos, from.size(), to);
+    pos += to.size();
+  }
+}
+
+// The second blank-separated word of the text (blank runs count as one).
+AnsiString SecondWord(const AnsiString& text) {
+  size_t pos = 0;
+  for (int word = 0; word < 2; ++word) {
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+    size_t end = text.find(' ', pos);
+    if (end == AnsiString::npos) end = text.size();
+    if (word == 1) return Trim(std::string_view(text).substr(pos, end - pos));
+    pos = end;
+  }
+  return {};
+}
+
+}  // namespace
+
+// ---- Free service routines ---------------------------------------------------
+
+AnsiString QuoteSqlValue(const AnsiString& value) {
+  AnsiString out;
+  out.reserve(value.size());
+  for (size_t i = 0; i < value.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(value[i]);
+    if (IsLeadByte(c) && i + 1 < value.size()) {
+      out += value[i];
+      out += value[++i];
+      continue;
+    }
+    out += value[i];
+    if (c == '\'') out += '\'';
+  }
+  return out;
+}
+
+AnsiString FirstWordUpper(const AnsiString& sql) {
+  AnsiString s = Trim(sql);
+  size_t end = s.find(' ');
+  return UpperCase(end == AnsiString::npos ? s : s.substr(0, end));
+}
+
+AnsiString AddAuditColumns(const AnsiString& sql, const TAuditValues& values) {
+  const AnsiString s = Trim(sql);
+  const AnsiString company = QuoteSqlValue(values.company);
+  const AnsiString user = QuoteSqlValue(values.user);
+  const AnsiString date = QuoteSqlValue(values.date);
+  if (FirstWordUpper(s).find("UPDATE") != AnsiString::npos) {
+    size_t set = Find(s, " SET ");
+    if (set == AnsiString::npos) return s;
+    const AnsiString head = s.substr(0, set);
+    const AnsiString tail = s.substr(set + 5);
+    const AnsiString table = SecondWord(head);
+    AnsiString out = head + " SET COMPANY='" + company + "', MODIFIER='" + user + "', MODI_DATE='" + date + "', ";
+    if (values.dbKind == 1)
+      out += " FLAG=MOD(" + table + ".FLAG+1,1000), ";
+    else
+      out += " FLAG=(convert(int," + table + ".FLAG))%999+1,";
+    return out + tail;
+  }
+  size_t close = Find(s, ")");
+  if (close == AnsiString::npos) return s;
+  const AnsiString head = s.substr(0, close) + ",COMPANY,CREATOR,USR_GROUP,CREATE_DATE,FLAG)";
+  const AnsiString rest = s.substr(close + 1);
+  const AnsiString auditValues =
+      ",'" + company + "','" + user + "','" + QuoteSqlValue(values.group) + "','" + date + "',1";
+  AnsiString middle, tail;
+  size_t from = Find(rest, "FROM");
+  if (from != AnsiString::npos) {
+    middle = rest.substr(0, from) + auditValues + " FROM ";
+    tail = rest.substr(from + 4);
+  } else {
+    size_t valuesClose = Find(rest, ")");
+    if (valuesClose == AnsiString::npos) return s;
+    middle = rest.substr(0, valuesClose) + auditValues + ")";
+    tail = rest.substr(valuesClose + 1);
+  }
+  return head + middle + tail;
+}
+
+AnsiString SafeFileNamePart(const AnsiString& text) {
+  AnsiString out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (IsLeadByte(c) && i + 1 < text.size()) {
+      out += text[i];
+      out += text[++i];
+    } else if (c == '/' || c == '\\' || c < 0x20) {
+      out += '_';
+    } else {
+      out += text[i];
+    }
+  }
+  ReplaceAllPlain(out, "..", "_");
+  return out;
+}
+
+bool IsPlainDatabaseName(const AnsiString& name) {
+  for (size_t i = 0; i < name.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    if (IsLeadByte(c)) {
+      if (i + 1 >= name.size()) return false;
+      unsigned char trail = static_cast<unsigned char>(name[++i]);
+      if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return false;
+      continue;
+    }
+    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+              c == '@' || c == '#' || c == '$';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// ---- Messages and result text ---------------------------------------------------
+
+// Records one message: one "E;-1" entry per call, the text itself only once.
+void TdmBatch::AddResultMessage(const AnsiString& text) {
+  const AnsiString s = Trim(text);
+  if (s.empty()) {
+    ResultCode.clear();
+    ResultText.clear();
+    return;
+  }
+  ResultCode += "E;-1; ";
+  if (FindAnsi(ResultText, s) == AnsiString::npos) ResultText += s + "; ";
+}
+
+AnsiString TdmBatch::LookupMessage(const AnsiString& type, const AnsiString& code) {
+  qryMsg.Close();
+  qryMsg.ParamByName("IDType").SetAsString(type);
+  qryMsg.ParamByName("IDCode").SetAsString(code);
+  qryMsg.Open();
+  if (qryMsg.Eof()) return {};
+  return qryMsg.FieldByName("MSG").AsString();
+}
+
+// A catalogue text with its default; a catalogue that cannot be read is
+// reported in the result and gives an empty text.
+AnsiString TdmBatch::GetMessageText(const AnsiString& type, const AnsiString& code, const AnsiString& defaultText) {
+  try {
+    const AnsiString fallback = Trim(defaultText);
+    AnsiString text = LookupMessage(type, code);
+    if (text.empty())
+      text = !fallback.empty() ? fallback : "MessageType: " + type + "\r" + "MessageCode: " + code;
+    return text;
+  } catch (const std::exception& e) {
+    AddResultMessage("(" + AnsiString(e.what()) + ")");
+    return {};
+  }
+}
+
+// The framework's own texts come from language package "TdmBatch"; the BDE
+// edition has no language packages and always uses the built-in text.
+AnsiString TdmBatch::FrameworkText(const char* key, const char* defaultUtf8) {
+  const AnsiString& fallback = SysText(defaultUtf8);
+  if (IsBdeEdition()) return fallback;
+  return GetLangMessage(TDesignType::dtServer, "TdmBatch", key, fallback);
+}
+
+// ---- HTML run log -------------------------------------------------------------
+
+namespace {
+const char kRule[] = "=====================================================================";
+static_assert(sizeof kRule == 70, "69 equal signs");
+const char kDefaultHomePage[] = "http://www.velmora.com/";
+const char kBdeHomePage[] = "http://www.quorlin.com/";
+}  // namespace
+
+AnsiString TdmBatch::LogFileName() const {
+  return LogDir + SafeFileNamePart(QueueID) + SafeFileNamePart(RunTag) + ".htm";
+}
+
+void TdmBatch::OpenLog() {
+  if (!HtmlLogOn) return;
+  LogLines = std::make_unique<TRunLog>(std::filesystem::path(LogDir));
+  LogLines->Add("<HTML>");
+  LogLines->Add("<BODY>");
+  LogLines->Add("<BODY BGCOLOR=\"#FFFFFF\" TEXT=\"#0000FF\" BACKGROUND=\"rightbg.gif\">");
+  LogLines->Add("<FONT SIZE=3>");
+  LogLines->Add("<PRE>");
+  LogLines->Add("LogFile of " + BatchID + " User :" + UserID + " DateTime: " + FormatDateTime(NowOle()));
+  LogLines->Add(kRule);
+}
+
+void TdmBatch::WriteLog(const AnsiString& line) {
+  if (HtmlLogOn && LogLines) LogLines->Add(line);
+}
+
+// Adds the footer and writes the page; the lines are gone afterwards either way.
+bool TdmBatch::SaveLog() {
+  if (!HtmlLogOn || !LogLines) return true;
+  std::unique_ptr<TRunLog> lines = std::move(LogLines);
+  AnsiString link;
+  if (IsBdeEdition()) {
+    link = "<A HREF=\"" + AnsiString(kBdeHomePage) + "\"><IMG SRC=\"logos64.gif\" ALT=\"Quorlin\" border=0></A>";
+  } else {
+    AnsiString homePage = kDefaultHomePage;
+    try {
+      AnsiString configured = Trim(GetProfileString(ServerProfileFileName(), "BATCH Setting", "WEBPAGE", ""));
+      if (!configured.empty()) homePage = configured;
+    } catch (...) {
+      // the built-in address stays
+    }
+    link = "<A HREF=\"" + homePage + "\"><IMG SRC=\"logos64.gif\" ALT=\"Velmora\" border=0></A>";
+  }
+  lines->Add("</PRE>");
+  lines->Add("<CENTER>");
+  lines->Add(link);
+  lines->Add("</CENTER>");
+  lines->Add("</BODY>");
+  lines->Add("</HTML>");
+  if (LogDir.empty()) return false;
+  return lines->Save(std::filesystem::path(LogFileName()));
+}
+
+// ---- Statement services ----------------------------------------------------------
+
+bool TdmBatch::SetQuerySQL(TBatchQuery& query, const AnsiString& sql) {
+  const AnsiString word = FirstWordUpper(sql);
+  const bool audited =
+      AddAuditColumns && (word.find("INSERT") != AnsiString::npos || word.find("UPDATE") != AnsiString::npos);
+  const AnsiString text = audited ? AuditColumnsFor(sql) : sql;
+  query.Close();
+  query.SQL().Clear();
+  query.SQL().Add(text);
+  query.Prepare();
+  return true;
+}
+
+// The audit values of this run, overrides first.
+AnsiString TdmBatch::AuditColumnsFor(const AnsiString& sql) {
+  TAuditValues values;
+  const bool update = FirstWordUpper(sql).find("UPDATE") != AnsiString::npos;
+  values.company = !Trim(AuditCompany).empty() ? AuditCompany : CompanyID;
+  values.user = !Trim(AuditUser).empty() ? AuditUser : UserID;
+  if (!update) values.group = !Trim(AuditGroup).empty() ? AuditGroup : UserGroup;
+  values.date = !Trim(AuditDate).empty() ? AuditDate : GetServerTime();
+  values.dbKind = DBKind;
+  return orv::AddAuditColumns(sql, values);
+}
+
+// The database server's clock when it answers, else the local clock.
+AnsiString TdmBatch::GetServerTime() {
+  AnsiString result = FormatTimestamp(NowOle());
+  try {
+    qryGetDay.SetConnection(&dbBatch);
+    qryGetDay.Close();
+    qryGetDay.Open();
+    result = FormatTimestamp(qryGetDay.FieldByName("TODAY").AsDateTime());
+    qryGetDay.Close();
+  } catch (...) {
+    try {
+      qryGetDay.Close();
+    } catch (...) {
+    }
+  }
+  return result;
+}
+
+TBatchQuery* TdmBatch::FindQuery(const AnsiString& name) const {
+  for (TBatchQuery* query : queries_)
+    if (SameText(query->Name(), name)) return query;
+  return nullptr;
+}
+
+namespace {
+
+std::vector<TBatchQuery*> Candidates(const std::vector<TBatchQuery*>& all, TBatchQuery* named,
+                                     const AnsiString& name) {
+  if (SameText(name, "All")) return all;
+  if (named != nullptr) return {named};
+  return {};
+}
+
+}  // namespace
+
+void TdmBatch::QualifyQuery(const AnsiString& name) {
+  AnsiString qualifier;
+  if (IsBdeEdition()) {
+    // The BDE edition works line by line, with the forms of QualifyQueryLines.
+    QualifyQueryLines(name, DatabaseName);
+    return;
+  }
+  if (DBKind == 1)
+    qualifier = DatabaseName.empty() ? AnsiString() : DatabaseName + ".";
+  else
+    qualifier = DatabaseName + ".dbo.";
+  for (TBatchQuery* query : Candidates(queries_, FindQuery(name), name)) {
+    AnsiString text = query->SQL().Text();
+    ReplaceAllPlain(text, "$$", qualifier);
+    query->SQL().SetText(Trim(text));
+  }
+}
+
+void TdmBatch::QualifyQueryLines(const AnsiString& name, const AnsiString& qualifier) {
+  AnsiString replacement;
+  if (!Trim(qualifier).empty()) replacement = qualifier + (DBKind == 1 ? "." : ".dbo.");
+  if (IsBdeEdition() && !Trim(qualifier).empty()) replacement = qualifier + (DBKind == 1 ? "." : "..");
+  for (TBatchQuery* query : Candidates(queries_, FindQuery(name), name)) {
+    for (int i = 0; i < query->SQL().Count(); ++i) {
+      AnsiString line = query->SQL()[i];
+      ReplaceAllPlain(line, "$$", replacement);
+      query->SQL().Set(i, Trim(line));
+    }
+  }
+}
+
+namespace {
+
+int ElementCount(const Variant& values) {
+  if (!values.IsArray()) return 0;
+  return values.HighBound(1) - values.LowBound(1) + 1;
+}
+
+}  // namespace
+
+// Binds the values to the parameters by position and runs the statement;
+// too few values: the operator is told and nothing runs.
+bool TdmBatch::ExecQuery(TBatchQuery& query, const Variant& values) {
+  const int n = query.GetParamsCount();
+  if (ElementCount(values) < n) {
+    const AnsiString text = IsBdeEdition() ? SysText("注意 !! Sql 参数值传不够 .....")
+                                           : FrameworkText("sNoEnoughPrams", "注意 !! Sql 参数值传不够 .....");
+    ShowOperatorMessage(text);
+    return false;
+  }
+  query.Close();
+  query.UnPrepare();
+  const int low = n > 0 ? values.LowBound(1) : 0;
+  for (int i = 0; i < n; ++i) {
+    const Variant& value = values.At(low + i);
+    db::TParam& param = query.Params(i);
+    switch (value.Type()) {
+      case VarType::SmallInt:
+      case VarType::Integer:
+      case VarType::Byte:
+        param.SetAsInteger(value.AsInteger());
+        break;
+      case VarType::Double:
+      case VarType::Single:
+      case VarType::Currency:
+        param.SetAsFloat(value.AsDouble());
+        break;
+      case VarType::Date:
+        param.SetAsDateTime(value.AsDate());
+        break;
+      default:
+        param.SetAsString(value.AsString());
+        break;
+    }
+  }
+  if (FirstWordUpper(query.SQL().Text()).find("SELECT") != AnsiString::npos) {
+    query.Open();
+    query.First();
+  } else {
+    query.ExecSQL();
+  }
+  return true;
+}
+
+void TdmBatch::ShowOperatorMessage(const AnsiString& text) {
+  MessageBox(text, "", MsgButtons::Ok, MsgIcon::Warning);
+}
+
+// ---- Sub-batch plug-ins ------------------------------------------------------
+
+AnsiString TdmBatch::FindSubBatch(const AnsiString& name) const {
+  if (!WorkDLLPaths) return {};
+  for (const AnsiString& folder : WorkDLLPaths->Lines()) {
+    AnsiString path = folder + SubBatchFileName(name);
+    if (FileExists(path)) return path;
+  }
+  return {};
+}
+
+bool TdmBatch::LoadSubBatch(const AnsiString& name, std::unique_ptr<TBTSvr>& plugin) {
+  const AnsiString path = FindSubBatch(name);
+  if (path.empty()) return false;
+  std::unique_ptr<TBTSvr> loaded = TBTSvr::Load(path);
+  if (!loaded) return false;
+  plugin = std::move(loaded);
+  return true;
+}
+
+}  // namespace orv

@@ -1,0 +1,46 @@
+// Service routines of the batch data module that stand on their own: the
+// audit-column rewrite of INSERT and UPDATE texts, and the checks of texts the
+// host hands in before they reach a statement or a file name.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Variant.h"
+
+namespace orv {
+
+// The values the audit rewrite writes into a statement, raw (quotes are
+// doubled by the rewrite). `user` is the creator of an INSERT and the modifier
+// of an UPDATE; `group` is used by INSERT only.
+struct TAuditValues {
+  AnsiString company;
+  AnsiString user;
+  AnsiString group;
+  AnsiString date;     // "YYYYMMDDHHNNSSZZZ"
+  uint8_t dbKind = 0;  // 0 SQL Server, 1 Oracle
+};
+
+// The INSERT or UPDATE text with the audit columns COMPANY, CREATOR,
+// USR_GROUP, CREATE_DATE, FLAG (INSERT) or COMPANY, MODIFIER, MODI_DATE, FLAG
+// (UPDATE) added. A text of neither form (no " SET " in an UPDATE, no ")" in
+// an INSERT) comes back trimmed but otherwise unchanged.
+AnsiString AddAuditColumns(const AnsiString& sql, const TAuditValues& values);
+
+// A value as the body of an SQL string literal: every single quote doubled.
+AnsiString QuoteSqlValue(const AnsiString& value);
+
+// The first blank-delimited word of the trimmed text, in upper case.
+AnsiString FirstWordUpper(const AnsiString& sql);
+
+// A host text made safe as part of a file name: "/" and "\" become "_" (a
+// "\" that is the second byte of a double-byte character is kept), and so does
+// every ".." and every control character.
+AnsiString SafeFileNamePart(const AnsiString& text);
+
+// True when the company database name can stand in front of a table name in a
+// statement: letters, digits, "_", "@", "#", "$" and double-byte characters of
+// the system code page. Anything else (blanks, dots, quotes, brackets, ";")
+// could change what a qualified statement does.
+bool IsPlainDatabaseName(const AnsiString& name);
+
+}  // namespace orv

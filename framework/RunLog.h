@@ -1,0 +1,50 @@
+// TRunLog: the lines of one run's HTML page while the run goes on. Lines are
+// kept in memory only up to a small limit and then streamed to a temporary
+// file, so that a run over many records does not grow in memory. The page
+// itself appears only when Save succeeds; a log that is destroyed unsaved
+// leaves no file behind.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/Variant.h"
+
+namespace orv {
+
+class TRunLog {
+ public:
+  // folder: where the page will be written (the spill file goes there when
+  // the folder exists, else to the temporary folder).
+  explicit TRunLog(std::filesystem::path folder, size_t memoryLimit = 64 * 1024);
+  ~TRunLog();
+  TRunLog(const TRunLog&) = delete;
+  TRunLog& operator=(const TRunLog&) = delete;
+
+  // Adds one line (written with CR LF at the end). Never raises for a full
+  // disk: a line that cannot be spilled stays in memory.
+  void Add(const AnsiString& line);
+  int Count() const { return count_; }
+
+  // Writes every line to `file` (a name inside the folder), replacing an
+  // existing file only when the new content is complete. Creates the folder
+  // with its parents first. False when the folder is empty, cannot be made or
+  // the file cannot be written.
+  bool Save(const std::filesystem::path& file);
+
+ private:
+  void Spill();
+  bool FlushBuffer();
+  void DropSpill();
+
+  std::filesystem::path folder_;
+  size_t memoryLimit_;
+  std::string buffer_;  // lines not yet in the spill file
+  int count_ = 0;
+  FILE* spill_ = nullptr;
+  std::filesystem::path spillPath_;
+  bool spillFailed_ = false;
+};
+
+}  // namespace orv

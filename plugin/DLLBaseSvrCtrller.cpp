@@ -1,0 +1,7 @@
+#include "plugin/DLLBaseSvrCtrller.h"
+
+namespace orv {
+
+TDLLSvrControllerClass DLLSvrControllerClass = nullptr;
+
+}  // namespace orv

@@ -1,0 +1,107 @@
+#include "ui/LanguageController.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xpath.h>
+
+#include <memory>
+
+#include "config/OrvaneINI.h"
+#include "platform/Paths.h"
+#include "platform/StringList.h"
+#include "platform/Text.h"
+
+namespace orv {
+
+namespace {
+
+struct DocFree {
+  void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+struct XPathContextFree {
+  void operator()(xmlXPathContext* ctx) const { xmlXPathFreeContext(ctx); }
+};
+struct XPathObjectFree {
+  void operator()(xmlXPathObject* obj) const { xmlXPathFreeObject(obj); }
+};
+
+// Parse errors go nowhere: every failure of a lookup ends in the default.
+void IgnoreStructuredError(void*, const xmlError*) {}
+
+}  // namespace
+
+AnsiString CodePageToLangDir(const AnsiString& codePage) {
+  TStringList map;
+  map.SetText("936=CHS\r\n950=CHT\r\n437=ENG");
+  return map.Values(codePage);
+}
+
+AnsiString GetLangPath(TDesignType designType) {
+  AnsiString root, codePage;
+  if (designType == TDesignType::dtClient) {
+    TOrvaneIniC profile;
+    root = profile.ClientPath;
+    codePage = profile.UICodePage;
+  } else {
+    TOrvaneIniS profile;
+    root = profile.ServerPath;
+    codePage = profile.UICodePage;
+  }
+  const AnsiString language = CodePageToLangDir(codePage);
+  if (language.empty()) return {};
+  const AnsiString folder = NativePath(root) + "MultiLanguage" + kPathDelim + language + kPathDelim;
+  if (!DirectoryExists(folder)) return {};
+  return folder;
+}
+
+AnsiString GetAttributeText(const xmlNode* node) {
+  if (node == nullptr || node->type != XML_ATTRIBUTE_NODE) return {};
+  xmlChar* content = xmlNodeGetContent(node);
+  if (content == nullptr) return {};
+  std::string utf8(reinterpret_cast<const char*>(content));
+  xmlFree(content);
+  return Utf8ToAnsi(utf8);
+}
+
+AnsiString ReadLangMessage(const AnsiString& fileName, const AnsiString& key, const AnsiString& defaultText) {
+  if (!FileExists(fileName)) return defaultText;
+  try {
+    // The key becomes part of an XPath expression: only a valid element name
+    // may go there, so that no key can change what the expression selects.
+    const std::string name = AnsiToUtf8(key);
+    if (name.empty() || xmlValidateNCName(reinterpret_cast<const xmlChar*>(name.c_str()), 0) != 0)
+      return defaultText;
+
+    xmlSetStructuredErrorFunc(nullptr, reinterpret_cast<xmlStructuredErrorFunc>(&IgnoreStructuredError));
+    std::unique_ptr<xmlDoc, DocFree> doc(
+        xmlReadFile(fileName.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    if (!doc) return defaultText;
+    xmlNode* root = xmlDocGetRootElement(doc.get());
+    if (root == nullptr) return defaultText;
+
+    std::unique_ptr<xmlXPathContext, XPathContextFree> ctx(xmlXPathNewContext(doc.get()));
+    if (!ctx) return defaultText;
+    ctx->node = root;
+    const std::string expr = "//" + name + "/@Msg";
+    std::unique_ptr<xmlXPathObject, XPathObjectFree> result(
+        xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expr.c_str()), ctx.get()));
+    if (!result || result->type != XPATH_NODESET || result->nodesetval == nullptr ||
+        result->nodesetval->nodeNr == 0)
+      return defaultText;
+    return GetAttributeText(result->nodesetval->nodeTab[0]);
+  } catch (...) {
+    return defaultText;
+  }
+}
+
+AnsiString GetLangMessage(TDesignType designType, const AnsiString& packageName, const AnsiString& key,
+                          const AnsiString& defaultText) {
+  try {
+    return ReadLangMessage(GetLangPath(designType) + packageName + ".Lng", key, defaultText);
+  } catch (...) {
+    return defaultText;
+  }
+}
+
+}  // namespace orv

@@ -1,0 +1,37 @@
+// Language packages: where they are found and how one text is looked up.
+// A package is an XML file (any encoding its declaration names) per class and
+// language; a message element named after a key holds its text in "Msg".
+#pragma once
+
+#include <string>
+
+#include "platform/Variant.h"
+
+typedef struct _xmlNode xmlNode;
+
+namespace orv {
+
+// Which profile a user-interface component reads.
+enum class TDesignType { dtClient, dtServer };
+
+// Language folder name of a UI code page: "936" CHS, "950" CHT, "437" ENG;
+// empty for any other code page.
+AnsiString CodePageToLangDir(const AnsiString& codePage);
+
+// Installation folder of the profile + "MultiLanguage" + language + separator;
+// empty when the code page has no language or the folder does not exist.
+AnsiString GetLangPath(TDesignType designType);
+
+// The "Msg" text of the first element named Key in the package file, in the
+// system code page; Default when the file is missing or does not parse, the
+// key is not a valid element name, or no such element has a "Msg" attribute.
+AnsiString ReadLangMessage(const AnsiString& fileName, const AnsiString& key, const AnsiString& defaultText);
+
+// ReadLangMessage on GetLangPath(designType) + packageName + ".Lng".
+AnsiString GetLangMessage(TDesignType designType, const AnsiString& packageName, const AnsiString& key,
+                          const AnsiString& defaultText);
+
+// The text of an attribute node in the system code page; empty for any other node.
+AnsiString GetAttributeText(const xmlNode* node);
+
+}  // namespace orv

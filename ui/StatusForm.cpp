@@ -1,0 +1,107 @@
+#include "ui/StatusForm.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/Edition.h"
+#include "platform/Text.h"
+#include "ui/LanguageController.h"
+
+namespace orv {
+
+namespace {
+
+struct KindTexts {
+  const char* kind;  // upper case; nullptr for any other kind
+  const char* captionKey;
+  const char* captionDefault;
+  const char* labelKey;
+  const char* labelDefault;
+};
+
+const KindTexts kKinds[] = {
+    {"B", "CaptionB", "批处理进度显示", "LblB", "批处理处理进度"},
+    {"R", "CaptionR", "报表作业进度显示", "LblR", "报表作业处理进度"},
+    {"T", "CaptionT", "审核作业进度显示", "LblT", "审核作业处理进度"},
+    {nullptr, "CaptionO", "作业进度显示", "LblO", "作业处理进度"},
+};
+
+constexpr auto kPaintInterval = std::chrono::milliseconds(250);
+constexpr int kBarWidth = 40;
+
+}  // namespace
+
+TfrmStatus::TfrmStatus() : caption_(SysText("批处理进度显示")), label_(SysText("批处理处理进度")) {}
+
+TfrmStatus::~TfrmStatus() {
+  if (drawn_) fputc('\n', stderr);
+}
+
+AnsiString TfrmStatus::GetLangText(const char* key, const char* defaultUtf8) {
+  const AnsiString& fallback = SysText(defaultUtf8);
+  if (IsBdeEdition()) return fallback;
+  return GetLangMessage(TDesignType::dtClient, "TfrmStatus", key, fallback);
+}
+
+void TfrmStatus::ShowStatus(const AnsiString& kind, const AnsiString& title, int maxValue, int minValue) {
+  const AnsiString upper = UpperCase(kind);
+  const KindTexts* texts = &kKinds[3];
+  for (const KindTexts& k : kKinds)
+    if (k.kind != nullptr && upper == k.kind) texts = &k;
+  const AnsiString captionText = GetLangText(texts->captionKey, texts->captionDefault);
+  const AnsiString labelText = GetLangText(texts->labelKey, texts->labelDefault);
+  const AnsiString prefix = texts->kind == nullptr ? kind : AnsiString();
+  caption_ = prefix + captionText;
+  label_ = prefix + labelText + "-[" + title + "]";
+  minValue_ = minValue;
+  maxValue_ = maxValue;
+  SetProgress(0);
+  visible_ = true;
+  lastPaint_ = {};
+  PaintThrottled();
+}
+
+void TfrmStatus::SetProgress(int value) { progress_ = std::clamp(value, minValue_, std::max(minValue_, maxValue_)); }
+
+int TfrmStatus::PercentDone() const {
+  const long long span = static_cast<long long>(maxValue_) - minValue_;
+  if (span <= 0) return 0;
+  return static_cast<int>((static_cast<long long>(progress_) - minValue_) * 100 / span);
+}
+
+void TfrmStatus::StepStatus() {
+  if (progress_ < maxValue_) SetProgress(progress_ + 1);
+  if (visible_) PaintThrottled();
+}
+
+void TfrmStatus::PaintThrottled() {
+  const auto now = std::chrono::steady_clock::now();
+  const bool last = progress_ >= maxValue_;
+  if (!last && lastPaint_ != std::chrono::steady_clock::time_point{} && now - lastPaint_ < kPaintInterval) return;
+  lastPaint_ = now;
+  Paint();
+}
+
+// One terminal line: caption, label, bar and percentage, redrawn in place.
+void TfrmStatus::Paint() {
+  if (!isatty(STDERR_FILENO)) return;
+  const int percent = PercentDone();
+  const int filled = percent * kBarWidth / 100;
+  std::string bar(static_cast<size_t>(filled), '#');
+  bar.append(static_cast<size_t>(kBarWidth - filled), '-');
+  std::string caption, label;
+  try {
+    caption = AnsiToUtf8(caption_);
+    label = AnsiToUtf8(label_);
+  } catch (...) {
+    caption = caption_;
+    label = label_;
+  }
+  fprintf(stderr, "\r%s  %s [%s] %3d%%\x1b[K", caption.c_str(), label.c_str(), bar.c_str(), percent);
+  fflush(stderr);
+  drawn_ = true;
+}
+
+}  // namespace orv
