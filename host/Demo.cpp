@@ -95,13 +95,19 @@ std::vector<VoucherRow> ReadVouchers(const fs::path& dbFile) {
   return rows;
 }
 
+// Run tag of a demo run: local time to the millisecond, so that each run keeps its own log page.
 std::string RunTagNow() {
-  std::time_t now = std::time(nullptr);
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  const auto millis =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   std::tm local{};
-  localtime_r(&now, &local);
+  localtime_r(&seconds, &local);
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y%m%d%H%M%S", &local);
-  return buf;
+  char tag[40];
+  std::snprintf(tag, sizeof tag, "%s%03d", buf, static_cast<int>(millis));
+  return tag;
 }
 
 std::string Money(double value) {

@@ -63,6 +63,11 @@ class Batchhost : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!fs::exists(BatchhostPath())) GTEST_SKIP() << "batchhost is not built";
+    // The job asks for the Brivo backend; without it the run's checks fail.
+    inst.SetRegistryValue("HKEY_CLASSES_ROOT\\BrivoS.Class1\\InprocServer32", "",
+                          (BuildDir() / "lib" / "BrivoS.so").string());
+    std::ofstream(inst.Dir() / "BrivoS.ini") << "[SysInfo]\r\nSYS003=NTD\r\n";
+    inst.Exec("INSERT INTO ADMMF (MF001, MF004) VALUES ('U1', 'G1')");
   }
   orv::test::Installation inst;
 };

@@ -460,8 +460,9 @@ TEST_F(Kpvx42Job, AccountDerivedValuesAndMissingItems) {
   ASSERT_FALSE(Run().raised);
   Rows lines = inst.Query("SELECT TB005, TB006, TB011, TB012, TB015, TB016, TB021, TB032, TB034 FROM AJSTB ORDER BY TB003");
   ASSERT_EQ(lines.size(), 3u);
-  const std::string missing = Utf8ToAnsi("科目编号不存在");
-  const std::string core1 = Utf8ToAnsi("核一空缺");
+  // The database stores UTF-8; the job's texts are the built-in defaults here.
+  const std::string missing = "科目编号不存在";
+  const std::string core1 = "核一空缺";
   const Rows expected = {
       // department required but empty: named in TB034; vendor and project copied
       {"1401", "", "P9", "", "NTD", "1", "C99", "V1", "DEPT?; ; ; ; ; ; "},
