@@ -226,8 +226,10 @@ void TQzADOQuery::TextChanged() {
 
 bool TQzADOQuery::Prepared() const { return prepared_; }
 
+// A text that still holds the "$$" table marker is compiled on first use:
+// jobs prepare their statements before the framework qualifies the tables.
 void TQzADOQuery::Prepare() {
-  EnsureStatement();
+  if (markedText_.find("$$") == std::string::npos) EnsureStatement();
   prepared_ = true;
 }
 
