@@ -1,0 +1,146 @@
+// A test job inside a test plug-in: one data module whose behaviour the tests
+// choose through the run options and the rows of table FWREC, so that one
+// plug-in covers every path of the run template. It records the hooks it
+// sees, in order, for the tests to read through an extra export.
+//
+// Run options: [1] batch name, [2] mode (loop, empty, nosql, keep, single),
+// [3] key fields, [4] flags (comma list), [5] the log switch, [6] unused.
+// FWREC(SEQ, K, ACT): one record per row; ACT tells the per-record hooks what
+// to do (ok, skip, errflag, raise, raise-before, raise-after, again).
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "framework/BaseBatchSD.h"
+#include "platform/Edition.h"
+#include "plugin/DLLBTSvrCtrller.h"
+
+namespace orv {
+namespace {
+
+std::string gEvents;
+
+void Event(const std::string& e) {
+  gEvents += e;
+  gEvents += ';';
+}
+
+class TdmFwTest : public TdmBatch {
+ public:
+  void ReadRunOptions() override {
+    TdmBatch::ReadRunOptions();
+    Event("ReadRunOptions");
+    SetBatchID(Option(1));
+    mode_ = Option(2);
+    KeyFields = Option(3);
+    flags_ = "," + Option(4) + ",";
+  }
+
+  bool CheckParams() override {
+    Event("CheckParams");
+    return !Has("badparams");
+  }
+
+  void PrepareBatch() override {
+    Event("PrepareBatch");
+    if (mode_ == "single") {
+      LoopMode = false;
+    } else if (mode_ == "loop") {
+      SetQuerySQL(qryMain, "SELECT SEQ, K, ACT FROM $$FWREC ORDER BY SEQ");
+    } else if (mode_ == "empty") {
+      SetQuerySQL(qryMain, "SELECT SEQ, K, ACT FROM $$FWREC WHERE SEQ < 0");
+    } else if (mode_ == "nosql") {
+      qryMain.Close();
+      qryMain.SQL().Clear();
+    }
+    if (Has("raise-prepare")) throw std::runtime_error("prepare failed");
+  }
+
+  void BeforeBatch() override {
+    Event("BeforeBatch");
+    if (Has("raise-before-batch")) throw std::runtime_error("before batch failed");
+  }
+
+  void AfterBatch() override { Event("AfterBatch"); }
+
+  bool BeforeOneBatch() override {
+    Event("Before:" + Key());
+    bool go = true;
+    if (Has("nocount"))
+      AdvanceRecord = true;  // a job that does not call the default
+    else
+      go = TdmBatch::BeforeOneBatch();
+    act_ = Act();
+    if (act_ == "skip") return false;
+    if (act_ == "raise-before") throw std::runtime_error("before one failed");
+    if (act_ == "again" && repeated_.insert(Key()).second) AdvanceRecord = false;
+    return go;
+  }
+
+  void DoOneBatch() override {
+    Event("Do:" + Key());
+    Insert(Key());
+    if (act_ == "errflag") ErrorFlag = true;
+    if (act_ == "raise") throw std::runtime_error("record failed");
+  }
+
+  void AfterOneBatch() override {
+    Event("After:" + Key());
+    if (act_ == "raise-after") throw std::runtime_error("after one failed");
+  }
+
+  void SingleBatch() override {
+    Event("SingleBatch");
+    Event(ExecSingleBatch() ? "single-ok" : "single-failed");
+  }
+
+  void DoSingleBatch() override {
+    Event("DoSingleBatch");
+    Insert("single");
+    if (Has("errflag-single")) ErrorFlag = true;
+    if (Has("raise-single")) throw std::runtime_error("single failed");
+  }
+
+ private:
+  AnsiString Option(int i) const {
+    try {
+      return RunOptions.At(i).AsString();
+    } catch (...) {
+      return {};
+    }
+  }
+  bool Has(const char* flag) const { return flags_.find("," + std::string(flag) + ",") != std::string::npos; }
+  AnsiString Key() {
+    db::TField* field = qryMain.FindField("K");
+    return field ? field->AsString() : AnsiString("-");
+  }
+  AnsiString Act() {
+    db::TField* field = qryMain.FindField("ACT");
+    return field ? field->AsString() : AnsiString();
+  }
+  // One row of FWOUT inside the record's transaction (audit columns added).
+  void Insert(const AnsiString& key) {
+    SetQuerySQL(qryOther, "INSERT INTO $$FWOUT (K) VALUES (:K)");
+    QualifyQuery("qryOther");
+    ExecQuery(qryOther, Variant::ArrayOf({Variant(key)}));
+  }
+
+  AnsiString mode_;
+  AnsiString flags_;
+  AnsiString act_;
+  std::set<std::string> repeated_;
+};
+
+struct Registration {
+  Registration() {
+    SetEdition(Edition::Ado);
+    RegisterBTSvrController();
+    dmBatchClass = &CreateDataModule<TdmFwTest>;
+  }
+} gRegistration;
+
+}  // namespace
+}  // namespace orv
+
+extern "C" __attribute__((visibility("default"))) const char* FwTestEvents() { return orv::gEvents.c_str(); }
+extern "C" __attribute__((visibility("default"))) void FwTestResetEvents() { orv::gEvents.clear(); }

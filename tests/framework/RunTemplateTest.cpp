@@ -1,0 +1,170 @@
+// The run template as the host sees it: result code and text byte for byte,
+// the setup chain's order, failing checks, refused runs and exceptions.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <stdexcept>
+
+#include "FwRunner.h"
+
+namespace orv::test {
+
+std::string ReadFileBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+namespace {
+
+const char kSetup[] = "ReadRunOptions;CheckParams;PrepareBatch;";
+
+TEST(RunTemplate, CleanRun) {
+  Installation inst;
+  TFwRunner runner(inst);
+  runner.SetRecords({{"a", "ok"}, {"b", "ok"}});
+  RunResult r = runner.Run({});
+  EXPECT_EQ(r.code, "E;-1; ");
+  EXPECT_EQ(r.text, "Commits: 2 Records, RollBacks: 0 Records; ");
+  EXPECT_EQ(runner.Events(), std::string(kSetup) +
+                                 "BeforeBatch;Before:a;Do:a;After:a;Before:b;Do:b;After:b;AfterBatch;");
+  EXPECT_EQ(runner.Committed(), "a,b");
+}
+
+TEST(RunTemplate, FailedChecksOnSqlServerWalkTheVersionRow) {
+  Installation inst;
+  TFwRunner runner(inst);
+  RunSpec spec;
+  spec.user = "";
+  spec.queue = "   ";
+  RunResult r = runner.Run(spec);
+  EXPECT_EQ(r.text, "No UserID !!; No QueueID !!; Commits: 1 Records, RollBacks: 0 Records; ");
+  EXPECT_EQ(r.code, "E;-1; E;-1; E;-1; ");
+  // CheckParams and PrepareBatch are skipped; the loop walks the server-version row.
+  EXPECT_EQ(runner.Events(), "ReadRunOptions;BeforeBatch;Before:-;Do:-;After:-;AfterBatch;");
+  EXPECT_TRUE(std::filesystem::is_empty(inst.LogDir()));  // the log was never opened
+}
+
+TEST(RunTemplate, OracleRunWhoseSessionCheckFails) {
+  Installation::Options options;
+  options.dbType = "ORACLE";
+  Installation inst(options);
+  TFwRunner runner(inst);
+  RunSpec spec;
+  spec.user = "";
+  spec.queue = "";
+  spec.database = "";
+  RunResult r = runner.Run(spec);
+  EXPECT_EQ(r.text, "No UserID !!; No Connection !!; No QueueID !!; " + SysText("未指定SQL命令") +
+                        "; Commits: 0 Records, RollBacks: 0 Records; ");
+  EXPECT_EQ(r.code, "E;-1; E;-1; E;-1; E;-1; E;-1; ");
+  EXPECT_EQ(runner.Events(), "ReadRunOptions;");
+  EXPECT_TRUE(std::filesystem::is_empty(inst.LogDir()));
+}
+
+TEST(RunTemplate, SecondRunOnTheSameModuleStartsAfresh) {
+  Installation inst;
+  TFwRunner runner(inst);
+  runner.SetRecords({{"a", "raise"}});
+  EXPECT_EQ(runner.Run({}).text, "Commits: 0 Records, RollBacks: 1 Records; ");
+  runner.SetRecords({{"b", "ok"}, {"c", "ok"}});
+  RunResult r = runner.Run({});
+  EXPECT_EQ(r.text, "Commits: 2 Records, RollBacks: 0 Records; ");
+  EXPECT_EQ(r.code, "E;-1; ");
+  EXPECT_EQ(runner.Committed(), "b,c");
+}
+
+TEST(RunTemplate, SingleStepMode) {
+  Installation inst;
+  TFwRunner runner(inst);
+  struct Case {
+    const char* flags;
+    const char* events;
+    const char* text;
+    const char* committed;
+  };
+  const Case kCases[] = {
+      {"", "BeforeBatch;SingleBatch;DoSingleBatch;single-ok;AfterBatch;",
+       "Commits: 1 Records, RollBacks: 0 Records; ", "single"},
+      {"raise-single", "BeforeBatch;SingleBatch;DoSingleBatch;single-failed;AfterBatch;",
+       "Commits: 0 Records, RollBacks: 1 Records; ", ""},
+      {"errflag-single", "BeforeBatch;SingleBatch;DoSingleBatch;single-ok;AfterBatch;",
+       "Commits: 0 Records, RollBacks: 0 Records; ", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.flags);
+    inst.Exec("DELETE FROM FWOUT");
+    RunSpec spec;
+    spec.mode = "single";
+    spec.flags = c.flags;
+    EXPECT_EQ(runner.Run(spec).text, c.text);
+    EXPECT_EQ(runner.Events(), std::string(kSetup) + c.events);
+    EXPECT_EQ(runner.Committed(), c.committed);
+  }
+}
+
+TEST(RunTemplate, RefusedRunsRunNoStatement) {
+  struct Case {
+    const char* dbType;
+    const char* database;
+    const char* text;
+  };
+  const Case kCases[] = {
+      {"DB2", "DEMO", "DB2 Database Is Not Supported, Batch Not Run !!; "},
+      {"MSSQL", "DEMO..FWOUT; DELETE FROM FWOUT --", "Invalid DataBaseName, Batch Not Run !!; "},
+      {"MSSQL", "DEMO.dbo", "Invalid DataBaseName, Batch Not Run !!; "},
+      {"MSSQL", "DE'MO", "Invalid DataBaseName, Batch Not Run !!; "},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.database);
+    Installation::Options options;
+    options.dbType = c.dbType;
+    Installation inst(options);
+    TFwRunner runner(inst);
+    inst.Exec("INSERT INTO FWOUT (K) VALUES ('kept')");
+    RunSpec spec;
+    spec.database = c.database;
+    RunResult r = runner.Run(spec);
+    EXPECT_EQ(r.text, c.text);
+    EXPECT_EQ(r.code, "E;-1; ");
+    EXPECT_EQ(runner.Events(), "");
+    EXPECT_EQ(runner.Committed(), "kept");
+  }
+}
+
+TEST(RunTemplate, ExceptionBeforeTheRunModeLeavesNoSummaryAndNoPage) {
+  Installation inst;
+  TFwRunner runner(inst);
+  RunSpec spec;
+  spec.flags = "raise-prepare";
+  EXPECT_THROW(runner.Run(spec), std::exception);
+  EXPECT_EQ(runner.Result().text, "");
+  EXPECT_TRUE(std::filesystem::is_empty(inst.LogDir()));
+}
+
+TEST(RunTemplate, ExceptionInTheRunModeStillCleansUp) {
+  Installation inst;
+  TFwRunner runner(inst);
+  runner.SetRecords({{"a", "ok"}});
+  RunSpec spec;
+  spec.flags = "raise-before-batch";
+  EXPECT_THROW(runner.Run(spec), std::exception);
+  EXPECT_EQ(runner.Result().text, "Commits: 0 Records, RollBacks: 0 Records; ");
+  EXPECT_TRUE(std::filesystem::exists(inst.LogDir() / "Q1T1.htm"));
+  // The connection was closed on the way out: the next run works.
+  EXPECT_EQ(runner.Run({}).text, "Commits: 1 Records, RollBacks: 0 Records; ");
+}
+
+TEST(RunTemplate, FailingParamsCheckSkipsPreparation) {
+  Installation inst;
+  TFwRunner runner(inst);
+  RunSpec spec;
+  spec.flags = "badparams";
+  RunResult r = runner.Run(spec);
+  // The version row of the session check is walked; no log was opened.
+  EXPECT_EQ(r.text, "Commits: 1 Records, RollBacks: 0 Records; ");
+  EXPECT_EQ(runner.Events(), "ReadRunOptions;CheckParams;BeforeBatch;Before:-;Do:-;After:-;AfterBatch;");
+  EXPECT_TRUE(std::filesystem::is_empty(inst.LogDir()));
+}
+
+}  // namespace
+}  // namespace orv::test

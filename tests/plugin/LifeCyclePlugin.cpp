@@ -1,0 +1,41 @@
+// A plug-in for the controller tests. Its load code registers the controller
+// class and a data-module class unless the build leaves one out, and it
+// counts the data modules it makes so the tests can see their lifetimes.
+#include "framework/BaseBatchSD.h"
+#include "platform/Edition.h"
+#include "plugin/DLLBTSvrCtrller.h"
+
+namespace {
+
+int gCreated = 0;
+int gLive = 0;
+
+class TdmLifeCycle : public orv::TdmBatch {
+ public:
+  TdmLifeCycle() {
+    ++gCreated;
+    ++gLive;
+  }
+  ~TdmLifeCycle() override { --gLive; }
+  void ReadRunOptions() override {
+    TdmBatch::ReadRunOptions();
+    SetBatchID("LifeCycle");
+  }
+};
+
+struct Registration {
+  Registration() {
+    orv::SetEdition(orv::Edition::Ado);
+#if ORV_REGISTER_CONTROLLER
+    orv::RegisterBTSvrController();
+#endif
+#if ORV_REGISTER_MODULE
+    orv::dmBatchClass = &orv::CreateDataModule<TdmLifeCycle>;
+#endif
+  }
+} gRegistration;
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int LifeCycleCreated() { return gCreated; }
+extern "C" __attribute__((visibility("default"))) int LifeCycleLive() { return gLive; }
