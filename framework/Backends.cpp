@@ -20,12 +20,14 @@ constexpr const char* kCheqroClass = "CheqroS.Class1";
 // Statement of the per-case manager look-up (table QZRMC).
 constexpr const char* kCaseManagerSQL = "SELECT MC003, MC004 FROM $$QZRMC WHERE MC005=:MC005";
 
+#ifndef ORV_EDITION_BDE
 // "%s" in a message text replaced by the class name.
 AnsiString WithClassName(AnsiString text, const AnsiString& className) {
   size_t at = text.find("%s");
   if (at != AnsiString::npos) text.replace(at, 2, className);
   return text;
 }
+#endif
 
 // The system values answer: a two-dimensional array, [0, i] key and [1, i]
 // value of entry i. An answer of another shape counts as a failed start.

@@ -393,9 +393,13 @@ TEST_F(BackendRuns, UnregisteredBrivoIsReportedAndTheRunGoesOn) {
   BackendJob job;
   job.request = 3;
   job.Execute(Params());
-  EXPECT_EQ(job.ResultText, kBrivoFailed + "; " + Summary() + "; ");
+  // The message makes the session check fail: the job's preparation is skipped
+  // and the record loop walks the single row of the version query.
+  EXPECT_EQ(job.ResultText, kBrivoFailed + "; Commits: 1 Records, RollBacks: 0 Records; ");
   EXPECT_EQ(job.ResultCode, "E;-1; E;-1; ");
-  EXPECT_EQ(job.seenSys001, std::vector<AnsiString>{""});
+  EXPECT_TRUE(job.seenSys001.empty());
+  EXPECT_TRUE(job.BrivoServer.IsEmpty());
+  EXPECT_EQ(job.GetSysValue("Sys001"), "");
 }
 
 TEST_F(BackendRuns, UserDefinedFieldNotes) {
