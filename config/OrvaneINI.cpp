@@ -76,7 +76,7 @@ void LocateProfile(const AnsiString& base, const AnsiString& profileType, const 
 // the default folder when the section had none.
 void ResolveWorkDLLPaths(TStringList& paths, const AnsiString& base, const char* defaultSub) {
   if (paths.Empty()) {
-    paths.Add(base + defaultSub);
+    paths.Add(NativePath(base + defaultSub));
     return;
   }
   for (int i = 0; i < paths.Count(); ++i) {

@@ -203,6 +203,11 @@ double YMDToDate(std::string_view text) {
 
 Variant VarIIF(bool flag, const Variant& a, const Variant& b) { return flag ? a : b; }
 
+// The nudge of a millionth of a millionth stands for representation noise; the
+// rounding itself is done on the 15 significant digits in decimal, because a
+// binary fixed-point format rounds an exact half to even, and above about
+// 10000 the nudge is smaller than the value's precision (10000.125 must give
+// 10000.13, not 10000.12).
 double RoundDecimal(int decimals, double value) {
   if (!std::isfinite(value)) return value;
   if (decimals < 0) decimals = 0;
@@ -210,9 +215,26 @@ double RoundDecimal(int decimals, double value) {
   const double nudge = IsBdeEdition() ? 1e-10 : 1e-12;
   double v = Normalise15(value);
   v = v > 0 ? v + nudge : v - nudge;
-  char buf[400];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-  double result = std::strtod(buf, nullptr);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.14e", v);  // d.dddddddddddddde[+-]x: 15 significant digits
+  std::string text(buf);
+  const bool negative = text[0] == '-';
+  std::string digits;
+  size_t e = text.find('e');
+  for (size_t i = 0; i < e; ++i)
+    if (text[i] >= '0' && text[i] <= '9') digits += text[i];
+  const int exponent = std::atoi(text.c_str() + e + 1);
+  const int keep = exponent + decimals + 1;  // digits at or above the last kept decimal place
+  double result = 0;
+  if (keep >= static_cast<int>(digits.size())) {
+    result = std::strtod(buf, nullptr);
+  } else if (keep >= 0) {
+    long long kept = keep == 0 ? 0 : std::stoll(digits.substr(0, static_cast<size_t>(keep)));
+    if (digits[static_cast<size_t>(keep)] >= '5') ++kept;
+    std::string rounded = std::to_string(kept) + "e" + std::to_string(exponent - keep + 1);
+    result = std::strtod(rounded.c_str(), nullptr);
+    if (negative) result = -result;
+  }
   return result == 0 ? 0.0 : result;  // no negative zero
 }
 
