@@ -2,6 +2,8 @@
 // and a SQL Server that cannot be reached.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <fstream>
 
@@ -109,3 +111,13 @@ TEST(OdbcEngine, UnreachableSqlServerFailsClearly) {
 
 }  // namespace
 }  // namespace orv::db
+
+// The ODBC drivers keep data of their own until the process ends, and the
+// driver manager unloads them before the leak check can name them. Keeping
+// them loaded lets the check attribute (and skip) what is theirs.
+const bool kDriversPinned = [] {
+  for (const char* dir : {"/usr/lib/x86_64-linux-gnu/odbc/", "/usr/lib/aarch64-linux-gnu/odbc/", "/usr/lib/odbc/"})
+    for (const char* lib : {"libsqlite3odbc.so", "libtdsodbc.so"})
+      dlopen((std::string(dir) + lib).c_str(), RTLD_NOW | RTLD_NODELETE);
+  return true;
+}();
