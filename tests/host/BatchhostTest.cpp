@@ -11,15 +11,17 @@
 #include <fstream>
 #include <string>
 
+#include "platform/HostFolder.h"
 #include "support/Installation.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// The build folder: ORV_BUILD_DIR, else the parent of the test's bin folder.
 fs::path BuildDir() {
   const char* dir = std::getenv("ORV_BUILD_DIR");
-  return dir ? fs::path(dir) : fs::path(".");
+  return dir && *dir ? fs::path(dir) : fs::path(orv::HostFolder()).parent_path();
 }
 fs::path BatchhostPath() { return BuildDir() / "bin" / "batchhost"; }
 fs::path Plugin() { return BuildDir() / "lib" / "KPVX42S.so"; }
@@ -62,7 +64,7 @@ std::string RunParams(const std::string& company, const std::string& options) {
 class Batchhost : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fs::exists(BatchhostPath())) GTEST_SKIP() << "batchhost is not built";
+    ASSERT_TRUE(fs::exists(BatchhostPath())) << BatchhostPath().string();
     // The job asks for the Brivo backend; without it the run's checks fail.
     inst.SetRegistryValue("HKEY_CLASSES_ROOT\\BrivoS.Class1\\InprocServer32", "",
                           (BuildDir() / "lib" / "BrivoS.so").string());
@@ -106,7 +108,7 @@ TEST_F(Batchhost, UsageAndInputErrorsExitTwoWithTheirReason) {
 }
 
 TEST_F(Batchhost, RunThatReturnsExitsZeroAndPrintsTheResult) {
-  if (!fs::exists(Plugin())) GTEST_SKIP() << "KPVX42S.so is not built";
+  ASSERT_TRUE(fs::exists(Plugin())) << Plugin().string();
   // Nine run options on an empty company: nothing to post.
   fs::path params =
       WriteParams(inst.Dir(), RunParams(inst.Company(), R"(["", "", "", "", "", ["0"], "JV", "20261231", "X"])"));
@@ -118,7 +120,7 @@ TEST_F(Batchhost, RunThatReturnsExitsZeroAndPrintsTheResult) {
 }
 
 TEST_F(Batchhost, RunThatRaisesExitsOneWithTheMessage) {
-  if (!fs::exists(Plugin())) GTEST_SKIP() << "KPVX42S.so is not built";
+  ASSERT_TRUE(fs::exists(Plugin())) << Plugin().string();
   // Eight run options: the job's parameters are incomplete, its preparation is
   // skipped, and its first hook fails on the framework's version query.
   fs::path params =
@@ -133,7 +135,8 @@ TEST_F(Batchhost, RunThatRaisesExitsOneWithTheMessage) {
 }
 
 TEST(BatchhostDemo, SecondRunOnTheSameFolderPostsNothing) {
-  if (!fs::exists(BatchhostPath()) || !fs::exists(Plugin())) GTEST_SKIP() << "batchhost or KPVX42S.so is not built";
+  ASSERT_TRUE(fs::exists(BatchhostPath())) << BatchhostPath().string();
+  ASSERT_TRUE(fs::exists(Plugin())) << Plugin().string();
   char pattern[] = "/tmp/orv-demo-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const fs::path dir = pattern;

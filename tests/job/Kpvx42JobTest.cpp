@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/HostFolder.h"
 #include "platform/Library.h"
 #include "platform/Text.h"
 #include "platform/Variant.h"
@@ -23,9 +24,10 @@ namespace fs = std::filesystem;
 using test::Installation;
 using test::Rows;
 
+// The build folder: ORV_BUILD_DIR, else the parent of the test's bin folder.
 fs::path BuildDir() {
   const char* dir = std::getenv("ORV_BUILD_DIR");
-  return dir ? fs::path(dir) : fs::path(".");
+  return dir && *dir ? fs::path(dir) : fs::path(HostFolder()).parent_path();
 }
 
 // The plug-in, loaded once for the whole test program, as the batch server does.
@@ -81,7 +83,7 @@ void SeedCompany(const Installation& inst) {
 class Kpvx42Job : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!Export()) GTEST_SKIP() << "KPVX42S.so is not built";
+    ASSERT_NE(Export(), nullptr) << "cannot load " << (BuildDir() / "lib" / "KPVX42S.so").string();
     const fs::path brivo = BuildDir() / "lib" / "BrivoS.so";
     inst.SetRegistryValue("HKEY_CLASSES_ROOT\\BrivoS.Class1\\InprocServer32", "", brivo.string());
     SetSysValue("SYS003", "NTD");
