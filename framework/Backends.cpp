@@ -3,8 +3,6 @@
 // system values from the Brivo service and the user-defined field services.
 #include "framework/BaseBatchSD.h"
 
-#include <exception>
-
 #include "platform/Automation.h"
 #include "platform/Guid.h"
 #include "platform/OleDate.h"
@@ -20,14 +18,18 @@ constexpr const char* kCheqroClass = "CheqroS.Class1";
 // Statement of the per-case manager look-up (table QZRMC).
 constexpr const char* kCaseManagerSQL = "SELECT MC003, MC004 FROM $$QZRMC WHERE MC005=:MC005";
 
-#ifndef ORV_EDITION_BDE
-// "%s" in a message text replaced by the class name.
-AnsiString WithClassName(AnsiString text, const AnsiString& className) {
-  size_t at = text.find("%s");
-  if (at != AnsiString::npos) text.replace(at, 2, className);
-  return text;
-}
+// The message of a backend that cannot start: the language text of `key` in
+// the current edition, the built-in text itself in the BDE edition (which has
+// no language packages).
+AnsiString StartFailureText(TdmBatch& module, const char* key, const char* text) {
+#ifdef ORV_EDITION_BDE
+  (void)module;
+  (void)key;
+  return SysText(text);
+#else
+  return module.FrameworkText(key, text);
 #endif
+}
 
 // The system values answer: a two-dimensional array, [0, i] key and [1, i]
 // value of entry i. An answer of another shape counts as a failed start.
@@ -52,37 +54,25 @@ void TdmBatch::StartBackends() {
       SysInfo = std::make_unique<TStringList>();
       if (!BrivoServer.IsEmpty())
         FillSysInfo(OleInvoke(BrivoServer, "GetSysInfo", {OleArg::ByVal(Variant(CompanyID))}), *SysInfo);
-    } catch (const std::exception&) {
+    } catch (...) {
       BrivoServer.Clear();
-#ifdef ORV_EDITION_BDE
-      AddResultMessage(SysText("无法启动后端柜台(Brivo)"));
-#else
-      AddResultMessage(FrameworkText("sRunBrivoFailed", "无法启动后端柜台(Brivo)"));
-#endif
+      AddResultMessage(StartFailureText(*this, "sRunBrivoFailed", "无法启动后端柜台(Brivo)"));
     }
   }
   if (BackendRequest & brTessaly) {
     try {
       if (TxnManager.IsEmpty()) TxnManager = CreateOleObject(kTessalyClass);
-    } catch (const std::exception&) {
+    } catch (...) {
       TxnManager.Clear();
-#ifdef ORV_EDITION_BDE
-      AddResultMessage(SysText("无法启动后端审核员(Tessaly)"));
-#else
-      AddResultMessage(FrameworkText("sRunTransFailed", "无法启动后端审核员(Tessaly)"));
-#endif
+      AddResultMessage(StartFailureText(*this, "sRunTransFailed", "无法启动后端审核员(Tessaly)"));
     }
   }
   if (BackendRequest & brCheqro) {
     try {
       if (CheqroServer.IsEmpty()) CheqroServer = CreateOleObject(kCheqroClass);
-    } catch (const std::exception&) {
+    } catch (...) {
       CheqroServer.Clear();
-#ifdef ORV_EDITION_BDE
-      AddResultMessage(SysText("无法启动后端检查员(Cheqro)"));
-#else
-      AddResultMessage(FrameworkText("sRunValidFailed", "无法启动后端检查员(Cheqro)"));
-#endif
+      AddResultMessage(StartFailureText(*this, "sRunValidFailed", "无法启动后端检查员(Cheqro)"));
     }
   }
 }
@@ -115,12 +105,16 @@ void TdmBatch::StartCaseTxnManager() {
     try {
       TxnManager.Clear();
       TxnManager = CreateOleObject(progId);
-    } catch (const std::exception&) {
+    } catch (...) {
       TxnManager.Clear();
 #ifdef ORV_EDITION_BDE
       AddResultMessage(SysText("无法启动个案后端审核员(") + CaseProgID + ")");
 #else
-      AddResultMessage(WithClassName(FrameworkText("sRunModiTransFailed", "无法启动个案后端审核员(%s)"), CaseProgID));
+      // The language text carries "%s" where the class name goes.
+      AnsiString text = FrameworkText("sRunModiTransFailed", "无法启动个案后端审核员(%s)");
+      const size_t at = text.find("%s");
+      if (at != AnsiString::npos) text.replace(at, 2, CaseProgID);
+      AddResultMessage(text);
 #endif
     }
   }
@@ -168,7 +162,7 @@ AnsiString TdmBatch::GetUDFKey() {
   if (UDFKey.empty()) {
     try {
       UDFKey = NewGuidText();
-    } catch (const std::exception&) {
+    } catch (...) {
       UDFKey.clear();
     }
     if (UDFKey.empty()) UDFKey = BatchID + "-" + FormatDateTime(NowOle());

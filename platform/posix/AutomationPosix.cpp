@@ -38,7 +38,6 @@ class LoadedLibrary {
   ~LoadedLibrary() { FreeLibrary(handle_); }
   LoadedLibrary(const LoadedLibrary&) = delete;
   LoadedLibrary& operator=(const LoadedLibrary&) = delete;
-  LibraryHandle Handle() const { return handle_; }
 
  private:
   LibraryHandle handle_;
