@@ -1,0 +1,144 @@
+// Language folders and the lookup of one text in a package.
+#include "ui/LanguageController.h"
+
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+
+#include "LangFiles.h"
+#include "platform/Text.h"
+#include "support/Installation.h"
+
+namespace orv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(LanguageFolder, CodePageToLangDir) {
+  struct Case {
+    const char* codePage;
+    const char* dir;
+  };
+  const Case kCases[] = {{"936", "CHS"}, {"950", "CHT"}, {"437", "ENG"}, {"1252", ""}, {"", ""}, {"93", ""}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.codePage);
+    EXPECT_EQ(CodePageToLangDir(c.codePage), c.dir);
+  }
+}
+
+TEST(LanguageFolder, GetLangPathFollowsTheProfile) {
+  struct Case {
+    TDesignType type;
+    const char* uiCodePage;
+    const char* folder;  // created below the installation; empty: none
+    const char* expected;  // relative to the installation; "-": empty result
+  };
+  const Case kCases[] = {
+      {TDesignType::dtServer, "936", "CHS", "MultiLanguage/CHS/"},
+      {TDesignType::dtServer, "950", "CHT", "MultiLanguage/CHT/"},
+      {TDesignType::dtServer, "950", "CHS", "-"},  // the language's folder does not exist
+      {TDesignType::dtServer, "1252", "CHS", "-"},
+      {TDesignType::dtClient, "950", "CHT", "MultiLanguage/CHT/"},
+      {TDesignType::dtClient, "437", "", "-"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.uiCodePage) + "/" + c.folder);
+    Installation::Options options;
+    options.clientPath = true;
+    Installation inst(options);
+    if (c.type == TDesignType::dtServer)
+      inst.SetServerProfileValue("CodePage", "UICodePage", c.uiCodePage);
+    else
+      inst.SetClientProfileValue("CodePage", "UICodePage", c.uiCodePage);
+    if (*c.folder) fs::create_directories(inst.Dir() / "MultiLanguage" / c.folder);
+    const std::string expected = std::string(c.expected) == "-" ? "" : inst.Dir().string() + "/" + c.expected;
+    EXPECT_EQ(GetLangPath(c.type), expected);
+  }
+}
+
+class Package : public ::testing::Test {
+ protected:
+  fs::path Write(const std::string& encoding, const std::string& body) {
+    const fs::path file = inst_.Dir() / ("p" + std::to_string(++n_) + ".Lng");
+    WritePackage(file, encoding, body);
+    return file;
+  }
+  std::string Read(const fs::path& file, const std::string& key) {
+    return ReadLangMessage(file.string(), Utf8ToAnsi(key), "DEFAULT");
+  }
+  Installation inst_;
+  int n_ = 0;
+};
+
+TEST_F(Package, LookupCases) {
+  struct Case {
+    const char* name;
+    const char* body;
+    const char* key;
+    const char* expected;  // UTF-8
+  };
+  const Case kCases[] = {
+      {"three levels deep", "<R><A><B><CaptionB Msg=\"deep\"/></B></A></R>", "CaptionB", "deep"},
+      {"first in document order wins",
+       "<R><A><CaptionB Msg=\"first\"/></A><CaptionB Msg=\"second\"/></R>", "CaptionB", "first"},
+      {"the document element itself", "<CaptionB Msg=\"root\"/>", "CaptionB", "root"},
+      {"empty Msg is the empty text", "<R><CaptionB Msg=\"\"/></R>", "CaptionB", ""},
+      {"element without Msg", "<R><CaptionB Text=\"x\"/></R>", "CaptionB", "DEFAULT"},
+      {"key absent", "<R><LblB Msg=\"x\"/></R>", "CaptionB", "DEFAULT"},
+      {"element names are case-sensitive", "<R><captionb Msg=\"x\"/></R>", "CaptionB", "DEFAULT"},
+      {"malformed package", "<R><CaptionB Msg=\"x\"></R>", "CaptionB", "DEFAULT"},
+      {"Chinese element name", "<R><批处理 Msg=\"中文\"/></R>", "批处理", "中文"},
+      // Keys that would change the expression if they went into it unchecked.
+      {"wildcard key", "<R><CaptionB Msg=\"x\"/></R>", "*", "DEFAULT"},
+      {"path in the key", "<R><A><CaptionB Msg=\"x\"/></A></R>", "A/CaptionB", "DEFAULT"},
+      {"union in the key", "<R><CaptionB Msg=\"x\"/></R>", "Nope|//CaptionB", "DEFAULT"},
+      {"predicate in the key", "<R><CaptionB Msg=\"x\"/></R>", "CaptionB[1]", "DEFAULT"},
+      {"quote in the key", "<R><CaptionB Msg=\"x\"/></R>", "Caption\"B", "DEFAULT"},
+      {"empty key", "<R><CaptionB Msg=\"x\"/></R>", "", "DEFAULT"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Read(Write("UTF-8", c.body), c.key), Utf8ToAnsi(c.expected));
+  }
+}
+
+TEST_F(Package, DeclaredEncodings) {
+  struct Case {
+    const char* encoding;
+    const char* text;  // UTF-8; characters the encoding has
+  };
+  const Case kCases[] = {{"UTF-8", "批处理進度"}, {"GB2312", "批处理进度"}, {"Big5", "批處理進度"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.encoding);
+    const fs::path file =
+        Write(c.encoding, "<TfrmStatus><CaptionB Msg=\"" + std::string(c.text) + "\"/></TfrmStatus>");
+    EXPECT_EQ(Read(file, "CaptionB"), Utf8ToAnsi(c.text));
+  }
+}
+
+TEST_F(Package, MissingFileGivesTheDefault) {
+  EXPECT_EQ(ReadLangMessage((inst_.Dir() / "none.Lng").string(), "CaptionB", "DEFAULT"), "DEFAULT");
+  EXPECT_EQ(ReadLangMessage(inst_.Dir().string(), "CaptionB", "DEFAULT"), "DEFAULT");  // a folder
+}
+
+TEST_F(Package, GetLangMessageReadsThePackageOfTheLanguageFolder) {
+  WritePackage(inst_.Dir() / "MultiLanguage" / "CHS" / "TdmBatch.Lng", "GB2312",
+               "<TdmBatch><sNoAssignSQL Msg=\"没有命令\"/></TdmBatch>");
+  EXPECT_EQ(GetLangMessage(TDesignType::dtServer, "TdmBatch", "sNoAssignSQL", "D"), Utf8ToAnsi("没有命令"));
+  EXPECT_EQ(GetLangMessage(TDesignType::dtServer, "TdmBatch", "sNoValidInfo", "D"), "D");
+  EXPECT_EQ(GetLangMessage(TDesignType::dtServer, "TOther", "sNoAssignSQL", "D"), "D");
+}
+
+TEST(AttributeText, OnlyAttributeNodesHaveText) {
+  const std::string xml = "<R a=\"value\">text</R>";
+  xmlDoc* doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, 0);
+  ASSERT_NE(doc, nullptr);
+  xmlNode* root = xmlDocGetRootElement(doc);
+  EXPECT_EQ(GetAttributeText(reinterpret_cast<xmlNode*>(root->properties)), "value");
+  EXPECT_EQ(GetAttributeText(root), "");
+  EXPECT_EQ(GetAttributeText(root->children), "");
+  EXPECT_EQ(GetAttributeText(nullptr), "");
+  xmlFreeDoc(doc);
+}
+
+}  // namespace
+}  // namespace orv::test
