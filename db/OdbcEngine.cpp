@@ -44,8 +44,10 @@ std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
     SQLSMALLINT len = 0;
     SQLRETURN rc = SQLGetDiagRec(type, handle, i, state, &native, text, sizeof text, &len);
     if (!Ok(rc)) break;
+    std::string record = "[" + std::string(reinterpret_cast<char*>(state)) + "] " + reinterpret_cast<char*>(text);
+    if (out.find(record) != std::string::npos) continue;  // drivers repeat records
     if (!out.empty()) out += "; ";
-    out += "[" + std::string(reinterpret_cast<char*>(state)) + "] " + reinterpret_cast<char*>(text);
+    out += record;
   }
   return out.empty() ? std::string("unknown ODBC error") : out;
 }

@@ -242,7 +242,9 @@ void TQzADOQuery::UnPrepare() {
 void TQzADOQuery::ReleaseStatement() { statement_.reset(); }
 
 // Compiles the text on the connection (opening it when it is closed but has a
-// connection string, as the component always did).
+// connection string, as the component always did). The compiled statement is
+// kept, prepared or not, until the text changes or the connection closes, so a
+// statement run once per record is compiled once.
 void TQzADOQuery::EnsureStatement() {
   if (statement_) return;
   if (!connection_) Fail("no connection assigned");
@@ -273,17 +275,8 @@ std::vector<Variant> TQzADOQuery::MarkerValues() const {
 void TQzADOQuery::Open() {
   if (active_) return;
   EnsureStatement();
-  if (!statement_->ReturnsRows()) {
-    if (!prepared_) ReleaseStatement();
-    Fail("the statement returns no result set");
-  }
-  ResultSet rs;
-  try {
-    rs = statement_->Run(MarkerValues());
-  } catch (...) {
-    if (!prepared_) ReleaseStatement();
-    throw;
-  }
+  if (!statement_->ReturnsRows()) Fail("the statement returns no result set");
+  ResultSet rs = statement_->Run(MarkerValues());
   columnNames_ = std::move(rs.columns);
   rows_ = std::move(rs.rows);
   fields_.clear();
@@ -304,7 +297,6 @@ void TQzADOQuery::Close() {
   recNo_ = 0;
   bof_ = eof_ = true;
   if (connection_) connection_->DataSetClosed(this);
-  if (!prepared_) ReleaseStatement();
 }
 
 void TQzADOQuery::MoveTo(int recNo) {
@@ -366,14 +358,8 @@ bool TQzADOQuery::Locate(std::string_view fieldName, const Variant& value) {
 
 void TQzADOQuery::ExecSQL() {
   EnsureStatement();
-  try {
-    ResultSet rs = statement_->Run(MarkerValues());
-    rowsAffected_ = rs.rowsAffected;
-  } catch (...) {
-    if (!prepared_) ReleaseStatement();
-    throw;
-  }
-  if (!prepared_) ReleaseStatement();
+  rowsAffected_ = 0;
+  rowsAffected_ = statement_->Run(MarkerValues()).rowsAffected;
 }
 
 int TQzADOQuery::FieldCount() const { return active_ ? static_cast<int>(fields_.size()) : 0; }

@@ -206,7 +206,7 @@ class TQzADOQuery {
   std::string markedText_;    // the text with '?' in place of each marker
   std::vector<int> markers_;  // per '?': index into params_
   std::unique_ptr<Statement> statement_;
-  bool prepared_ = false;     // Prepare was called (the statement is kept across Close)
+  bool prepared_ = false;     // Prepare was called; the compiled statement is kept either way
   bool active_ = false;
   std::vector<AnsiString> columnNames_;
   std::vector<std::vector<Variant>> rows_;
