@@ -86,7 +86,9 @@ void TdmBatch::GetDocTypeFields(const AnsiString& docType, const AnsiString& doc
   };
 
   if (!DocTypeCache) {
-    DocTypeCache = std::make_unique<TStringList>();
+    // The cache exists only once the company switch is known: a failed read
+    // of it raises now and is tried again by the next call, instead of
+    // leaving the module without settings for its whole life.
     qryTemp.Close();
     qryTemp.SQL().Clear();
     qryTemp.SQL().Add("  SELECT  MA060  FROM  $$CMSMA   ");
@@ -94,6 +96,7 @@ void TdmBatch::GetDocTypeFields(const AnsiString& docType, const AnsiString& doc
     qryTemp.Open();
     DocTypeRulesFlag = qryTemp.Eof() ? AnsiString() : qryTemp.FieldByName("MA060").AsString();
     qryTemp.Close();
+    DocTypeCache = std::make_unique<TStringList>();
     if (DocTypeRulesFlag != "Y") return;
     DocTypeCache->SetValue(cacheKey, AnsiString());
     const AnsiString cached = readSettings();

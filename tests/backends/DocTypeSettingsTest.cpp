@@ -136,6 +136,20 @@ TEST_F(DocTypeSettings, FieldsWithoutTheCompanySwitchReadNoSettings) {
   EXPECT_EQ(Pair(values), std::make_pair(std::string("N"), std::string("")));
 }
 
+TEST_F(DocTypeSettings, FailedReadOfTheSwitchIsTriedAgain) {
+  SeedAdmmq();
+  inst_.Exec("DROP TABLE CMSMA");
+  BackendJob job;
+  Start(job, "");
+  Variant values;
+  EXPECT_THROW(job.GetDocTypeFields("A11", "0001", 0, values), std::exception);
+  EXPECT_FALSE(job.DocTypeCache);
+  inst_.Exec("CREATE TABLE CMSMA (MA001 VARCHAR(20), MA060 VARCHAR(1), FLAG INTEGER)");
+  SetRulesFlag("Y");
+  job.GetDocTypeFields("A11", "0001", 0, values);
+  EXPECT_EQ(Pair(values), std::make_pair(std::string("T8"), std::string("D4")));
+}
+
 TEST_F(DocTypeSettings, KindOutsideTheRangeLeavesTheValuesAlone) {
   SeedAdmmq();
   SetRulesFlag("Y");
