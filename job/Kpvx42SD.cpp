@@ -1,5 +1,6 @@
 #include "job/Kpvx42SD.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <stdexcept>
@@ -239,8 +240,7 @@ bool TdmKpvx42::BeforeOneBatch() {
   if (tk001 != LastReceiptType || tk002 != LastReceiptNo) {
     NextLineNo = kFirstLineNo;
     RenumberSeq = 0;
-    Exec(qryOther, ParamsOther);
-    VoucherNo = NextVoucherNo(qryOther.Eof() ? Variant::Null() : qryOther.FieldByName("LA002").Value());
+    VoucherNo = NextVoucherNumber();
     LastReceiptType = tk001;
     LastReceiptNo = tk002;
   }
@@ -296,6 +296,30 @@ bool TdmKpvx42::BeforeOneBatch() {
     ParamsInsertAJSTA.At(16) = VoucherTA017;
   }
   return true;
+}
+
+// The number after the highest logged one of the voucher type. The text
+// maximum is the numeric one only up to "9999" ("9999" sorts after "10000"),
+// so once numbering has passed it, the longer numbers are looked at length by
+// length; otherwise every receipt after "10000" would land in voucher 10000.
+int32_t TdmKpvx42::NextVoucherNumber() {
+  Exec(qryOther, ParamsOther);
+  int32_t next = NextVoucherNo(qryOther.Eof() ? Variant::Null() : qryOther.FieldByName("LA002").Value());
+  if (next <= 9999) return next;
+
+  Variant lengthParams = SizedArray(2);
+  lengthParams.At(0) = ParamsOther.At(0);
+  SetQuerySQL(qryOther, SqlHighestNumberOfLength(Dialect()));
+  QualifyQuery("qryOther");
+  for (size_t length = 5; length <= 11; ++length) {
+    lengthParams.At(1) = Variant(AnsiString(length, '_'));
+    Exec(qryOther, lengthParams);
+    if (qryOther.Eof() || qryOther.FieldByName("LA002").IsNull()) break;
+    next = std::max(next, NextVoucherNo(qryOther.FieldByName("LA002").Value()));
+  }
+  SetQuerySQL(qryOther, SqlHighestLoggedNumber(Dialect()));
+  QualifyQuery("qryOther");
+  return next;
 }
 
 // ---- Voucher generation ------------------------------------------------------------

@@ -48,6 +48,13 @@ AnsiString SqlHighestLoggedNumber(SqlDialect dialect) {
   return " SELECT MAX(LA002) LA002  FROM $$AJSLA WHERE LA001=:LA001 ";
 }
 
+AnsiString SqlHighestNumberOfLength(SqlDialect dialect) {
+  if (dialect == SqlDialect::Oracle)
+    return " SELECT MAX(LA002) LA002  FROM $$AJSLA  WHERE NVL(LA001,CHR(3))=NVL(:LA001,CHR(3)) AND "
+           "LA002 LIKE :PATTERN ";
+  return " SELECT MAX(LA002) LA002  FROM $$AJSLA WHERE LA001=:LA001 AND LA002 LIKE :PATTERN ";
+}
+
 AnsiString SqlSelectACTMH(SqlDialect dialect) {
   if (dialect == SqlDialect::Oracle)
     return " SELECT ACTMH.* FROM $$ACTMH ACTMH  WHERE NVL(MH001,CHR(3))=NVL(:MH001,CHR(3)) AND  "

@@ -24,6 +24,9 @@ AnsiString SqlVoucherSettings();                        // AJSMA.MA004, on qryTe
 AnsiString SqlCostSettings();                           // CSTMA.MA013, on qryTemp
 AnsiString SqlAccountLookup(SqlDialect dialect);        // ACTMA row by MA001, on qryTemp
 AnsiString SqlHighestLoggedNumber(SqlDialect dialect);  // MAX(LA002) of a voucher type, on qryOther
+// The highest logged number of one length (LA002 LIKE a pattern of "_"):
+// numbers of five or more digits, whose text order is not their number order.
+AnsiString SqlHighestNumberOfLength(SqlDialect dialect);
 AnsiString SqlSelectACTMH(SqlDialect dialect);          // the period row
 // The receipt query up to its WHERE conditions; the run's receipt conditions
 // and ReceiptQueryOrder() follow. The local currency is written as a literal.

@@ -425,14 +425,22 @@ TEST_F(Kpvx42Job, ReceiptChangedAfterSelectionLeavesNoTrace) {
 
 TEST_F(Kpvx42Job, VoucherNumbersFollowTheLog) {
   struct Case {
-    const char* logged;  // highest LA002 already logged, empty: none
+    std::vector<const char*> logged;  // LA002 already logged for the type
     const char* next;
   };
-  const Case kCases[] = {{"", "0001"}, {"0041", "0042"}, {"9999", "10000"}};
+  const Case kCases[] = {
+      {{}, "0001"},
+      {{"0041", "0007"}, "0042"},
+      {{"9999"}, "10000"},
+      // Past 9999 the text order is not the number order.
+      {{"9999", "10000"}, "10001"},
+      {{"0005", "9999", "10000", "10009", "123456"}, "123457"},
+  };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.logged);
+    SCOPED_TRACE(c.next);
     inst.Exec("DELETE FROM MOCTK; DELETE FROM AJSTA; DELETE FROM AJSTB; DELETE FROM AJSLA;");
-    if (*c.logged) inst.Exec(std::string("INSERT INTO AJSLA (LA001, LA002) VALUES ('JV', '") + c.logged + "')");
+    for (const char* no : c.logged)
+      inst.Exec(std::string("INSERT INTO AJSLA (LA001, LA002) VALUES ('JV', '") + no + "')");
     inst.Exec("INSERT INTO AJSLA (LA001, LA002) VALUES ('XX', '5000')");  // another voucher type
     AddReceipt("5901", "R1", 100, 17);
     ASSERT_FALSE(Run().raised);
