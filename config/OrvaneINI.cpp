@@ -1,8 +1,5 @@
 #include "config/OrvaneINI.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "config/PasswordCodec.h"
@@ -308,26 +305,11 @@ AnsiString DecodeSQLSa(std::string_view stored) {
 
 AnsiString EncodeSQLSa(std::string_view password) { return EncodeStoredPassword(password); }
 
-namespace {
-
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home && *home) return home;
-  struct passwd pw {};
-  struct passwd* result = nullptr;
-  char buf[4096];
-  if (::getpwuid_r(::geteuid(), &pw, buf, sizeof buf, &result) == 0 && result && result->pw_dir)
-    return result->pw_dir;
-  return std::string();
-}
-
-}  // namespace
-
 AnsiString OdbcServerOfAlias(std::string_view alias) {
   if (Trim(alias).empty()) return AnsiString();
   std::vector<std::string> files;
   if (const char* env = std::getenv("ODBCINI"); env && *env) files.push_back(env);
-  std::string home = HomeFolder();
+  std::string home = UserHomeFolder();
   if (!home.empty()) files.push_back(home + "/.odbc.ini");
   files.push_back("/etc/odbc.ini");
   for (const std::string& file : files) {

@@ -2,8 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <ctime>
-#include <sys/time.h>
 
 namespace orv {
 
@@ -137,16 +135,6 @@ void DecodeTime(double oleDate, int& hour, int& minute, int& second, int& msec) 
   minute = p.minute;
   second = p.second;
   msec = p.msec;
-}
-
-double NowOle() {
-  struct timeval tv;
-  gettimeofday(&tv, nullptr);
-  struct tm local;
-  time_t seconds = tv.tv_sec;
-  localtime_r(&seconds, &local);
-  return EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                        local.tm_sec > 59 ? 59 : local.tm_sec, static_cast<int>(tv.tv_usec / 1000));
 }
 
 double TodayOle() { return std::trunc(NowOle()); }

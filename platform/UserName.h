@@ -1,4 +1,4 @@
-// Login name of the user the calling thread runs as.
+// Login name and home folder of the user the calling thread runs as.
 #pragma once
 
 #include <string>
@@ -7,5 +7,8 @@ namespace orv {
 
 // Empty when the system cannot tell it.
 std::string CurrentUserName();
+
+// Home folder of that user (HOME, else the password database); empty when unknown.
+std::string UserHomeFolder();
 
 }  // namespace orv

@@ -1,15 +1,20 @@
-// User name on POSIX: the password-database entry of the effective user.
+// User name and home folder on POSIX: the password-database entry of the effective user.
 #include "platform/UserName.h"
 
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 namespace orv {
 
-std::string CurrentUserName() {
+namespace {
+
+// The password-database entry of the effective user, through `pick`.
+template <typename Pick>
+std::string FromPasswd(Pick pick) {
   long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buf(hint > 0 ? static_cast<size_t>(hint) : 16384);
   struct passwd pw {};
@@ -20,9 +25,22 @@ std::string CurrentUserName() {
       buf.resize(buf.size() * 2);
       continue;
     }
-    if (rc != 0 || result == nullptr || result->pw_name == nullptr) return std::string();
-    return std::string(result->pw_name);
+    if (rc != 0 || result == nullptr) return std::string();
+    const char* text = pick(*result);
+    return text ? std::string(text) : std::string();
   }
+}
+
+}  // namespace
+
+std::string CurrentUserName() {
+  return FromPasswd([](const struct passwd& p) { return p.pw_name; });
+}
+
+std::string UserHomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home && *home) return home;
+  return FromPasswd([](const struct passwd& p) { return p.pw_dir; });
 }
 
 }  // namespace orv

@@ -1,0 +1,14 @@
+// The machine's local time on Windows, as an OLE date.
+#include <windows.h>
+
+#include "platform/OleDate.h"
+
+namespace orv {
+
+double NowOle() {
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  return EncodeDateTime(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
+}
+
+}  // namespace orv

@@ -1,0 +1,122 @@
+// Registry on Windows: the machine's own registry, read only.
+#include "platform/Registry.h"
+
+#include <windows.h>
+
+namespace orv {
+
+namespace {
+
+HKEY RootHandle(RegistryRoot root) {
+  switch (root) {
+    case RegistryRoot::ClassesRoot: return HKEY_CLASSES_ROOT;
+    case RegistryRoot::CurrentUser: return HKEY_CURRENT_USER;
+    case RegistryRoot::LocalMachine: return HKEY_LOCAL_MACHINE;
+    case RegistryRoot::Users: return HKEY_USERS;
+    case RegistryRoot::CurrentConfig: return HKEY_CURRENT_CONFIG;
+  }
+  return HKEY_LOCAL_MACHINE;
+}
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return out;
+}
+
+}  // namespace
+
+struct TRegistryKey::Impl {
+  HKEY key = nullptr;
+  ~Impl() {
+    if (key) RegCloseKey(key);
+  }
+};
+
+std::optional<RegistryRoot> RegistryRootFromName(std::string_view name) {
+  std::string u = Upper(name);
+  if (u == "HKEY_CLASSES_ROOT" || u == "HKCR") return RegistryRoot::ClassesRoot;
+  if (u == "HKEY_CURRENT_USER" || u == "HKCU") return RegistryRoot::CurrentUser;
+  if (u == "HKEY_LOCAL_MACHINE" || u == "HKLM") return RegistryRoot::LocalMachine;
+  if (u == "HKEY_USERS" || u == "HKU") return RegistryRoot::Users;
+  if (u == "HKEY_CURRENT_CONFIG" || u == "HKCC") return RegistryRoot::CurrentConfig;
+  return std::nullopt;
+}
+
+TRegistryKey::TRegistryKey() = default;
+TRegistryKey::~TRegistryKey() = default;
+
+bool TRegistryKey::Open(RegistryRoot root, std::string_view path) {
+  Close();
+  std::string sub(path);
+  while (!sub.empty() && sub.front() == '\\') sub.erase(0, 1);
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(RootHandle(root), sub.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  impl_ = std::make_unique<Impl>();
+  impl_->key = key;
+  return true;
+}
+
+bool TRegistryKey::IsOpen() const { return impl_ != nullptr; }
+
+void TRegistryKey::Close() { impl_.reset(); }
+
+bool TRegistryKey::ReadString(std::string_view name, AnsiString& value) const {
+  value.clear();
+  if (!impl_) return false;
+  std::string n(name);
+  DWORD type = 0, size = 0;
+  if (RegQueryValueExA(impl_->key, n.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
+  if (type == REG_DWORD) {
+    if (auto d = ReadDword(name)) value = std::to_string(*d);
+    return true;
+  }
+  if (type != REG_SZ && type != REG_EXPAND_SZ) return false;
+  std::string buf(size, '\0');
+  if (RegQueryValueExA(impl_->key, n.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buf.data()), &size) !=
+      ERROR_SUCCESS)
+    return false;
+  buf.resize(size);
+  while (!buf.empty() && buf.back() == '\0') buf.pop_back();
+  value = buf;
+  return true;
+}
+
+AnsiString TRegistryKey::ReadString(std::string_view name) const {
+  AnsiString value;
+  ReadString(name, value);
+  return value;
+}
+
+std::optional<uint32_t> TRegistryKey::ReadDword(std::string_view name) const {
+  if (!impl_) return std::nullopt;
+  std::string n(name);
+  DWORD type = 0, data = 0, size = sizeof data;
+  if (RegQueryValueExA(impl_->key, n.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) !=
+          ERROR_SUCCESS ||
+      type != REG_DWORD)
+    return std::nullopt;
+  return data;
+}
+
+bool TRegistryKey::ValueExists(std::string_view name) const {
+  if (!impl_) return false;
+  std::string n(name);
+  return RegQueryValueExA(impl_->key, n.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+bool RegistryKeyExists(RegistryRoot root, std::string_view path) {
+  TRegistryKey key;
+  return key.Open(root, path);
+}
+
+AnsiString ReadRegistryString(RegistryRoot root, std::string_view path, std::string_view name) {
+  TRegistryKey key;
+  if (!key.Open(root, path)) return AnsiString();
+  return key.ReadString(name);
+}
+
+std::string RegistryFilePath() { return std::string(); }
+
+}  // namespace orv
