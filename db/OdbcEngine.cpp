@@ -11,6 +11,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <optional>
 
@@ -72,6 +73,16 @@ std::string ClientCharset() {
     case 950: return "BIG5";
     default: return "";
   }
+}
+
+// True when the statement's first word is one that yields rows.
+bool LooksLikeQuery(std::string_view sql) {
+  size_t b = 0;
+  while (b < sql.size() && (static_cast<unsigned char>(sql[b]) <= ' ' || sql[b] == '(')) ++b;
+  size_t e = b;
+  while (e < sql.size() && std::isalpha(static_cast<unsigned char>(sql[e]))) ++e;
+  std::string word = Upper(sql.substr(b, e - b));
+  return word == "SELECT" || word == "WITH";
 }
 
 class OdbcEngine;
@@ -150,10 +161,12 @@ class OdbcEngine : public Engine {
     std::vector<SQLCHAR> buf(text.begin(), text.end());
     buf.push_back(0);
     if (!Ok(SQLPrepare(stmt, buf.data(), SQL_NTS))) FailOn(stmt);
+    // Some drivers cannot describe a statement before it runs; the first word
+    // then tells whether it yields rows.
     SQLSMALLINT cols = 0, params = 0;
-    if (!Ok(SQLNumResultCols(stmt, &cols))) FailOn(stmt);
+    bool rows = Ok(SQLNumResultCols(stmt, &cols)) ? cols > 0 : LooksLikeQuery(sql);
     int markers = Ok(SQLNumParams(stmt, &params)) ? params : -1;
-    return std::make_unique<OdbcStatement>(*this, stmt, markers, cols > 0);
+    return std::make_unique<OdbcStatement>(*this, stmt, markers, rows);
   }
 
   void Begin() override {
