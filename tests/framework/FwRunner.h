@@ -33,7 +33,7 @@ struct RunSpec {
 
 class TFwRunner {
  public:
-  explicit TFwRunner(Installation& inst) : inst_(inst) {
+  explicit TFwRunner(Installation& inst, const char* plugin = ORV_FWTESTJOB_SO) : inst_(inst), lib_(plugin) {
     inst_.Exec("CREATE TABLE FWREC (SEQ INTEGER, K TEXT, ACT TEXT);"
                "CREATE TABLE FWOUT (K TEXT, COMPANY TEXT, CREATOR TEXT, USR_GROUP TEXT, CREATE_DATE TEXT,"
                " MODIFIER TEXT, MODI_DATE TEXT, FLAG INTEGER);");
@@ -90,7 +90,7 @@ class TFwRunner {
 
  private:
   Installation& inst_;
-  TPluginLibrary lib_{ORV_FWTESTJOB_SO};
+  TPluginLibrary lib_;
   std::unique_ptr<TDLLBaseSvrController> controller_;
 };
 

@@ -133,7 +133,11 @@ class TdmFwTest : public TdmBatch {
 
 struct Registration {
   Registration() {
+#ifdef ORV_EDITION_BDE
+    SetEdition(Edition::Bde);
+#else
     SetEdition(Edition::Ado);
+#endif
     RegisterBTSvrController();
     dmBatchClass = &CreateDataModule<TdmFwTest>;
   }
