@@ -119,6 +119,25 @@ TEST_F(Batchhost, RunThatReturnsExitsZeroAndPrintsTheResult) {
   EXPECT_NE(o.output.find("无符合的信息!!"), std::string::npos) << o.output;
 }
 
+TEST_F(Batchhost, RangeAndListParametersSelectTheReceipts) {
+  ASSERT_TRUE(fs::exists(Plugin())) << Plugin().string();
+  inst.Exec(
+      "INSERT INTO AJSMB (MB001, MB002, MB006, MB012, MB013, MB018, MB020, MB022) "
+      "VALUES ('M1', '5901', '1401', '2141', '', '', '4', '');"
+      "INSERT INTO MOCTK (TK001, TK002, TK003, TK021, TK025, TK030, TK031, FLAG) VALUES "
+      "('5901', 'R1', '20261201', 'Y', 'N', 10, 0, 1), ('5901', 'R2', '20261202', 'Y', 'N', 20, 0, 1),"
+      "('5901', 'R3', '20261203', 'Y', 'N', 30, 0, 1), ('5901', 'R4', '20261204', 'Y', 'N', 40, 0, 1);");
+  // Receipt numbers R1 or R3 or R4, dated 20261202 to 20261203: R3 only.
+  fs::path params = WriteParams(
+      inst.Dir(), RunParams(inst.Company(), R"(["", "5901", {"list": ["R1", ["R3"], "R4"]},)"
+                                            R"( {"range": ["20261202", "20261203"]}, "", ["0"], "JV", "20261231", ""])"));
+  Outcome o = RunBatchhost("run --plugin " + Quote(Plugin().string()) + " --params " + Quote(params.string()));
+  EXPECT_EQ(o.exitCode, 0) << o.output;
+  EXPECT_NE(o.output.find("Commits: 1 Records, RollBacks: 0 Records"), std::string::npos) << o.output;
+  const orv::test::Rows posted = {{"R3"}};
+  EXPECT_EQ(inst.Query("SELECT TK002 FROM MOCTK WHERE TK025='Y'"), posted);
+}
+
 TEST_F(Batchhost, RunThatRaisesExitsOneWithTheMessage) {
   ASSERT_TRUE(fs::exists(Plugin())) << Plugin().string();
   // Eight run options: the job's parameters are incomplete, its preparation is

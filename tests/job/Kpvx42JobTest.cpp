@@ -214,6 +214,9 @@ TEST_F(Kpvx42Job, ReceiptWithAndWithoutTaxAccount) {
       {"tax account set", "1147", {{"0010", 1, "1401", 117}, {"0020", -1, "2141", 100}, {"0030", -1, "1147", 17}},
        117},
       {"no tax account", "", {{"0010", 1, "1401", 100}, {"0020", -1, "2141", 100}}, 100},
+      // Lines 2 and 3 on one account stay two lines.
+      {"tax on the cost account", "2141",
+       {{"0010", 1, "1401", 117}, {"0020", -1, "2141", 100}, {"0030", -1, "2141", 17}}, 117},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
