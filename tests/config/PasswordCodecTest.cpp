@@ -1,0 +1,88 @@
+#include "config/PasswordCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "config/OrvaneINI.h"
+#include "diagnostics/ErrorReport.h"
+
+namespace orv {
+namespace {
+
+TEST(PasswordCodecTest, EveryByteSurvivesTheRoundTrip) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) {
+    all += static_cast<char>(b);
+    EXPECT_EQ(UnscrambleByte(ScrambleByte(static_cast<uint8_t>(b))), b);
+  }
+  std::string stored = EncodeStoredPassword(all);
+  EXPECT_EQ(stored.size(), 512u);
+  EXPECT_EQ(stored.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_EQ(DecodeStoredPassword(stored), all);
+  // Double-byte passwords (GB bytes) too.
+  EXPECT_EQ(DecodeSQLSa(EncodeSQLSa("\xD6\xD0\xCE\xC4pw")), "\xD6\xD0\xCE\xC4pw");
+}
+
+TEST(PasswordCodecTest, StoredFormIsNotThePasswordInHex) {
+  const std::string password = "secret";
+  std::string plainHex;
+  char buf[3];
+  for (char c : password) {
+    std::snprintf(buf, sizeof buf, "%02x", static_cast<unsigned char>(c));
+    plainHex += buf;
+  }
+  EXPECT_NE(EncodeSQLSa(password), plainHex);
+  EXPECT_EQ(EncodeSQLSa(""), EncodeStoredPassword(kEmptyPasswordMarker));
+  EXPECT_EQ(DecodeSQLSa(EncodeSQLSa("")), "");
+  // A password that happens to equal the marker cannot be told from the empty one.
+  EXPECT_EQ(DecodeSQLSa(EncodeSQLSa(kEmptyPasswordMarker)), "");
+}
+
+TEST(PasswordCodecTest, ErrorNeverQuotesTheStoredText) {
+  std::string stored = EncodeStoredPassword("hunter2");
+  stored[4] = 'g';
+  try {
+    DecodeStoredPassword(stored);
+    FAIL() << "no error";
+  } catch (const EConvertError& e) {
+    std::string message = e.what();
+    EXPECT_EQ(message.find(stored.substr(0, 4)), std::string::npos) << message;
+    EXPECT_EQ(message.find("hun"), std::string::npos) << message;
+  }
+}
+
+// The command prints what the profile must store; the readers decode it back.
+TEST(PasswordCodecTest, EncodeCommandMatchesTheDecoder) {
+  const char* buildDir = std::getenv("ORV_BUILD_DIR");
+  if (!buildDir) GTEST_SKIP() << "ORV_BUILD_DIR not set (run through ctest)";
+  std::string tool = std::string(buildDir) + "/bin/orvane-encode-password";
+  struct Case {
+    const char* how;
+    std::string command;
+    std::string password;
+  };
+  const Case kCases[] = {
+      {"argument", "'" + tool + "' 'pa ss;word'", "pa ss;word"},
+      {"standard input", "printf 'from stdin\\n' | '" + tool + "'", "from stdin"},
+      {"empty on standard input", "printf '' | '" + tool + "' -", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.how);
+    std::FILE* pipe = ::popen(c.command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[1024] = {0};
+    ASSERT_NE(std::fgets(line, sizeof line, pipe), nullptr);
+    EXPECT_EQ(::pclose(pipe), 0);
+    std::string out(line);
+    ASSERT_FALSE(out.empty());
+    ASSERT_EQ(out.back(), '\n');
+    out.pop_back();
+    EXPECT_EQ(out, EncodeSQLSa(c.password));
+    EXPECT_EQ(DecodeSQLSa(out), c.password);
+  }
+}
+
+}  // namespace
+}  // namespace orv
