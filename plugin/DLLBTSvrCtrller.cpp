@@ -7,6 +7,37 @@
 
 namespace orv {
 
+namespace {
+
+// The host always gets a text: a byte the code page cannot convert (a broken
+// double-byte character in a message) becomes U+FFFD instead of an error.
+std::u16string ToWide(const AnsiString& text) {
+  try {
+    return AnsiToWide(text);
+  } catch (const std::exception&) {
+  }
+  std::u16string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      out += static_cast<char16_t>(c);
+      continue;
+    }
+    try {
+      if (i + 1 < text.size()) {
+        out += AnsiToWide(text.substr(i, 2));
+        ++i;
+        continue;
+      }
+    } catch (const std::exception&) {
+    }
+    out += u'\uFFFD';
+  }
+  return out;
+}
+
+}  // namespace
+
 TDLLBTSvrCtrller::TDLLBTSvrCtrller() = default;
 
 TDLLBTSvrCtrller::~TDLLBTSvrCtrller() {
@@ -21,12 +52,12 @@ void TDLLBTSvrCtrller::Reserved0() {}
 
 std::u16string TDLLBTSvrCtrller::GetResultCode() {
   if (dmBatch_ == nullptr) return u"-1";
-  return AnsiToWide(dmBatch_->ResultCode);
+  return ToWide(dmBatch_->ResultCode);
 }
 
 std::u16string TDLLBTSvrCtrller::GetResultText() {
   if (dmBatch_ == nullptr) return u"Com Does not Execute!";
-  return AnsiToWide(dmBatch_->ResultText);
+  return ToWide(dmBatch_->ResultText);
 }
 
 // Runs one batch; the data module is created on the first run and kept.

@@ -94,6 +94,14 @@ TEST_F(ControllerTest, SeparateControllersHaveSeparateModules) {
   EXPECT_EQ(Live(), 1);
 }
 
+TEST_F(ControllerTest, TextsTheCodePageCannotConvertStillReachTheHost) {
+  std::unique_ptr<TDLLBaseSvrController> ctrl(lib_.NewController());
+  Variant params = RunParams();
+  params.At(3).At(1) = Variant("badbyte");
+  ctrl->Execute(params);
+  EXPECT_EQ(ctrl->GetResultText(), u"\uFFFD; Commits: 1 Records, RollBacks: 0 Records; ");
+}
+
 TEST(ControllerRegistration, MissingDataModuleClassRaisesTheExactText) {
   test::Installation inst;
   TPluginLibrary lib(ORV_LCNOMODULE_SO);

@@ -20,6 +20,8 @@ class TdmLifeCycle : public orv::TdmBatch {
   void ReadRunOptions() override {
     TdmBatch::ReadRunOptions();
     SetBatchID("LifeCycle");
+    // Option 1 "badbyte": a message holding a broken double-byte character.
+    if (RunOptions.At(1).AsString() == "badbyte") AddResultMessage("\x81");
   }
 };
 
