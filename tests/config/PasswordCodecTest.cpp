@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "config/OrvaneINI.h"
 #include "diagnostics/ErrorReport.h"
+#include "platform/HostFolder.h"
+#include "platform/Paths.h"
 
 namespace orv {
 namespace {
@@ -55,9 +56,9 @@ TEST(PasswordCodecTest, ErrorNeverQuotesTheStoredText) {
 
 // The command prints what the profile must store; the readers decode it back.
 TEST(PasswordCodecTest, EncodeCommandMatchesTheDecoder) {
-  const char* buildDir = std::getenv("ORV_BUILD_DIR");
-  if (!buildDir) GTEST_SKIP() << "ORV_BUILD_DIR not set (run through ctest)";
-  std::string tool = std::string(buildDir) + "/bin/orvane-encode-password";
+  // The command is built beside the test executables.
+  std::string tool = HostFolder() + "/orvane-encode-password";
+  ASSERT_TRUE(FileExists(tool)) << tool;
   struct Case {
     const char* how;
     std::string command;
