@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <filesystem>
 #include <optional>
 
@@ -464,8 +465,32 @@ ResultSet OdbcStatement::Run(const std::vector<Variant>& values) {
   return rs;
 }
 
+// A SQLite source types its columns loosely (an expression column takes the
+// type of the first value it saw), so its values are read as text and turned
+// into numbers only when the text is one.
+Variant NumberFromText(const std::string& text, ColumnKind kind) {
+  const char* b = text.data();
+  const char* e = b + text.size();
+  if (kind == ColumnKind::Integer) {
+    long long v = 0;
+    auto [p, ec] = std::from_chars(b, e, v);
+    if (ec == std::errc() && p == e) {
+      if (v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int32_t>(v));
+      return Variant(static_cast<double>(v));
+    }
+  }
+  double d = 0;
+  auto [p, ec] = std::from_chars(b, e, d);
+  if (ec == std::errc() && p == e && !text.empty()) return Variant(d);
+  return Variant(text);
+}
+
 Variant OdbcStatement::ReadValue(SQLUSMALLINT col, ColumnKind kind) {
   SQLLEN ind = 0;
+  if (engine_.Utf8() && kind != ColumnKind::Text) {
+    Variant text = ReadValue(col, ColumnKind::Text);
+    return text.IsNull() ? text : NumberFromText(text.AsString(), kind);
+  }
   if (kind == ColumnKind::Integer) {
     SQLBIGINT v = 0;
     if (!Ok(SQLGetData(stmt_, col, SQL_C_SBIGINT, &v, 0, &ind))) Fail();

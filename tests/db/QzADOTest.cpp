@@ -153,6 +153,39 @@ TEST_P(QzADOTest, NullParameterBindsNull) {
   EXPECT_EQ(rows[2][1], "x");
 }
 
+TEST_P(QzADOTest, EachVariantTypeBindsAsItsKindOfValue) {
+  struct Case {
+    const char* what;
+    Variant value;
+    const char* text;
+    const char* storage;
+  };
+  const Case cases[] = {
+      {"integer", Variant(int32_t{7}), "7", "integer"},
+      {"small integer", Variant(int16_t{-3}), "-3", "integer"},
+      {"boolean", Variant(true), "1", "integer"},
+      {"double", Variant(1.5), "1.5", "real"},
+      {"currency", Variant::FromCurrency(2.25), "2.25", "real"},
+      {"text", Variant("a'b"), "a'b", "text"},
+      {"empty text", Variant(""), "", "text"},
+      {"date", Variant::FromDate(EncodeDateTime(2024, 1, 15, 10, 30, 0, 0)), "2024-01-15 10:30:00.000", "text"},
+      {"null", Variant::Null(), "", "null"},
+      {"unassigned", Variant(), "", "null"},
+  };
+  auto q = Query("SELECT :P AS V, typeof(:P) AS T");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    q->Close();
+    q->ParamByName("P").SetValue(c.value);
+    q->Open();
+    EXPECT_EQ(q->FieldByName("V").AsString(), c.text);
+    EXPECT_EQ(q->FieldByName("T").AsString(), c.storage);
+  }
+  q->Close();
+  q->ParamByName("P").SetValue(Variant::ArrayOf({Variant(1)}));
+  EXPECT_THROW(q->Open(), EDatabaseError);
+}
+
 TEST_P(QzADOTest, NumbersArriveAsFloatingPointAndIntegerColumnsAsIntegers) {
   inst_.Exec("INSERT INTO AJSTB(TB001,TB002,TB003,TB004,TB007,FLAG) VALUES('A1','0001','0010',-1,117,1)");
   auto q = Query("SELECT TB004, TB007, FLAG FROM AJSTB");
@@ -443,6 +476,16 @@ TEST_F(EmbeddedEngineTest, MissingAttachedDatabaseIsNamedInTheError) {
     EXPECT_NE(std::string(e.what()).find("\"NOPE\""), std::string::npos) << e.what();
   }
   EXPECT_FALSE(std::filesystem::exists(inst_.DatabaseFile("NOPE")));
+}
+
+TEST_F(EmbeddedEngineTest, OneStatementPerQuery) {
+  auto conn = Connection(inst_.ConnectionString());
+  TQzADOQuery q("q", conn.get());
+  q.SQL().Add("DELETE FROM ACTMA; DROP TABLE ACTMA");
+  EXPECT_THROW(q.ExecSQL(), EDatabaseError);
+  EXPECT_EQ(inst_.Count("ACTMA"), 0);
+  q.SQL().SetText("DELETE FROM ACTMA;  \r\n");
+  EXPECT_NO_THROW(q.ExecSQL());
 }
 
 TEST_F(EmbeddedEngineTest, OracleFunctionsExist) {
