@@ -110,6 +110,19 @@ TEST_F(AuditedStatements, FlagRunsUpToNineHundredNinetyNineAndBackToOne) {
   }
 }
 
+TEST_F(AuditedStatements, OracleFlagRunsUpToNineHundredNinetyNineAndOnToZero) {
+  TdmProbe dm(inst_, 1);
+  dm.DatabaseName = "";  // the embedded engine knows no Oracle schema prefix
+  inst_.Exec("INSERT INTO AUD (A, FLAG) VALUES ('a', 998)");
+  for (const char* expected : {"999", "0", "1"}) {
+    SCOPED_TRACE(expected);
+    dm.SetQuerySQL(dm.qryOther, "UPDATE $$AUD SET B='b' WHERE A=:A");
+    dm.QualifyQuery("qryOther");
+    ASSERT_TRUE(dm.ExecQuery(dm.qryOther, Variant::ArrayOf({Variant("a")})));
+    EXPECT_EQ(inst_.QueryValue("SELECT FLAG FROM AUD"), expected);
+  }
+}
+
 TEST_F(AuditedStatements, ServerTimeIsTheAuditDate) {
   TdmProbe dm(inst_);
   const AnsiString stamp = dm.GetServerTime();

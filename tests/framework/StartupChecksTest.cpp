@@ -1,0 +1,103 @@
+// Run options, the user's group and the session check, in process.
+#include <gtest/gtest.h>
+
+#include "FwRunner.h"
+#include "ModuleProbe.h"
+
+namespace orv::test {
+namespace {
+
+TEST(RunOptions, SecondToLastElementSwitchesTheLog) {
+  struct Case {
+    const char* name;
+    Variant options;
+    bool logOn;
+  };
+  const Case kCases[] = {
+      {"not an array", Variant("N"), false},
+      {"one element", Variant::ArrayOf({Variant("Y")}), false},
+      {"two elements, N first", Variant::ArrayOf({Variant(" N "), Variant("")}), false},
+      {"lower-case n", Variant::ArrayOf({Variant("n"), Variant("")}), true},
+      {"last element N does not count", Variant::ArrayOf({Variant(""), Variant("N")}), true},
+      {"nested array there", Variant::ArrayOf({Variant::ArrayOf({Variant("N")}), Variant("")}), false},
+  };
+  Installation inst;
+  TdmProbe dm(inst);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    dm.RunOptions = c.options;
+    dm.BackendRequest = 3;
+    dm.SummaryOn = false;
+    dm.ReadRunOptions();
+    EXPECT_EQ(dm.HtmlLogOn, c.logOn);
+    EXPECT_EQ(dm.BackendRequest, 0);
+    EXPECT_TRUE(dm.SummaryOn);
+  }
+}
+
+TEST(UserGroup, ReadFromTheUserTable) {
+  Installation inst;
+  inst.Exec("INSERT INTO ADMMF (MF001, MF004) VALUES ('USER1', 'G9'), ('O''B', 'Q')");
+  TdmProbe dm(inst);
+  struct Case {
+    const char* user;
+    const char* group;
+  };
+  const Case kCases[] = {{"USER1", "G9"}, {"O'B", "Q"}, {"NOBODY", ""}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.user);
+    dm.UserID = c.user;
+    EXPECT_EQ(dm.GetUserGroup(), c.group);
+    EXPECT_FALSE(dm.qryMain.Active());
+    EXPECT_EQ(dm.qryMain.SQL().Count(), 0);
+  }
+}
+
+TEST(SessionCheck, ServerVersionOnlyOnSqlServer) {
+  Installation inst;
+  TdmProbe sqlServer(inst, 0);
+  sqlServer.BatchID = "B";
+  sqlServer.QueueID = "Q";
+  EXPECT_TRUE(sqlServer.CheckSession());
+  EXPECT_EQ(sqlServer.SQLVersion, "8.0");  // the embedded engine names no 6.50 or 7.00 release
+  EXPECT_TRUE(sqlServer.qryMain.Active());  // left open for the job's own statement to replace
+
+  TdmProbe oracle(inst, 1);
+  oracle.BatchID = "B";
+  oracle.QueueID = "Q";
+  EXPECT_TRUE(oracle.CheckSession());
+  EXPECT_EQ(oracle.SQLVersion, "");
+  EXPECT_EQ(oracle.qryMain.SQL().Count(), 0);
+}
+
+TEST(SessionCheck, EveryCheckRunsInOrder) {
+  Installation inst;
+  TdmProbe dm(inst, 1);
+  dm.UserID = "";
+  dm.DatabaseName = "";
+  dm.CompanyID = "";
+  EXPECT_FALSE(dm.CheckSession());
+  EXPECT_EQ(dm.ResultText, "No UserID !!; No Connection !!; No CompanyID !!; No BatchID !!; No QueueID !!; ");
+  EXPECT_EQ(dm.ResultCode, "E;-1; E;-1; E;-1; E;-1; E;-1; ");
+}
+
+// Host texts as they reach the fields: the queue trimmed, company and user
+// kept as given (and written so into the audit columns and the page).
+TEST(RunParameters, TrimmingAndTheAuditValuesOfARun) {
+  Installation inst;
+  inst.Exec("INSERT INTO ADMMF (MF001, MF004) VALUES (' USER1 ', 'G9')");
+  TFwRunner runner(inst);
+  runner.SetRecords({{"a", "ok"}});
+  RunSpec spec;
+  spec.queue = "  Q7  ";
+  spec.company = " CO1 ";
+  spec.user = " USER1 ";
+  EXPECT_EQ(runner.Run(spec).text, "Commits: 1 Records, RollBacks: 0 Records; ");
+  EXPECT_EQ(inst.Query("SELECT COMPANY, CREATOR, USR_GROUP, FLAG FROM FWOUT").at(0),
+            (Row{" CO1 ", " USER1 ", "G9", "1"}));
+  const std::string page = ReadFileBytes(inst.LogDir() / "Q7T1.htm");
+  EXPECT_NE(page.find("LogFile of FwTest User : USER1  DateTime: "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orv::test
