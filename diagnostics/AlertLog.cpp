@@ -37,6 +37,7 @@ bool WriteAlertLine(std::string_view text) {
   try {
     std::string root = GetLogRoot();
     if (root.empty()) root = HostFolder();
+    if (root.empty()) return false;
     double now = NowOle();
     std::string line = "[" + FormatDateTime(now) + "] " + std::string(text);
     return AppendLogLine(root + "/Log", AlertFileName(root, now), line);

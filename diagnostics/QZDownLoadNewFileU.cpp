@@ -17,8 +17,10 @@ std::string DailyLogFileName(std::string_view logName, std::string_view granular
 
 bool WriteDailyLog(std::string_view logName, std::string_view text, std::string_view granularity) {
   try {
+    std::string host = HostFolder();
+    if (host.empty()) return false;  // never a "Log" folder at the file-system root
     double now = NowOle();
-    std::string folder = HostFolder() + "/Log";
+    std::string folder = host + "/Log";
     std::string file = folder + "/" + DailyLogFileName(logName, granularity, now);
     std::string line = "[" + FormatDateTimeMs(now) + "] " + std::string(text);
     return AppendLogLine(folder, file, line);

@@ -218,9 +218,10 @@ std::shared_ptr<const Snapshot> Parse(std::string content) {
   bool continuing = false;  // inside a hex value continued with a trailing "\"
   size_t start = 0;
   while (start < text.size()) {
-    size_t end = text.find('\n', start);
+    size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = TrimView(text.substr(start, end - start));
+    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++end;
     start = end + 1;
     if (continuing) {
       continuing = !line.empty() && line.back() == '\\';

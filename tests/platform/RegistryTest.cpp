@@ -146,6 +146,18 @@ TEST_F(RegistryTest, Utf16FileWithByteOrderMark) {
   EXPECT_EQ(ReadRegistryString(RegistryRoot::LocalMachine, "Software\\U", "P"), "/opt/x");
 }
 
+TEST_F(RegistryTest, AnyLineEnding) {
+  const char* const kEndings[] = {"\n", "\r\n", "\r"};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    std::string e(kEndings[i]);
+    UseRegistry("REGEDIT4" + e + "[HKEY_LOCAL_MACHINE\\Software\\E]" + e + "\"A\"=\"1\"" + e + "\"B\"=\"2\"" + e,
+                "eol" + std::to_string(i) + ".reg");
+    EXPECT_EQ(ReadRegistryString(RegistryRoot::LocalMachine, "Software\\E", "A"), "1");
+    EXPECT_EQ(ReadRegistryString(RegistryRoot::LocalMachine, "Software\\E", "B"), "2");
+  }
+}
+
 TEST_F(RegistryTest, OpenedKeyKeepsItsSnapshot) {
   UseRegistry("REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\S]\n\"V\"=\"old\"\n", "s.reg");
   TRegistryKey key;
