@@ -633,3 +633,18 @@ TEST_F(Kpvx42Job, NoReceiptToProcess) {
 
 }  // namespace
 }  // namespace orv
+
+namespace orv {
+namespace {
+
+TEST_F(Kpvx42Job, Db2CompanyIsRefusedBeforeAnyStatement) {
+  inst.SetServerProfileValue("DBE Setting", "MainDBType", "DB2");
+  AddReceipt("5901", "R1", 100, 17);
+  RunResult r = Run();
+  EXPECT_NE(r.text.find("DB2"), std::string::npos) << r.text << r.error;
+  ExpectUntouched("5901", "R1");
+  EXPECT_EQ(inst.Count("AJSTA"), 0);
+}
+
+}  // namespace
+}  // namespace orv
