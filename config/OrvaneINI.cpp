@@ -276,11 +276,33 @@ AnsiString TOrvaneIniS::CellText(int row, int column) const {
 
 AnsiString TOrvaneIniS::GetMainServerName() const { return CellText(0, 5); }
 
+namespace {
+
+// A value that could end its attribute early (";"), open a quoted form or
+// lose blanks at its ends is enclosed in double quotes with embedded double
+// quotes doubled, so a password or name can never add attributes of its own.
+// Every other value goes in as it is.
+AnsiString ConnectionValue(const AnsiString& value) {
+  bool quote = value.find_first_of(";\"'") != AnsiString::npos ||
+               (!value.empty() && (static_cast<unsigned char>(value.front()) <= ' ' ||
+                                   static_cast<unsigned char>(value.back()) <= ' '));
+  if (!quote) return value;
+  AnsiString out = "\"";
+  for (char c : value) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
 AnsiString TOrvaneIniS::BuildConnectionString() const {
-  return "Provider=SQLOLEDB.1;Password=" + CellText(0, 2) + ";Persist Security Info=True;User ID=" + CellText(0, 1) +
-         ";Initial Catalog=" + CellText(0, 4) + ";Data Source=" + GetMainServerName() +
-         ";Auto Translate=False;Connect Timeout=" + CellText(0, 6) + ";Extended Properties=\"Command Timeout=" +
-         CellText(0, 7) + "\"";
+  return "Provider=SQLOLEDB.1;Password=" + ConnectionValue(CellText(0, 2)) +
+         ";Persist Security Info=True;User ID=" + ConnectionValue(CellText(0, 1)) +
+         ";Initial Catalog=" + ConnectionValue(CellText(0, 4)) + ";Data Source=" + ConnectionValue(GetMainServerName()) +
+         ";Auto Translate=False;Connect Timeout=" + ConnectionValue(CellText(0, 6)) +
+         ";Extended Properties=\"Command Timeout=" + ConnectionValue(CellText(0, 7)) + "\"";
 }
 
 // ---------------------------------------------------------------- free functions

@@ -71,7 +71,8 @@ class TOrvaneIniS {
   // Replaces the contents of `paths` by a copy of WorkDLLPaths.
   void AssignWorkDLLPaths(TStringList& paths) const;
   // The OLE DB connection string of the main database (it holds the password:
-  // never log it or put it into a message).
+  // never log it or put it into a message). A value holding ";", a quote or
+  // blanks at its ends is enclosed in double quotes (embedded ones doubled).
   AnsiString BuildConnectionString() const;
   AnsiString GetMainServerName() const;  // cell [0, 5] as text
 

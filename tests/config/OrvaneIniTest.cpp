@@ -306,9 +306,41 @@ TEST_F(ServerIniTest, ProfileValuesReachTheConnectionString) {
   EXPECT_EQ(ini.SystemControlAddress, "dbhost\\SQL1");
   EXPECT_EQ(ini.OtherSystemControlAddress, "dbhost\\SQL1");
   EXPECT_EQ(ini.BuildConnectionString(),
-            "Provider=SQLOLEDB.1;Password=pa;ss;Persist Security Info=True;User ID=batch;Initial Catalog=COMP01;"
+            "Provider=SQLOLEDB.1;Password=\"pa;ss\";Persist Security Info=True;User ID=batch;Initial Catalog=COMP01;"
             "Data Source=dbhost\\SQL1;Auto Translate=False;Connect Timeout=30;"
             "Extended Properties=\"Command Timeout=600\"");
+}
+
+TEST_F(ServerIniTest, ConnectionValuesCannotAddAttributes) {
+  struct Case {
+    const char* name;
+    std::string password;
+    std::string server;
+    std::string passwordPart;
+    std::string serverPart;
+  };
+  const Case kCases[] = {
+      {"plain", "abc", "db1", "Password=abc;", "Data Source=db1;"},
+      {"semicolon", "x;Data Source=evil", "db1", "Password=\"x;Data Source=evil\";", "Data Source=db1;"},
+      {"double quote", "a\"b", "db1", "Password=\"a\"\"b\";", "Data Source=db1;"},
+      {"single quote", "'q", "db1", "Password=\"'q\";", "Data Source=db1;"},
+      {"blank at the end", "p ", "db;Initial Catalog=other", "Password=\"p \";",
+       "Data Source=\"db;Initial Catalog=other\";"},
+      {"equals sign", "a=b", "db1", "Password=a=b;", "Data Source=db1;"},
+  };
+  std::string inst = Install();
+  SetRegistry("", inst);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    dir_.Write("inst/OrvaneS.ini", "[DBE Setting]\nXXXXXX=" + EncodeSQLSa(c.password) + "\nMainServerName=\"" +
+                                       c.server + "\"\n");
+    TOrvaneIniS ini;
+    ASSERT_EQ(ini.DBSettings.At(0, 2).AsString(), c.password);
+    std::string cs = ini.BuildConnectionString();
+    EXPECT_NE(cs.find(c.passwordPart), std::string::npos) << cs;
+    EXPECT_NE(cs.find(c.serverPart), std::string::npos) << cs;
+    EXPECT_NE(cs.find(";Initial Catalog=;"), std::string::npos) << cs;
+  }
 }
 
 TEST_F(ServerIniTest, DatabaseKindAndControlAddresses) {
