@@ -62,6 +62,9 @@ void TdmBatch::Execute(const Variant& params) {
   LoopMode = true;
   KeyFields.clear();
   LogDir.clear();
+  // A run that ended with an exception after OpenLog left its lines behind;
+  // they must not become part of this run's page.
+  LogLines.reset();
 
   // 2. The run parameters, in index order.
   SetQueueID(params.At(0).AsString());

@@ -141,6 +141,18 @@ TEST(RunTemplate, ExceptionBeforeTheRunModeLeavesNoSummaryAndNoPage) {
   EXPECT_TRUE(std::filesystem::is_empty(inst.LogDir()));
 }
 
+TEST(RunTemplate, LinesOfARunThatRaisedDoNotReachTheNextPage) {
+  Installation inst;
+  TFwRunner runner(inst);
+  RunSpec failing;
+  failing.flags = "raise-prepare";  // after OpenLog, before the clean-up
+  EXPECT_THROW(runner.Run(failing), std::exception);
+  RunSpec unchecked;
+  unchecked.user = "";  // the checks fail: no log is opened in this run
+  EXPECT_EQ(runner.Run(unchecked).text, "No UserID !!; Commits: 1 Records, RollBacks: 0 Records; ");
+  EXPECT_TRUE(std::filesystem::is_empty(inst.LogDir()));
+}
+
 TEST(RunTemplate, ExceptionInTheRunModeStillCleansUp) {
   Installation inst;
   TFwRunner runner(inst);
