@@ -223,10 +223,11 @@ std::shared_ptr<const Snapshot> Parse(std::string content) {
     std::string_view line = TrimView(text.substr(start, end - start));
     if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++end;
     start = end + 1;
-    if (continuing) {
+    if (continuing && !(line.size() > 0 && line[0] == '[')) {  // a header always starts afresh
       continuing = !line.empty() && line.back() == '\\';
       continue;
     }
+    continuing = false;
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
       std::string path;

@@ -119,6 +119,7 @@ TEST_F(RegistryTest, MalformedInputIsReadAsFarAsItMakesSense) {
               "\"Lost\"=\"must not land in Good\"\n"
               "[NOT_A_ROOT\\Software\\X]\n"
               "\"Lost2\"=\"nowhere\"\n"
+              "\"Bin\"=hex:01,02,\\\n"
               "[HKEY_LOCAL_MACHINE\\Software\\Good]\n"
               "\"After\"=\"ok too\"\n"
               "\"Tail\"=\"no newline at end");
