@@ -40,9 +40,15 @@ std::string Convert(std::string_view input, const char* from, const char* to, bo
     if (rc != static_cast<size_t>(-1)) continue;
     if (errno == E2BIG) continue;
     if (lenient) {
+      // One "?" per character: a UTF-8 source drops the whole sequence.
       out += '?';
       ++inPtr;
       --inLeft;
+      bool utf8 = std::string_view(from) == "UTF-8";
+      while (utf8 && inLeft > 0 && (static_cast<unsigned char>(*inPtr) & 0xC0) == 0x80) {
+        ++inPtr;
+        --inLeft;
+      }
       continue;
     }
     error = std::string(errno == EINVAL ? "Incomplete character" : "Invalid character") + " at byte " +

@@ -72,6 +72,8 @@ TEST(TextTest, SysTextRendersInTheSystemCodePage) {
   {
     CodePageScope scope(dir, "936");
     EXPECT_EQ(SysText("中国"), "\xD6\xD0\xB9\xFA");
+    // A character the code page lacks becomes one "?".
+    EXPECT_EQ(SysText("a\xF0\x9F\x98\x80" "b"), "a?b");
   }
   {
     CodePageScope scope(dir, "950");
