@@ -34,6 +34,7 @@ class TdmFwTest : public TdmBatch {
     mode_ = Option(2);
     KeyFields = Option(3);
     flags_ = "," + Option(4) + ",";
+    if (Has("brivo")) BackendRequest = 3;
   }
 
   bool CheckParams() override {
@@ -58,6 +59,9 @@ class TdmFwTest : public TdmBatch {
 
   void BeforeBatch() override {
     Event("BeforeBatch");
+#ifndef ORV_EDITION_BDE
+    if (Has("brivo")) WriteLog("Sys002=" + GetSysValue("Sys002") + " UDFTimes=" + UDFTimes);
+#endif
     if (Has("raise-before-batch")) throw std::runtime_error("before batch failed");
   }
 

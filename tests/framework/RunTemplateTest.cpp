@@ -178,5 +178,36 @@ TEST(RunTemplate, FailingParamsCheckSkipsPreparation) {
   EXPECT_TRUE(std::filesystem::is_empty(inst.LogDir()));
 }
 
+#ifdef ORV_BRIVOS_SO
+// The backend steps of the template with our Brivo service: system values
+// before the job prepares, the user-defined field query before the run mode
+// and the update after it.
+TEST(RunTemplate, BrivoServiceAndUserDefinedFields) {
+  Installation inst;
+  inst.SetRegistryValue("HKEY_CLASSES_ROOT\\BrivoS.Class1\\InprocServer32", "", ORV_BRIVOS_SO);
+  std::ofstream(inst.Dir() / "BrivoS.ini") << "[SysInfo]\r\nSys002=/\r\n[SysInfo.CO1]\r\nSys002=-\r\n"
+                                              "[UDFTimes]\r\nFWTEST=2\r\n";
+  TFwRunner runner(inst);
+  runner.SetRecords({{"a", "ok"}});
+  RunSpec spec;
+  spec.flags = "brivo";
+  RunResult r = runner.Run(spec);
+  EXPECT_EQ(r.text, "Commits: 1 Records, RollBacks: 0 Records; ");
+  EXPECT_NE(ReadFileBytes(inst.LogDir() / "Q1T1.htm").find("\r\nSys002=- UDFTimes=2\r\nCommit !!\r\n"),
+            std::string::npos);
+
+}
+
+TEST(RunTemplate, UnregisteredBrivoServiceIsReportedAndTheRunGoesOn) {
+  Installation inst;
+  TFwRunner runner(inst);
+  RunSpec spec;
+  spec.flags = "brivo";
+  const std::string message = SysText("无法启动后端柜台(Brivo)");
+  // The message fails the session check: the version row is walked, no log opened.
+  EXPECT_EQ(runner.Run(spec).text, message + "; Commits: 1 Records, RollBacks: 0 Records; ");
+}
+#endif
+
 }  // namespace
 }  // namespace orv::test
