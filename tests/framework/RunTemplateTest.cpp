@@ -195,7 +195,6 @@ TEST(RunTemplate, BrivoServiceAndUserDefinedFields) {
   EXPECT_EQ(r.text, "Commits: 1 Records, RollBacks: 0 Records; ");
   EXPECT_NE(ReadFileBytes(inst.LogDir() / "Q1T1.htm").find("\r\nSys002=- UDFTimes=2\r\nCommit !!\r\n"),
             std::string::npos);
-
 }
 
 TEST(RunTemplate, UnregisteredBrivoServiceIsReportedAndTheRunGoesOn) {
