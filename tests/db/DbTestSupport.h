@@ -3,18 +3,47 @@
 // checks both engines.
 #pragma once
 
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "db/BDE.h"
 #include "db/QzADO.h"
 #include "platform/Text.h"
 #include "support/Installation.h"
 
 namespace orv::db::testing {
 
-enum class EngineKind { Embedded, Odbc };
+// Embedded engine; ODBC without a data source name (ADO form); ODBC through a
+// data source name of an odbc.ini (alias form, TDatabase).
+enum class EngineKind { Embedded, Odbc, OdbcDsn };
 
-inline const char* EngineName(EngineKind k) { return k == EngineKind::Embedded ? "Embedded" : "Odbc"; }
+inline const char* EngineName(EngineKind k) {
+  return k == EngineKind::Embedded ? "Embedded" : k == EngineKind::Odbc ? "Odbc" : "OdbcDsn";
+}
+
+// Points unixODBC's user data sources at a file of the test's own while it lives.
+class OdbcIni {
+ public:
+  OdbcIni(const std::filesystem::path& file, const std::string& content) {
+    if (const char* prev = std::getenv("ODBCINI")) saved_ = prev;
+    std::ofstream(file) << content;
+    setenv("ODBCINI", file.c_str(), 1);
+  }
+  ~OdbcIni() {
+    if (saved_)
+      setenv("ODBCINI", saved_->c_str(), 1);
+    else
+      unsetenv("ODBCINI");
+  }
+  OdbcIni(const OdbcIni&) = delete;
+  OdbcIni& operator=(const OdbcIni&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
 
 inline constexpr const char* kSecret = "Pa55-w0rd!x";
 
@@ -31,8 +60,25 @@ inline std::string ConnectionStringFor(test::Installation& inst, EngineKind kind
          ";Data Source=localhost;Auto Translate=False;Connect Timeout=5;Extended Properties=\"Command Timeout=30\"";
 }
 
-inline std::unique_ptr<TQzADOConnection> Connect(test::Installation& inst, EngineKind kind) {
+// An open connection to the installation's company database; ini receives the
+// odbc.ini of the data-source form.
+inline std::unique_ptr<TQzADOConnection> Connect(test::Installation& inst, EngineKind kind,
+                                                 std::unique_ptr<OdbcIni>& ini) {
   ResetSystemCodePageCache();
+  if (kind == EngineKind::OdbcDsn) {
+    // A data source of its own per installation: the driver manager keeps
+    // what it read of earlier odbc.ini files for the life of the process.
+    const std::string dsn = "Orv" + inst.Dir().filename().string();
+    ini = std::make_unique<OdbcIni>(inst.Dir() / "odbc.ini",
+                                    "[" + dsn + "]\nDriver=SQLite3\nDatabase=" + inst.DatabaseFile().string() + "\n");
+    auto db = std::make_unique<TDatabase>("dbBatch");
+    db->SetAliasName(dsn);
+    db->Params().Add("USER NAME=sa");
+    db->Params().Add(std::string("PASSWORD=") + kSecret);
+    db->Params().Add("DATABASE NAME=" + inst.Company());
+    db->SetConnected(true);
+    return db;
+  }
   auto conn = std::make_unique<TQzADOConnection>("dbBatch");
   conn->SetConnectionString(ConnectionStringFor(inst, kind));
   conn->SetConnected(true);

@@ -14,24 +14,7 @@
 namespace orv::db {
 namespace {
 
-// Points unixODBC's user data sources at a file of the test's own.
-class OdbcIni {
- public:
-  OdbcIni(const std::filesystem::path& file, const std::string& content) {
-    if (const char* prev = std::getenv("ODBCINI")) saved_ = prev;
-    std::ofstream(file) << content;
-    setenv("ODBCINI", file.c_str(), 1);
-  }
-  ~OdbcIni() {
-    if (saved_)
-      setenv("ODBCINI", saved_->c_str(), 1);
-    else
-      unsetenv("ODBCINI");
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
+using testing::OdbcIni;
 
 TEST(OdbcEngine, DataSourceNameThroughTheAliasForm) {
   test::Installation inst;

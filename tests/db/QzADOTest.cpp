@@ -21,7 +21,7 @@ class QzADOTest : public ::testing::TestWithParam<EngineKind> {
         "INSERT INTO ACTMA(MA001,MA002,MA024,FLAG) VALUES('1001','Cash','A',1),('2001','Bank',NULL,1),"
         "('3001','Stock','C',1);"
         "INSERT INTO CMSMF(MF001,MF004,MF006,FLAG) VALUES('NTD',2,NULL,1);");
-    conn_ = Connect(inst_, GetParam());
+    conn_ = Connect(inst_, GetParam(), ini_);
   }
 
   // A query on the test connection with the given text.
@@ -32,6 +32,7 @@ class QzADOTest : public ::testing::TestWithParam<EngineKind> {
   }
 
   test::Installation inst_;
+  std::unique_ptr<testing::OdbcIni> ini_;
   std::unique_ptr<TQzADOConnection> conn_;
 };
 
@@ -268,7 +269,9 @@ TEST_P(QzADOTest, FailingStatementRaisesTheDatabaseMessageWithoutSecrets) {
       std::string msg = e.what();
       EXPECT_NE(msg.find(c.fragment), std::string::npos) << msg;
       EXPECT_EQ(msg.find(testing::kSecret), std::string::npos) << msg;
-      EXPECT_EQ(msg.find(conn_->ConnectionString()), std::string::npos) << msg;
+      if (!conn_->ConnectionString().empty()) {
+        EXPECT_EQ(msg.find(conn_->ConnectionString()), std::string::npos) << msg;
+      }
       EXPECT_EQ(msg.find("Password"), std::string::npos) << msg;
     }
   }
@@ -349,7 +352,7 @@ TEST_P(QzADOTest, AuditUpdateWithFourPartColumnRunsAndCountsTheFlag) {
   EXPECT_EQ(rows[2][2], "U1");
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, QzADOTest, ::testing::Values(EngineKind::Embedded, EngineKind::Odbc),
+INSTANTIATE_TEST_SUITE_P(Engines, QzADOTest, ::testing::Values(EngineKind::Embedded, EngineKind::Odbc, EngineKind::OdbcDsn),
                          [](const auto& info) { return std::string(testing::EngineName(info.param)); });
 
 // Text in the system code page crosses the engine boundary unchanged: written
@@ -361,7 +364,8 @@ TEST_P(CodePageTextTest, TextComesBackByteForByte) {
   test::Installation::Options options;
   options.codePage = codePage;
   test::Installation inst(options);
-  auto conn = Connect(inst, kind);
+  std::unique_ptr<testing::OdbcIni> ini;
+  auto conn = Connect(inst, kind, ini);
   // "科目编号不存在" in GB, and "科目編號" in Big5 (trail bytes in the ASCII range).
   const std::string text = codePage == 936 ? "\xBF\xC6\xC4\xBF\xB1\xE0\xBA\xC5\xB2\xBB\xB4\xE6\xD4\xDA"
                                            : "\xAC\xEC\xA5\xD8\xBD\x73\xB8\xB9";
@@ -387,7 +391,7 @@ TEST_P(CodePageTextTest, TextComesBackByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CodePageTextTest,
-                         ::testing::Combine(::testing::Values(EngineKind::Embedded, EngineKind::Odbc),
+                         ::testing::Combine(::testing::Values(EngineKind::Embedded, EngineKind::Odbc, EngineKind::OdbcDsn),
                                             ::testing::Values(936, 950)),
                          [](const auto& info) {
                            return std::string(testing::EngineName(std::get<0>(info.param))) + "_" +

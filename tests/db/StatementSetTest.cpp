@@ -103,7 +103,7 @@ class StatementSetTest : public ::testing::TestWithParam<EngineKind> {
         "INSERT INTO PURMA(MA001,MA002,FLAG) VALUES('V001','Vendor',1);"
         "INSERT INTO CMSMF(MF001,MF004,MF006,FLAG) VALUES('NTD',2,0,1);"
         "INSERT INTO ADMMQ(MQ001,MQ002,MQ004,MQ008,FLAG) VALUES('DOC','****','all','x',1),('DOC','A1','one','y',1);");
-    conn_ = testing::Connect(inst_, GetParam());
+    conn_ = testing::Connect(inst_, GetParam(), ini_);
     for (const auto& s : StatementSet()) {
       auto q = std::make_unique<TQzADOQuery>(s.name, conn_.get());
       q->SQL().SetText(s.sql);
@@ -129,6 +129,7 @@ class StatementSetTest : public ::testing::TestWithParam<EngineKind> {
   }
 
   test::Installation inst_;
+  std::unique_ptr<testing::OdbcIni> ini_;
   std::unique_ptr<TQzADOConnection> conn_;
   std::map<std::string, std::unique_ptr<TQzADOQuery>> queries_;
 };
@@ -205,7 +206,7 @@ TEST_P(StatementSetTest, OneReceiptRowThroughTheJobStatements) {
   EXPECT_EQ(Run("S4", {"A1"}).FieldByName("LA002").AsString(), "0001");
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, StatementSetTest, ::testing::Values(EngineKind::Embedded, EngineKind::Odbc),
+INSTANTIATE_TEST_SUITE_P(Engines, StatementSetTest, ::testing::Values(EngineKind::Embedded, EngineKind::Odbc, EngineKind::OdbcDsn),
                          [](const auto& info) { return std::string(testing::EngineName(info.param)); });
 
 }  // namespace
