@@ -176,18 +176,27 @@ class Rewriter {
 
   // Rewrites the tokens [b, e) of one parenthesis level.
   std::string Level(size_t b, size_t e) {
-    std::string out;
-    std::string item;            // current select item when it has a name= alias
-    std::string alias;           // that alias
+    // Output pieces; blanks and comments are not significant, so that an
+    // added " AS name" or " LIMIT n" goes before them, never into a comment.
+    using Pieces = std::vector<std::pair<std::string, bool>>;
+    Pieces out;
+    Pieces item;        // current select item when it has a name= alias
+    std::string alias;  // that alias
     bool inSelectList = false;
     bool itemStart = false;
     std::optional<std::string> limit;
-    auto emit = [&](const std::string& s) { (alias.empty() ? out : item) += s; };
+    auto emit = [&](const std::string& s, bool significant) { (alias.empty() ? out : item).emplace_back(s, significant); };
+    // Inserts text after the last significant piece (';' not counted).
+    auto insertAfterLast = [](Pieces& pieces, const std::string& text) {
+      size_t at = 0;
+      for (size_t k = 0; k < pieces.size(); ++k)
+        if (pieces[k].second && pieces[k].first != ";") at = k + 1;
+      pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(at), {text, true});
+    };
     auto finishItem = [&]() {
       if (alias.empty()) return;
-      size_t keep = item.size();
-      while (keep > 0 && static_cast<unsigned char>(item[keep - 1]) <= ' ') --keep;
-      out += item.substr(0, keep) + " AS " + alias + item.substr(keep);
+      insertAfterLast(item, " AS " + alias);
+      out.insert(out.end(), item.begin(), item.end());
       item.clear();
       alias.clear();
     };
@@ -195,14 +204,14 @@ class Rewriter {
     for (size_t i = b; i < e; ++i) {
       const Token& tok = t_[i];
       if (tok.kind == Tok::Space || tok.kind == Tok::Comment) {
-        emit(tok.text);
+        emit(tok.text, false);
         continue;
       }
       if (tok.kind == Tok::Name) {
         std::string up = Upper(tok.text);
         if (up == "SELECT") {
           finishItem();
-          out += tok.text;
+          emit(tok.text, true);
           inSelectList = true;
           itemStart = true;
           continue;
@@ -214,7 +223,7 @@ class Rewriter {
         }
         if (inSelectList && itemStart) {
           if (up == "DISTINCT" || up == "ALL") {
-            emit(tok.text);
+            emit(tok.text, true);
             continue;
           }
           size_t n = NextSignificant(i + 1, e);
@@ -233,22 +242,20 @@ class Rewriter {
       }
       if (inSelectList && IsPunct(tok, ',')) {
         finishItem();
-        out += tok.text;
+        emit(tok.text, true);
         itemStart = true;
         continue;
       }
       itemStart = false;
       size_t next = i + 1;
-      emit(Construct(i, e, next));
+      emit(Construct(i, e, next), true);
       i = next - 1;
     }
     finishItem();
-    if (limit) {
-      size_t keep = out.size();
-      while (keep > 0 && (static_cast<unsigned char>(out[keep - 1]) <= ' ' || out[keep - 1] == ';')) --keep;
-      out = out.substr(0, keep) + " LIMIT " + *limit + out.substr(keep);
-    }
-    return out;
+    if (limit) insertAfterLast(out, " LIMIT " + *limit);
+    std::string text;
+    for (const auto& piece : out) text += piece.first;
+    return text;
   }
 
   // The rewritten text of the construct that starts at token i; next is set

@@ -56,6 +56,9 @@ const Case kCases[] = {
      " SELECT A.MB004,PURMA.*, C.MB002 CMB002 FROM T A", {}},
     {"Oracle forms pass", " SELECT ACTMA.* FROM ACTMA ACTMA  WHERE NVL(MA001,CHR(3))=NVL(?,CHR(3)) ",
      " SELECT ACTMA.* FROM ACTMA ACTMA  WHERE NVL(MA001,CHR(3))=NVL(?,CHR(3)) ", {}},
+    {"added words go before trailing comments", "SELECT TOP 3 X=A -- note\r\nFROM T -- last",
+     "SELECT A AS X -- note\r\nFROM T LIMIT 3 -- last", {}},
+    {"LIMIT before a final semicolon", "SELECT TOP 1 A FROM T;", "SELECT A FROM T LIMIT 1;", {}},
     {"unbalanced text passes", "SELECT (A FROM T", "SELECT (A FROM T", {}},
 };
 
