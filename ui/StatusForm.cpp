@@ -84,9 +84,7 @@ void TfrmStatus::PaintThrottled() {
   Paint();
 }
 
-// One terminal line: caption, label, bar and percentage, redrawn in place.
-void TfrmStatus::Paint() {
-  if (!isatty(STDERR_FILENO)) return;
+std::string TfrmStatus::TerminalLine() const {
   const int percent = PercentDone();
   const int filled = percent * kBarWidth / 100;
   std::string bar(static_cast<size_t>(filled), '#');
@@ -99,7 +97,15 @@ void TfrmStatus::Paint() {
     caption = caption_;
     label = label_;
   }
-  fprintf(stderr, "\r%s  %s [%s] %3d%%\x1b[K", caption.c_str(), label.c_str(), bar.c_str(), percent);
+  char number[8];
+  snprintf(number, sizeof number, "%3d%%", percent);
+  return caption + "  " + label + " [" + bar + "] " + number;
+}
+
+// The line is redrawn in place.
+void TfrmStatus::Paint() {
+  if (!isatty(STDERR_FILENO)) return;
+  fprintf(stderr, "\r%s\x1b[K", TerminalLine().c_str());
   fflush(stderr);
   drawn_ = true;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 
 #include "platform/Variant.h"
 
@@ -32,6 +33,9 @@ class TfrmStatus {
   int Progress() const { return progress_; }
   void SetProgress(int value);
   int PercentDone() const;  // 0..100, truncated
+
+  // What the terminal shows: caption, label, bar and percentage, in UTF-8.
+  std::string TerminalLine() const;
 
   // A text of language package "TfrmStatus" (the BDE edition has none).
   static AnsiString GetLangText(const char* key, const char* defaultUtf8);

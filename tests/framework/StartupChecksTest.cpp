@@ -99,5 +99,21 @@ TEST(RunParameters, TrimmingAndTheAuditValuesOfARun) {
   EXPECT_NE(page.find("LogFile of FwTest User : USER1  DateTime: "), std::string::npos);
 }
 
+// A profile that cannot be read changes nothing and says nothing: the
+// previous connection serves, and the log folder stays empty.
+TEST(ServerProfile, UnreadableProfileKeepsThePreviousConnection) {
+  Installation inst;
+  TFwRunner runner(inst);
+  runner.SetRecords({{"a", "ok"}});
+  EXPECT_EQ(runner.Run({}).text, "Commits: 1 Records, RollBacks: 0 Records; ");
+  inst.RemoveRegistryValue(kOrvaneKey, "ServerPath");
+  runner.SetRecords({{"b", "ok"}});
+  RunSpec spec;
+  spec.tag = "T2";
+  EXPECT_EQ(runner.Run(spec).text, "Commits: 1 Records, RollBacks: 0 Records; Write To LogFile Error!!; ");
+  EXPECT_EQ(runner.Committed(), "a,b");
+  EXPECT_FALSE(std::filesystem::exists(inst.LogDir() / "Q1T2.htm"));
+}
+
 }  // namespace
 }  // namespace orv::test

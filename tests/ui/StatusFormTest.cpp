@@ -62,6 +62,17 @@ TEST(StatusForm, GaugeStaysWithinItsBounds) {
   EXPECT_EQ(form.PercentDone(), 0);
 }
 
+TEST(StatusForm, TerminalLine) {
+  Installation inst;
+  TfrmStatus form;
+  form.ShowStatus("B", "Q1", 4, 0);
+  form.StepStatus();
+  EXPECT_EQ(form.TerminalLine(),
+            "批处理进度显示  批处理处理进度-[Q1] [##########------------------------------]  25%");
+  for (int i = 0; i < 9; ++i) form.StepStatus();
+  EXPECT_EQ(form.TerminalLine(), "批处理进度显示  批处理处理进度-[Q1] [" + std::string(40, '#') + "] 100%");
+}
+
 TEST(StatusForm, PackageTextsReplaceTheDefaults) {
   Installation::Options options;
   options.clientPath = true;
