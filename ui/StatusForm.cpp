@@ -71,9 +71,11 @@ int TfrmStatus::PercentDone() const {
   return static_cast<int>((static_cast<long long>(progress_) - minValue_) * 100 / span);
 }
 
+// The BDE edition's window only advances its gauge: it is not repainted
+// between records.
 void TfrmStatus::StepStatus() {
   if (progress_ < maxValue_) SetProgress(progress_ + 1);
-  if (visible_) PaintThrottled();
+  if (visible_ && !IsBdeEdition()) PaintThrottled();
 }
 
 void TfrmStatus::PaintThrottled() {
