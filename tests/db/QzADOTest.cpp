@@ -187,6 +187,18 @@ TEST_P(QzADOTest, EachVariantTypeBindsAsItsKindOfValue) {
   EXPECT_THROW(q->Open(), EDatabaseError);
 }
 
+TEST_P(QzADOTest, LongTextIsReadWhole) {
+  // Longer than any read buffer, with double-byte characters across its pieces.
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += i % 3 == 0 ? std::string("\xBF\xC6") : std::string("ab");
+  auto ins = Query("INSERT INTO MSGCHT(TYPE, ID, MSG, FLAG) VALUES('B', 'LONG', :MSG, 1)");
+  ins->ParamByName("MSG").SetAsString(text);
+  ins->ExecSQL();
+  auto q = Query("SELECT MSG FROM MSGCHT WHERE ID='LONG'");
+  q->Open();
+  EXPECT_EQ(q->FieldByName("MSG").AsString(), text);
+}
+
 TEST_P(QzADOTest, NumbersArriveAsFloatingPointAndIntegerColumnsAsIntegers) {
   inst_.Exec("INSERT INTO AJSTB(TB001,TB002,TB003,TB004,TB007,FLAG) VALUES('A1','0001','0010',-1,117,1)");
   auto q = Query("SELECT TB004, TB007, FLAG FROM AJSTB");
