@@ -14,6 +14,7 @@
 #include "framework/BaseBatchSD.h"
 #include "platform/Edition.h"
 #include "plugin/DLLBTSvrCtrller.h"
+#include "ui/StatusForm.h"
 
 namespace orv {
 namespace {
@@ -69,6 +70,7 @@ class TdmFwTest : public TdmBatch {
 
   bool BeforeOneBatch() override {
     Event("Before:" + Key());
+    if (Has("window")) Window();
     bool go = true;
     if (Has("nocount"))
       AdvanceRecord = true;  // a job that does not call the default
@@ -95,6 +97,7 @@ class TdmFwTest : public TdmBatch {
 
   void SingleBatch() override {
     Event("SingleBatch");
+    if (Has("window")) Window();
     Event(ExecSingleBatch() ? "single-ok" : "single-failed");
   }
 
@@ -106,6 +109,16 @@ class TdmFwTest : public TdmBatch {
   }
 
  private:
+  // The progress window as the job sees it: shown?, progress/maximum.
+  void Window() {
+    if (!StatusWindow) {
+      Event("NoWindow");
+      return;
+    }
+    Event("Window:" + std::to_string(StatusWindow->Visible()) + ":" + std::to_string(StatusWindow->Progress()) +
+          "/" + std::to_string(StatusWindow->MaxValue()));
+  }
+
   AnsiString Option(int i) const {
     try {
       return RunOptions.At(i).AsString();

@@ -102,6 +102,23 @@ TEST(RunTemplate, SingleStepMode) {
   }
 }
 
+TEST(RunTemplate, ProgressWindow) {
+  Installation inst;
+  TFwRunner runner(inst);
+  runner.SetRecords({{"a", "ok"}, {"b", "skip"}, {"c", "ok"}});
+  RunSpec spec;
+  spec.flags = "window";
+  runner.Run(spec);
+  // Shown with the record count as maximum, one step before each record.
+  EXPECT_EQ(runner.Events(), std::string(kSetup) +
+                                 "BeforeBatch;Before:a;Window:1:1/3;Do:a;After:a;Before:b;Window:1:2/3;"
+                                 "Before:c;Window:1:3/3;Do:c;After:c;AfterBatch;");
+  spec.mode = "single";  // created, never shown
+  runner.Run(spec);
+  EXPECT_EQ(runner.Events(), std::string(kSetup) +
+                                 "BeforeBatch;SingleBatch;Window:0:0/100;DoSingleBatch;single-ok;AfterBatch;");
+}
+
 TEST(RunTemplate, RefusedRunsRunNoStatement) {
   struct Case {
     const char* dbType;

@@ -102,6 +102,17 @@ TEST_F(ControllerTest, TextsTheCodePageCannotConvertStillReachTheHost) {
   EXPECT_EQ(ctrl->GetResultText(), u"\uFFFD; Commits: 1 Records, RollBacks: 0 Records; ");
 }
 
+// Two plug-ins in one process must not share class variables: nothing but the
+// named exports leaves a plug-in library.
+TEST_F(ControllerTest, OnlyTheExportsAreVisible) {
+  EXPECT_NE(GetProcAddress(lib_.Handle(), "GetSvrController"), nullptr);
+  for (const char* internal : {"_ZN3orv12dmBatchClassE", "_ZN3orv21DLLSvrControllerClassE",
+                               "_ZN3orv23RegisterBTSvrControllerEv"}) {
+    SCOPED_TRACE(internal);
+    EXPECT_EQ(GetProcAddress(lib_.Handle(), internal), nullptr);
+  }
+}
+
 TEST(ControllerRegistration, MissingDataModuleClassRaisesTheExactText) {
   test::Installation inst;
   TPluginLibrary lib(ORV_LCNOMODULE_SO);

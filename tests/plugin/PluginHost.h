@@ -31,6 +31,7 @@ class TPluginLibrary {
     if (sym == nullptr) throw std::runtime_error(std::string("missing export ") + name);
     return sym;
   }
+  LibraryHandle Handle() const { return handle_; }
   template <class F>
   F Function(const char* name) const {
     return reinterpret_cast<F>(Symbol(name));
