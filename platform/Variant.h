@@ -93,7 +93,7 @@ class Variant {
   void Clear();            // back to Empty; releases an object or array
 
   // Variant-to-text: Empty and Null give "", numbers their shortest decimal
-  // text (15 significant digits, '.' as decimal point), Boolean "True"/"False",
+  // text (15 significant digits, 7 for Single; '.' as decimal point), Boolean "True"/"False",
   // Date "YYYY/MM/DD" (plus " HH:NN:SS" when it has a time part). Raises
   // EVariantError for arrays and objects.
   AnsiString AsString() const;
