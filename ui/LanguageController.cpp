@@ -25,9 +25,6 @@ struct XPathObjectFree {
   void operator()(xmlXPathObject* obj) const { xmlXPathFreeObject(obj); }
 };
 
-// Parse errors go nowhere: every failure of a lookup ends in the default.
-void IgnoreStructuredError(void*, const xmlError*) {}
-
 }  // namespace
 
 AnsiString CodePageToLangDir(const AnsiString& codePage) {
@@ -72,10 +69,10 @@ AnsiString ReadLangMessage(const AnsiString& fileName, const AnsiString& key, co
     if (name.empty() || xmlValidateNCName(reinterpret_cast<const xmlChar*>(name.c_str()), 0) != 0)
       return defaultText;
 
-    xmlSetStructuredErrorFunc(nullptr, reinterpret_cast<xmlStructuredErrorFunc>(&IgnoreStructuredError));
+    // Parse errors are not reported: every failure of a lookup ends in the
+    // default. No network access, no external entities substituted.
     std::unique_ptr<xmlDoc, DocFree> doc(
         xmlReadFile(fileName.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    xmlSetStructuredErrorFunc(nullptr, nullptr);
     if (!doc) return defaultText;
     xmlNode* root = xmlDocGetRootElement(doc.get());
     if (root == nullptr) return defaultText;
