@@ -55,6 +55,19 @@ TEST(LanguageFolder, GetLangPathFollowsTheProfile) {
   }
 }
 
+TEST(LanguageFolder, WithoutAnInstallationFolderItIsRelativeToTheCurrentFolder) {
+  Installation inst;
+  inst.RemoveRegistryValue(kOrvaneKey, "ServerPath");
+  const fs::path previous = fs::current_path();
+  fs::current_path(inst.Dir());
+  EXPECT_EQ(GetLangPath(TDesignType::dtServer), "");
+  fs::create_directories("MultiLanguage/CHS");
+  EXPECT_EQ(GetLangPath(TDesignType::dtServer), "MultiLanguage/CHS/");
+  WritePackage("MultiLanguage/CHS/TdmBatch.Lng", "UTF-8", "<R><sNoAssignSQL Msg=\"here\"/></R>");
+  EXPECT_EQ(GetLangMessage(TDesignType::dtServer, "TdmBatch", "sNoAssignSQL", "D"), "here");
+  fs::current_path(previous);
+}
+
 class Package : public ::testing::Test {
  protected:
   fs::path Write(const std::string& encoding, const std::string& body) {
