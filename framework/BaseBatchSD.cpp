@@ -51,6 +51,9 @@ const char kBadDatabaseName[] = "Invalid DataBaseName, Batch Not Run !!";
 
 }  // namespace
 
+// The run template: reset, parameters, setup chain, run mode, clean-up. An
+// exception before the run mode leaves at once; one in the run mode passes
+// the clean-up first.
 void TdmBatch::Execute(const Variant& params) {
   // 1. Reset the run state.
   LanguageCode = "CHT";
@@ -264,6 +267,8 @@ AnsiString TdmBatch::GetUserGroup() {
   return group;
 }
 
+// The second-to-last run option "N" switches the page off; anything that is
+// not such an array switches it off too.
 void TdmBatch::ReadRunOptions() {
   try {
     const int high = RunOptions.HighBound(1);
@@ -277,6 +282,8 @@ void TdmBatch::ReadRunOptions() {
 #endif
 }
 
+// Every identifier is checked and reported; on SQL Server the server's
+// version is detected too. True only while the run has recorded nothing.
 bool TdmBatch::CheckSession() {
   auto check = [this](bool failed, const char* message) {
     if (!failed) return;
@@ -329,6 +336,8 @@ bool TdmBatch::BeforeOneBatch() {
 
 // ---- Record loop and transactions ------------------------------------------------
 
+// Walks qryMain with one transaction per record; a failure inside a record's
+// hooks costs that record only. The connection is closed at the end.
 void TdmBatch::RunRecordLoop() {
   if (qryMain.SQL().Count() == 0) {
     if (IsBdeEdition()) {
@@ -387,6 +396,7 @@ void TdmBatch::RunRecordLoop() {
   dbBatch.SetConnected(false);
 }
 
+// BeforeBatch, SingleBatch, AfterBatch; the connection is closed at the end.
 void TdmBatch::RunSingleStep() {
   try {
     BeforeBatch();
@@ -402,6 +412,8 @@ void TdmBatch::RunSingleStep() {
   dbBatch.SetConnected(false);
 }
 
+// True when a key column of the current record is null or blank; a name that
+// is no column raises.
 bool TdmBatch::HasEmptyKey(TBatchQuery& query, const AnsiString& names) {
   if (names.empty()) return false;
   size_t start = 0;
@@ -451,6 +463,7 @@ void TdmBatch::ExecOneBatch() {
   }
 }
 
+// ExecOneBatch for the single step: every commit counts; false after a failure.
 bool TdmBatch::ExecSingleBatch() {
   dbBatch.StartTransaction();
   try {

@@ -305,13 +305,15 @@ std::vector<TBatchQuery*> Candidates(const std::vector<TBatchQuery*>& all, TBatc
 
 }  // namespace
 
+// Replaces the "$$" marker of the named query (or of all) by the company
+// database's qualifier.
 void TdmBatch::QualifyQuery(const AnsiString& name) {
-  AnsiString qualifier;
   if (IsBdeEdition()) {
     // The BDE edition works line by line, with the forms of QualifyQueryLines.
     QualifyQueryLines(name, DatabaseName);
     return;
   }
+  AnsiString qualifier;
   if (DBKind == 1)
     qualifier = DatabaseName.empty() ? AnsiString() : DatabaseName + ".";
   else
@@ -325,8 +327,12 @@ void TdmBatch::QualifyQuery(const AnsiString& name) {
 
 void TdmBatch::QualifyQueryLines(const AnsiString& name, const AnsiString& qualifier) {
   AnsiString replacement;
-  if (!Trim(qualifier).empty()) replacement = qualifier + (DBKind == 1 ? "." : ".dbo.");
-  if (IsBdeEdition() && !Trim(qualifier).empty()) replacement = qualifier + (DBKind == 1 ? "." : "..");
+  if (!Trim(qualifier).empty()) {
+    if (DBKind == 1)
+      replacement = qualifier + ".";
+    else
+      replacement = qualifier + (IsBdeEdition() ? ".." : ".dbo.");
+  }
   for (TBatchQuery* query : Candidates(queries_, FindQuery(name), name)) {
     for (int i = 0; i < query->SQL().Count(); ++i) {
       AnsiString line = query->SQL()[i];
