@@ -59,8 +59,7 @@ void TfrmStatus::ShowStatus(const AnsiString& kind, const AnsiString& title, int
   maxValue_ = maxValue;
   SetProgress(0);
   visible_ = true;
-  lastPaint_ = {};
-  PaintThrottled();
+  PaintThrottled(true);
 }
 
 void TfrmStatus::SetProgress(int value) { progress_ = std::clamp(value, minValue_, std::max(minValue_, maxValue_)); }
@@ -78,11 +77,16 @@ void TfrmStatus::StepStatus() {
   if (visible_ && !IsBdeEdition()) PaintThrottled();
 }
 
-void TfrmStatus::PaintThrottled() {
+// Repaints when asked to, else only for a new position: at most a few times
+// a second, and once more when the bar becomes full.
+void TfrmStatus::PaintThrottled(bool force) {
   const auto now = std::chrono::steady_clock::now();
-  const bool last = progress_ >= maxValue_;
-  if (!last && lastPaint_ != std::chrono::steady_clock::time_point{} && now - lastPaint_ < kPaintInterval) return;
+  if (!force) {
+    if (progress_ == paintedProgress_) return;
+    if (progress_ < maxValue_ && now - lastPaint_ < kPaintInterval) return;
+  }
   lastPaint_ = now;
+  paintedProgress_ = progress_;
   Paint();
 }
 

@@ -45,7 +45,7 @@ class TfrmStatus {
   virtual void Paint();
 
  private:
-  void PaintThrottled();
+  void PaintThrottled(bool force = false);
 
   AnsiString caption_;
   AnsiString label_;
@@ -55,6 +55,7 @@ class TfrmStatus {
   int progress_ = 0;
   bool drawn_ = false;  // something is on the terminal's current line
   std::chrono::steady_clock::time_point lastPaint_{};
+  int paintedProgress_ = -1;
 };
 
 }  // namespace orv
