@@ -111,5 +111,25 @@ TEST(LanguageTexts, FrameworkPackage) {
   }
 }
 
+// On a Big5 system the built-in texts are rendered in traditional
+// characters and packages come from the CHT folder.
+TEST(LanguageTexts, Big5System) {
+  Installation::Options options;
+  options.codePage = 950;
+  Installation inst(options);
+  ResetSystemCodePageCache();
+  TFwRunner runner(inst);
+  RunSpec spec;
+  spec.mode = "empty";
+  EXPECT_EQ(runner.Run(spec).text,
+            Utf8ToAnsi("無符合的信息!!", 950) + "; Commits: 0 Records, RollBacks: 0 Records; ");
+  const fs::path folder = inst.Dir() / "MultiLanguage" / "CHT";
+  fs::create_directories(folder);
+  std::ofstream(folder / "TdmBatch.Lng", std::ios::binary)
+      << Utf8ToAnsi("<?xml version=\"1.0\" encoding=\"Big5\"?><R><sNoValidInfo Msg=\"沒有單據\"/></R>", 950);
+  EXPECT_EQ(runner.Run(spec).text, Utf8ToAnsi("沒有單據", 950) + "; Commits: 0 Records, RollBacks: 0 Records; ");
+  ResetSystemCodePageCache();
+}
+
 }  // namespace
 }  // namespace orv::test
