@@ -15,13 +15,13 @@ namespace {
 std::string Garbage(std::mt19937& rng) {
   static const char* const kPieces[] = {"[", "]", "\"", "\\", "=", "@", "\n", "\r", "\r\n", ";", "dword:",
                                         "hex:", "[HKEY_LOCAL_MACHINE\\", "\"x\"=", "\\\n", " ", "\t", "\xff\xfe",
-                                        "\xEF\xBB\xBF", std::string(1, '\0').c_str()};
+                                        "\xEF\xBB\xBF"};
   std::uniform_int_distribution<int> count(0, 400), pick(0, 19), byte(0, 255), mode(0, 3);
   std::string out;
   for (int i = count(rng); i > 0; --i) {
     if (mode(rng) == 0) out += static_cast<char>(byte(rng));
-    else if (pick(rng) == 19) out += '\0';
-    else out += kPieces[pick(rng)];
+    else if (int p = pick(rng); p == 19) out += '\0';
+    else out += kPieces[p];
   }
   return out;
 }
