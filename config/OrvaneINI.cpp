@@ -105,6 +105,14 @@ void TOrvaneIniC::Reset() {
   SupportCallBack = false;
   ServerList.Clear();
   WorkDLLPaths.Clear();
+  // A second Load that fails early leaves nothing of the first one behind.
+  LangType.clear();
+  ProductVersion.clear();
+  CreateGifBeforeSendEF.clear();
+  AutoCheckNewMsg.clear();
+  CheckInterval.clear();
+  PopupMsg.clear();
+  LoginCheck.clear();
   UIConvertMode = UIConvertModeOf(UICodePage, SysCodePage);
   DBConvertMode = DBConvertModeOf(UICodePage, DBCodePage);
 }
@@ -186,6 +194,7 @@ void TOrvaneIniS::Reset() {
   SupportCallBack = false;
   DBSettings.Clear();
   WorkDLLPaths.Clear();
+  ProductVersion.clear();
   DBKind = 0;
   SystemControlAddress.clear();
   OtherSystemControlAddress.clear();

@@ -40,6 +40,21 @@ TEST_F(ClientIniTest, NoRegistryKeyLeavesResetValues) {
   EXPECT_TRUE(ini.WorkDLLPaths.Empty());
 }
 
+TEST_F(ClientIniTest, ReloadAfterTheKeyIsGoneForgetsTheFirstRead) {
+  std::string inst = Install();
+  SetRegistry(inst, "");
+  dir_.Write("inst/OrvaneC.ini", "[Client Components]\nLangType=CHT\n[WorkDLLPath]\nA=Jobs\n");
+  TOrvaneIniC ini;
+  ASSERT_EQ(ini.LangType, "CHT");
+  SetRegistry("", "", "", "936", false);
+  EXPECT_FALSE(ini.Load());
+  EXPECT_EQ(ini.ErrorCode, "E;000015");
+  EXPECT_EQ(ini.LangType, "");
+  EXPECT_EQ(ini.ClientPath, "");
+  EXPECT_TRUE(ini.ServerList.IsEmpty());
+  EXPECT_TRUE(ini.WorkDLLPaths.Empty());
+}
+
 TEST_F(ClientIniTest, EmptyInstallationFolderFailsWithoutCode) {
   SetRegistry("", "/srv/orvane");
   TOrvaneIniC ini;
