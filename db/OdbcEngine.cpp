@@ -241,11 +241,15 @@ class OdbcEngine : public Engine {
     return stmt;
   }
 
+  // Ends the transaction and returns to autocommit. A refused commit leaves
+  // the transaction open and autocommit off: switching it on would commit
+  // (or, on some drivers, keep) the work that the caller is about to roll back.
   void End(SQLSMALLINT how) {
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_, how);
     std::string msg = Ok(rc) ? "" : Diagnostics(SQL_HANDLE_DBC, dbc_);
-    SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
-    if (!msg.empty()) throw EDatabaseError(ScrubSecret(msg, secret_));
+    if (msg.empty() || how == SQL_ROLLBACK)
+      SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    if (!msg.empty()) throw EDatabaseError(ScrubSecret(FromServerLenient(msg), secret_));
   }
 
   // Runs a statement without parameters and returns its rows as texts.

@@ -241,6 +241,55 @@ TEST_P(QzADOTest, CommitKeepsAndRollbackUndoesEveryStatementSinceStart) {
   EXPECT_EQ(inst_.Count("CMSNO"), 3);
 }
 
+// A commit the database refuses (a deferred constraint) leaves the
+// transaction open, so the caller's rollback still undoes every statement of
+// it; nothing of it may have been committed on the way.
+TEST_P(QzADOTest, RefusedCommitLeavesTheTransactionToTheRollback) {
+  inst_.Exec(
+      "CREATE TABLE PARENT(ID VARCHAR(4) PRIMARY KEY);"
+      "CREATE TABLE CHILD(ID VARCHAR(4), PID VARCHAR(4) REFERENCES PARENT(ID) DEFERRABLE INITIALLY DEFERRED)");
+  Query("PRAGMA foreign_keys=ON")->ExecSQL();
+  auto upd = Query("UPDATE ACTMA SET MA002='changed' WHERE MA001='1001'");
+  auto child = Query("INSERT INTO CHILD(ID, PID) VALUES('C1', 'NONE')");
+  conn_->StartTransaction();
+  upd->ExecSQL();
+  child->ExecSQL();
+  EXPECT_THROW(conn_->Commit(), EDatabaseError);
+  EXPECT_TRUE(conn_->InTransaction());
+  conn_->Rollback();
+  EXPECT_FALSE(conn_->InTransaction());
+  EXPECT_EQ(inst_.Count("CHILD"), 0);
+  EXPECT_EQ(inst_.QueryValue("SELECT MA002 FROM ACTMA WHERE MA001='1001'"), "Cash");
+  // The connection serves the next transaction as before.
+  conn_->StartTransaction();
+  upd->ExecSQL();
+  conn_->Commit();
+  EXPECT_EQ(inst_.QueryValue("SELECT MA002 FROM ACTMA WHERE MA001='1001'"), "changed");
+}
+
+// Every database file the connection writes runs in WAL mode with full sync,
+// also one that was in another journal mode before, and one attached later.
+TEST_P(QzADOTest, EveryDatabaseFileIsWrittenDurably) {
+  conn_->SetConnected(false);
+  inst_.Exec("PRAGMA journal_mode=DELETE");
+  inst_.CreateDatabase("OTHER");
+  inst_.Exec("PRAGMA journal_mode=DELETE", "OTHER");
+  conn_->SetConnected(true);
+  auto attach = Query("SELECT COUNT(*) N FROM OTHER..MSGCHT");
+  attach->Open();
+  for (const char* schema : {"main", "OTHER"}) {
+    SCOPED_TRACE(schema);
+    auto sync = Query(std::string("PRAGMA ") + schema + ".synchronous");
+    sync->Open();
+    EXPECT_EQ(sync->Fields(0).AsInteger(), 2);  // FULL
+    auto mode = Query(std::string("PRAGMA ") + schema + ".journal_mode");
+    mode->Open();
+    EXPECT_EQ(mode->Fields(0).AsString(), "wal");
+  }
+  EXPECT_EQ(inst_.QueryValue("PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(inst_.QueryValue("PRAGMA journal_mode", "OTHER"), "wal");
+}
+
 TEST_P(QzADOTest, OneTransactionAtATime) {
   EXPECT_THROW(conn_->Commit(), EDatabaseError);
   EXPECT_THROW(conn_->Rollback(), EDatabaseError);
