@@ -334,9 +334,20 @@ class OdbcEngine : public Engine {
     std::string path = ToServer(file.string());
     std::string quoted;
     for (char c : path) quoted += c == '\'' ? std::string("''") : std::string(1, c);
-    Direct("ATTACH DATABASE '" + quoted + "' AS \"" + ToServer(name) + "\"");
+    const std::string schema = ToServer(name);
+    Direct("ATTACH DATABASE '" + quoted + "' AS \"" + schema + "\"");
+    // A file that cannot be made durable is detached again: the next
+    // statement that names it tries anew.
+    try {
+      Durable(schema);
+    } catch (...) {
+      try {
+        Direct("DETACH DATABASE \"" + schema + "\"");
+      } catch (const EDatabaseError&) {
+      }
+      throw;
+    }
     attached_.push_back(key);
-    Durable(ToServer(name));
   }
 
   std::string secret_;

@@ -355,8 +355,12 @@ class SqliteEngine : public Engine {
   }
 
   // Attaches database name on first use, never the connection's own one.
+  // Schemas are told apart as SQLite does, by their UTF-8 names ignoring
+  // ASCII letter case (a trail byte of a GB or Big5 character is no letter).
   void EnsureAttached(const std::string& name) {
-    std::string key = Upper(name);
+    // The schema name as the UTF-8 statement texts spell it.
+    const std::string schema = ToUtf8(name, "database name");
+    const std::string key = Upper(schema);
     for (const auto& a : attached_)
       if (a == key) return;
     if (!IsSafeDatabaseName(name)) throw EDatabaseError("Invalid database name: " + name);
@@ -365,7 +369,7 @@ class SqliteEngine : public Engine {
     if (!sqlite3_get_autocommit(db_))
       throw EDatabaseError("Database \"" + name + "\" cannot be opened inside a transaction");
     sqlite3_stmt* stmt = nullptr;
-    std::string sql = "ATTACH DATABASE ? AS \"" + name + "\"";
+    std::string sql = "ATTACH DATABASE ? AS \"" + schema + "\"";
     std::string uri = ReadWriteUri(*file);
     int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr);
     if (rc == SQLITE_OK) {
@@ -376,8 +380,15 @@ class SqliteEngine : public Engine {
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE && rc != SQLITE_OK)
       throw EDatabaseError("Cannot open database \"" + name + "\": " + ToAnsiMessage(err));
+    // A file that cannot be made durable is not written through this
+    // connection: it is detached again and the next statement tries anew.
+    try {
+      Durable(schema, name);
+    } catch (...) {
+      sqlite3_exec(db_, ("DETACH DATABASE \"" + schema + "\"").c_str(), nullptr, nullptr, nullptr);
+      throw;
+    }
     attached_.push_back(key);
-    Durable(name, name);
   }
 
   fs::path folder_;
