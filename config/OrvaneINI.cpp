@@ -17,7 +17,6 @@ namespace {
 
 const char* const kClientProfile = "OrvaneC.ini";
 const char* const kServerProfile = "OrvaneS.ini";
-constexpr size_t kMaxUserName = 31;  // the platform's 32-byte buffer
 
 // The system code page as the readers see it: "936", "950", anything else
 // "437"; the BDE edition keeps the number as it is.
@@ -55,8 +54,7 @@ AnsiString InstallFolder(const AnsiString& value) { return IncludeTrailingPathDe
 void LocateProfile(const AnsiString& base, const AnsiString& profileType, const char* fileName,
                    AnsiString& profileDir, AnsiString& profileUser, AnsiString& iniFileName) {
   if (!profileType.empty() && profileType != "0") {
-    AnsiString user = CurrentUserName();
-    if (user.size() > kMaxUserName) user.resize(kMaxUserName);
+    AnsiString user = ProfileUserName(CurrentUserName());
     profileDir = base + "Profile/" + user + "/";
     profileUser = user;
   } else {
@@ -83,6 +81,46 @@ void ResolveWorkDLLPaths(TStringList& paths, const AnsiString& base, const char*
   }
 }
 
+// Both readers compute their conversion modes from the code pages they hold.
+template <typename Reader>
+void SetConvertModes(Reader& r) {
+  r.UIConvertMode = UIConvertModeOf(r.UICodePage, r.SysCodePage);
+  r.DBConvertMode = DBConvertModeOf(r.UICodePage, r.DBCodePage);
+}
+
+// The reset values both readers share; a second Load that fails early leaves
+// nothing of the first one behind.
+template <typename Reader>
+void ResetCommon(Reader& r) {
+  r.ErrorCode.clear();
+  r.ProfileDir.clear();
+  r.IniFileName.clear();
+  r.ProfileType = "0";
+  r.ProfileUser = "Default";
+  r.UICodePage = "936";
+  r.DBCodePage = "936";
+  r.SysCodePage = SystemCodePageText();
+  r.UICodePage = r.SysCodePage;
+  r.SupportCallBack = false;
+  r.WorkDLLPaths.Clear();
+  r.ProductVersion.clear();
+  SetConvertModes(r);
+}
+
+// Reads the installation folder value `pathValue` and "ProfileType" from the
+// installation key. False with ErrorCode "E;000015" when the key cannot be opened.
+template <typename Reader>
+bool ReadInstallationKey(Reader& r, const char* pathValue, AnsiString& path) {
+  TRegistryKey key;
+  if (!key.Open(RegistryRoot::LocalMachine, kOrvaneRegistryKey)) {
+    r.ErrorCode = kErrNoRegistryKey;
+    return false;
+  }
+  path = key.ReadString(pathValue);
+  r.ProfileType = key.ReadString("ProfileType");
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- client
@@ -92,42 +130,20 @@ TOrvaneIniC::TOrvaneIniC() { Load(); }
 TOrvaneIniC::~TOrvaneIniC() = default;
 
 void TOrvaneIniC::Reset() {
-  ErrorCode.clear();
   ClientPath.clear();
-  ProfileDir.clear();
-  IniFileName.clear();
-  ProfileType = "0";
-  ProfileUser = "Default";
-  UICodePage = "936";
-  DBCodePage = "936";
-  SysCodePage = SystemCodePageText();
-  UICodePage = SysCodePage;
-  SupportCallBack = false;
   ServerList.Clear();
-  WorkDLLPaths.Clear();
-  // A second Load that fails early leaves nothing of the first one behind.
   LangType.clear();
-  ProductVersion.clear();
   CreateGifBeforeSendEF.clear();
   AutoCheckNewMsg.clear();
   CheckInterval.clear();
   PopupMsg.clear();
   LoginCheck.clear();
-  UIConvertMode = UIConvertModeOf(UICodePage, SysCodePage);
-  DBConvertMode = DBConvertModeOf(UICodePage, DBCodePage);
+  ResetCommon(*this);
 }
 
 bool TOrvaneIniC::Load() {
   Reset();
-  {
-    TRegistryKey key;
-    if (!key.Open(RegistryRoot::LocalMachine, kOrvaneRegistryKey)) {
-      ErrorCode = kErrNoRegistryKey;
-      return false;
-    }
-    ClientPath = key.ReadString("ClientPath");
-    ProfileType = key.ReadString("ProfileType");
-  }
+  if (!ReadInstallationKey(*this, "ClientPath", ClientPath)) return false;
   if (ClientPath.empty()) return false;
   ClientPath = InstallFolder(ClientPath);
   LocateProfile(ClientPath, ProfileType, kClientProfile, ProfileDir, ProfileUser, IniFileName);
@@ -149,8 +165,7 @@ bool TOrvaneIniC::Load() {
     PopupMsg = ini.ReadString("TaskMessageCenter Setting", "PopupMsg", "1");
     LoginCheck = ini.ReadString("TaskMessageCenter Setting", "LoginCheck", "0");
   }
-  UIConvertMode = UIConvertModeOf(UICodePage, SysCodePage);
-  DBConvertMode = DBConvertModeOf(UICodePage, DBCodePage);
+  SetConvertModes(*this);
 
   if (!computers.empty() && computers.back() == ';') computers.pop_back();
   if (computers.empty()) {
@@ -181,38 +196,17 @@ TOrvaneIniS::TOrvaneIniS() { Load(); }
 TOrvaneIniS::~TOrvaneIniS() = default;
 
 void TOrvaneIniS::Reset() {
-  ErrorCode.clear();
   ServerPath.clear();
-  ProfileDir.clear();
-  IniFileName.clear();
-  ProfileType = "0";
-  ProfileUser = "Default";
-  UICodePage = "936";
-  DBCodePage = "936";
-  SysCodePage = SystemCodePageText();
-  UICodePage = SysCodePage;
-  SupportCallBack = false;
   DBSettings.Clear();
-  WorkDLLPaths.Clear();
-  ProductVersion.clear();
   DBKind = 0;
   SystemControlAddress.clear();
   OtherSystemControlAddress.clear();
-  UIConvertMode = UIConvertModeOf(UICodePage, SysCodePage);
-  DBConvertMode = DBConvertModeOf(UICodePage, DBCodePage);
+  ResetCommon(*this);
 }
 
 bool TOrvaneIniS::Load() {
   Reset();
-  {
-    TRegistryKey key;
-    if (!key.Open(RegistryRoot::LocalMachine, kOrvaneRegistryKey)) {
-      ErrorCode = kErrNoRegistryKey;
-      return false;
-    }
-    ServerPath = key.ReadString("ServerPath");
-    ProfileType = key.ReadString("ProfileType");
-  }
+  if (!ReadInstallationKey(*this, "ServerPath", ServerPath)) return false;
   if (ServerPath.empty()) return false;
   ServerPath = InstallFolder(ServerPath);
   LocateProfile(ServerPath, ProfileType, kServerProfile, ProfileDir, ProfileUser, IniFileName);
@@ -269,8 +263,7 @@ bool TOrvaneIniS::Load() {
   DBKind = 0;
   if (SameText(type, "ORACLE")) DBKind = 1;
   if (SameText(type, "DB2")) DBKind = 2;
-  UIConvertMode = UIConvertModeOf(UICodePage, SysCodePage);
-  DBConvertMode = DBConvertModeOf(UICodePage, DBCodePage);
+  SetConvertModes(*this);
   ResolveWorkDLLPaths(WorkDLLPaths, ServerPath, "S_PKG\\");
   return true;
 }
@@ -315,6 +308,13 @@ AnsiString TOrvaneIniS::BuildConnectionString() const {
 }
 
 // ---------------------------------------------------------------- free functions
+
+// A longer name does not fit the platform's 32-byte buffer: the query fails,
+// which reads as no name (cutting it could name another user's folder).
+AnsiString ProfileUserName(std::string_view systemName) {
+  constexpr size_t kMaxUserName = 31;
+  return systemName.size() > kMaxUserName ? AnsiString() : AnsiString(systemName);
+}
 
 AnsiString MakeAbsolutePath(std::string_view path, std::string_view base) {
   bool drive = path.size() >= 2 && path[1] == ':' &&

@@ -100,6 +100,10 @@ class TOrvaneIniS {
   AnsiString CellText(int row, int column) const;
 };
 
+// The user name the per-user profile folder is named by: the system's name,
+// or empty when it is longer than 31 characters (a failed query).
+AnsiString ProfileUserName(std::string_view systemName);
+
 // The text of a folder value resolved against a base folder: a value that
 // starts with "/" or has a drive part ("C:") or a network prefix ("\\server")
 // is kept; one that starts with "\" is base + the value without its first

@@ -1,6 +1,6 @@
 #include "db/ConnectionString.h"
 
-#include <cctype>
+#include "platform/Text.h"
 
 namespace orv::db {
 
@@ -11,14 +11,6 @@ std::string TrimBlanks(std::string_view s) {
   while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
   while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
   return std::string(s.substr(b, e - b));
-}
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
 }
 
 }  // namespace
@@ -66,13 +58,13 @@ ConnectionString::ConnectionString(std::string_view text) {
 
 std::string ConnectionString::Get(std::string_view key) const {
   for (const auto& [k, v] : items_)
-    if (SameNoCase(k, key)) return v;
+    if (SameText(k, key)) return v;
   return {};
 }
 
 bool ConnectionString::Has(std::string_view key) const {
   for (const auto& item : items_)
-    if (SameNoCase(item.first, key)) return true;
+    if (SameText(item.first, key)) return true;
   return false;
 }
 

@@ -1,22 +1,13 @@
 #include "db/ParamParser.h"
 
+#include "platform/Text.h"
+
 namespace orv::db {
 
 namespace {
 
 bool IsNameChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // Index just past a quoted run that starts at i with the given closing
@@ -61,7 +52,7 @@ ParsedStatement ParseParameters(std::string_view sql) {
       std::string_view name = sql.substr(i + 1, end - i - 1);
       int index = -1;
       for (size_t k = 0; k < out.names.size(); ++k)
-        if (SameNoCase(out.names[k], name)) index = static_cast<int>(k);
+        if (SameText(out.names[k], name)) index = static_cast<int>(k);
       if (index < 0) {
         index = static_cast<int>(out.names.size());
         out.names.emplace_back(name);

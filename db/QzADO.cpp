@@ -6,21 +6,11 @@
 #include "db/Engine.h"
 #include "db/ParamParser.h"
 #include "platform/OleDate.h"
+#include "platform/Text.h"
 
 namespace orv::db {
 
 namespace {
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 const Variant& NullValue() {
   static const Variant kNull = Variant::Null();
@@ -77,7 +67,7 @@ std::unique_ptr<Engine> TQzADOConnection::OpenEngine() {
   if (connectionString_.empty()) throw EDatabaseError(name_ + ": no connection string given");
   db::ConnectionString cs(connectionString_);
   std::string source = cs.Get("Data Source");
-  if (source.size() >= 7 && SameNoCase(std::string_view(source).substr(0, 7), "sqlite:"))
+  if (source.size() >= 7 && SameText(std::string_view(source).substr(0, 7), "sqlite:"))
     return OpenSqliteEngine(source.substr(7), cs.Get("Initial Catalog"), CommandTimeoutOf(cs, 30));
   return OpenOdbcEngine(OdbcTargetFromAdo(cs));
 }
@@ -216,7 +206,7 @@ void TQzADOQuery::TextChanged() {
   for (const auto& name : parsed.names) {
     TParam p(name);
     for (const auto& old : params_)
-      if (SameNoCase(old.Name(), name)) p.SetValue(old.Value());
+      if (SameText(old.Name(), name)) p.SetValue(old.Value());
     params.push_back(std::move(p));
   }
   params_ = std::move(params);
@@ -256,7 +246,7 @@ void TQzADOQuery::EnsureStatement() {
 
 TParam& TQzADOQuery::ParamByName(std::string_view name) {
   for (auto& p : params_)
-    if (SameNoCase(p.Name(), name)) return p;
+    if (SameText(p.Name(), name)) return p;
   Fail("Parameter '" + std::string(name) + "' not found");
 }
 
@@ -377,7 +367,7 @@ TField& TQzADOQuery::FieldByName(std::string_view name) {
 TField* TQzADOQuery::FindField(std::string_view name) {
   if (!active_) return nullptr;
   for (auto& f : fields_)
-    if (SameNoCase(f.FieldName(), name)) return &f;
+    if (SameText(f.FieldName(), name)) return &f;
   return nullptr;
 }
 

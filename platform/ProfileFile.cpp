@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "platform/Text.h"
+
 namespace orv {
 
 namespace {
@@ -15,17 +17,6 @@ std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
   return s;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -93,16 +84,16 @@ void TProfileFile::Parse(std::string_view text) {
 
 const TProfileFile::Entry* TProfileFile::Find(std::string_view section, std::string_view key) const {
   for (const Section& s : sections_) {
-    if (!SameName(s.name, section)) continue;
+    if (!SameText(s.name, section)) continue;
     for (const Entry& e : s.entries)
-      if (SameName(e.key, key)) return &e;
+      if (SameText(e.key, key)) return &e;
   }
   return nullptr;
 }
 
 bool TProfileFile::SectionExists(std::string_view section) const {
   for (const Section& s : sections_)
-    if (SameName(s.name, section)) return true;
+    if (SameText(s.name, section)) return true;
   return false;
 }
 
@@ -126,7 +117,7 @@ int TProfileFile::ReadInteger(std::string_view section, std::string_view key, in
 void TProfileFile::ReadSection(std::string_view section, TStringList& keys) const {
   keys.Clear();
   for (const Section& s : sections_) {
-    if (!SameName(s.name, section)) continue;
+    if (!SameText(s.name, section)) continue;
     for (const Entry& e : s.entries) keys.Add(e.key);
   }
 }
@@ -143,7 +134,7 @@ void TProfileFile::ReadSections(TStringList& sections) const {
   for (const Section& s : sections_) {
     bool seen = false;
     for (const AnsiString& name : sections.Lines())
-      if (SameName(name, s.name)) seen = true;
+      if (SameText(name, s.name)) seen = true;
     if (!seen) sections.Add(s.name);
   }
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Text.h"
 #include "platform/Variant.h"
 
 namespace orv {
@@ -68,7 +69,7 @@ class TStringList {
     for (int i = 0; i < Count(); ++i) {
       const AnsiString& line = lines_[static_cast<size_t>(i)];
       size_t eq = line.find('=');
-      if (eq != AnsiString::npos && EqualNoCase(std::string_view(line).substr(0, eq), name)) return i;
+      if (eq != AnsiString::npos && SameText(std::string_view(line).substr(0, eq), name)) return i;
     }
     return -1;
   }
@@ -91,21 +92,11 @@ class TStringList {
   }
   int IndexOf(std::string_view s) const {
     for (int i = 0; i < Count(); ++i)
-      if (EqualNoCase(lines_[static_cast<size_t>(i)], s)) return i;
+      if (SameText(lines_[static_cast<size_t>(i)], s)) return i;
     return -1;
   }
 
  private:
-  static bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-      char x = a[i], y = b[i];
-      if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-      if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-      if (x != y) return false;
-    }
-    return true;
-  }
   std::vector<AnsiString> lines_;
 };
 

@@ -128,6 +128,23 @@ bool IsDbcsCodePage(int codePage) { return codePage == 936 || codePage == 950; }
 
 bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
+// Only ASCII letters in [from, from + 25] move by `shift`; in a DBCS text a
+// second byte may fall into the letter range, so double-byte characters are
+// stepped over whole.
+AnsiString ShiftLetters(std::string_view s, char from, int shift) {
+  AnsiString out(s);
+  bool dbcs = IsDbcsCodePage(SystemCodePage());
+  for (size_t i = 0; i < out.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(out[i]);
+    if (dbcs && IsLeadByte(c) && i + 1 < out.size()) {
+      ++i;
+      continue;
+    }
+    if (c >= from && c <= from + 25) out[i] = static_cast<char>(c + shift);
+  }
+  return out;
+}
+
 }  // namespace
 
 int SystemCodePage() {
@@ -211,35 +228,9 @@ AnsiString TrimRight(std::string_view s) {
   return AnsiString(s.substr(0, n));
 }
 
-// Only ASCII letters change; in a DBCS text a second byte may fall into the
-// letter range, so double-byte characters are stepped over whole.
-AnsiString UpperCase(std::string_view s) {
-  AnsiString out(s);
-  bool dbcs = IsDbcsCodePage(SystemCodePage());
-  for (size_t i = 0; i < out.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(out[i]);
-    if (dbcs && IsLeadByte(c) && i + 1 < out.size()) {
-      ++i;
-      continue;
-    }
-    if (c >= 'a' && c <= 'z') out[i] = static_cast<char>(c - 32);
-  }
-  return out;
-}
+AnsiString UpperCase(std::string_view s) { return ShiftLetters(s, 'a', 'A' - 'a'); }
 
-AnsiString LowerCase(std::string_view s) {
-  AnsiString out(s);
-  bool dbcs = IsDbcsCodePage(SystemCodePage());
-  for (size_t i = 0; i < out.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(out[i]);
-    if (dbcs && IsLeadByte(c) && i + 1 < out.size()) {
-      ++i;
-      continue;
-    }
-    if (c >= 'A' && c <= 'Z') out[i] = static_cast<char>(c + 32);
-  }
-  return out;
-}
+AnsiString LowerCase(std::string_view s) { return ShiftLetters(s, 'A', 'a' - 'A'); }
 
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -347,29 +347,37 @@ int32_t Variant::AsInteger() const {
   }
 }
 
-double Variant::AsDouble() const {
+// The number of a scalar that is not a text: Empty 0, Boolean True -1.
+// False for texts, Null, objects and arrays.
+bool Variant::TryScalarNumber(double& value) const {
   switch (type_) {
     case VarType::Empty:
-      return 0;
+      value = 0;
+      return true;
     case VarType::SmallInt:
     case VarType::Integer:
     case VarType::Byte:
-      return int_;
+      value = int_;
+      return true;
     case VarType::Boolean:
-      return bool_ ? -1 : 0;
+      value = bool_ ? -1 : 0;
+      return true;
     case VarType::Single:
     case VarType::Double:
     case VarType::Currency:
     case VarType::Date:
-      return double_;
-    case VarType::String: {
-      double d = 0;
-      if (TryTextToFloat(string_, d)) return d;
-      ConvertError(type_, "Double");
-    }
+      value = double_;
+      return true;
     default:
-      ConvertError(type_, "Double");
+      return false;
   }
+}
+
+double Variant::AsDouble() const {
+  double d = 0;
+  if (TryScalarNumber(d)) return d;
+  if (type_ == VarType::String && TryTextToFloat(string_, d)) return d;
+  ConvertError(type_, "Double");
 }
 
 bool Variant::AsBoolean() const {
@@ -410,28 +418,10 @@ bool Variant::AsBoolean() const {
 }
 
 double Variant::AsDate() const {
-  switch (type_) {
-    case VarType::Empty:
-      return 0;
-    case VarType::SmallInt:
-    case VarType::Integer:
-    case VarType::Byte:
-      return int_;
-    case VarType::Boolean:
-      return bool_ ? -1 : 0;
-    case VarType::Single:
-    case VarType::Double:
-    case VarType::Currency:
-    case VarType::Date:
-      return double_;
-    case VarType::String: {
-      double d = 0;
-      if (TryParseDateText(string_, d)) return d;
-      ConvertError(type_, "Date");
-    }
-    default:
-      ConvertError(type_, "Date");
-  }
+  double d = 0;
+  if (TryScalarNumber(d)) return d;
+  if (type_ == VarType::String && TryParseDateText(string_, d)) return d;
+  ConvertError(type_, "Date");
 }
 
 std::shared_ptr<AutomationObject> Variant::AsObject() const {

@@ -125,6 +125,7 @@ class Variant {
   struct ArrayData;
   void Assign(const Variant& other);
   void CopyScalar(const Variant& other);
+  bool TryScalarNumber(double& value) const;
 
   VarType type_ = VarType::Empty;
   union {

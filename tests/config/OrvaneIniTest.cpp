@@ -163,6 +163,23 @@ TEST_F(ClientIniTest, PerUserProfileAndFallback) {
   EXPECT_EQ(shared.LangType, "SHARED");
 }
 
+TEST(ProfileUserNameTest, NameThatDoesNotFitTheBufferIsNoName) {
+  struct Case {
+    std::string system;
+    std::string expected;
+  };
+  const Case kCases[] = {
+      {"batch", "batch"},
+      {std::string(31, 'u'), std::string(31, 'u')},
+      {std::string(32, 'u'), ""},  // not cut to a name another user may have
+      {"", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.system.size());
+    EXPECT_EQ(ProfileUserName(c.system), c.expected);
+  }
+}
+
 TEST_F(ClientIniTest, CodePagesAndConversionModes) {
   struct Case {
     Edition edition;

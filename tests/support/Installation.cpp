@@ -7,22 +7,13 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/Text.h"
+
 namespace orv::test {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool SameNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // A quoted .reg string: backslash and quotation mark escaped.
 std::string RegQuote(const std::string& s) {
@@ -131,9 +122,9 @@ fs::path Installation::SchemaFile() {
 void Installation::SetEntry(Sections& sections, const std::string& section, const std::string& key,
                             const std::string& value) {
   for (auto& [name, entries] : sections) {
-    if (!SameNoCase(name, section)) continue;
+    if (!SameText(name, section)) continue;
     for (auto& [k, v] : entries) {
-      if (SameNoCase(k, key)) {
+      if (SameText(k, key)) {
         v = value;
         return;
       }
@@ -147,8 +138,8 @@ void Installation::SetEntry(Sections& sections, const std::string& section, cons
 void Installation::RemoveEntry(Sections& sections, const std::string& section,
                                const std::string& key) {
   for (auto& [name, entries] : sections) {
-    if (!SameNoCase(name, section)) continue;
-    std::erase_if(entries, [&](const auto& e) { return SameNoCase(e.first, key); });
+    if (!SameText(name, section)) continue;
+    std::erase_if(entries, [&](const auto& e) { return SameText(e.first, key); });
   }
 }
 
