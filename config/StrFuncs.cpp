@@ -271,13 +271,14 @@ void AddCondition(AnsiString& sql, std::string_view column, const Variant& value
   else sql += " and " + condition;
 }
 
+// Every quote byte is doubled, even right after a lead byte: 0x27 is never the
+// second byte of a 936 or 950 character, and a server that reads the bytes
+// otherwise must not see a literal end there.
 AnsiString QuotedSqlText(std::string_view text) {
   AnsiString out = "'";
-  for (size_t i = 0; i < text.size();) {
-    size_t len = CharLength(text.substr(i));
-    if (len == 1 && text[i] == '\'') out += "''";
-    else out.append(text.substr(i, len));
-    i += len;
+  for (char c : text) {
+    if (c == '\'') out += '\'';
+    out += c;
   }
   out += "'";
   return out;

@@ -67,6 +67,11 @@ TEST(StrFuncsTest, SearchesSkipSecondBytesOfDoubleByteCharacters) {
   EXPECT_EQ(ReplaceAll(big5Bar + "|", "|", "!", false), big5Bar + "!");
   // Big5 A4 27? 0x27 is never a second byte, but a quote after a double-byte character still doubles.
   EXPECT_EQ(QuotedSqlText("\xA4\xA4'"), "'\xA4\xA4'''");
+  // A lead byte right before a quote (no valid character) must not swallow it.
+  EXPECT_EQ(QuotedSqlText("\xA4' OR 1=1 --"), "'\xA4'' OR 1=1 --'");
+  AnsiString sql, condition;
+  AddCondition(sql, "TK001", Variant::ArrayOf({kListMark, Variant("\xA4'")}), condition, 1);
+  EXPECT_EQ(condition, "(TK001 IN ('\xA4'''))");
   ResetSystemCodePageCache();
 }
 
