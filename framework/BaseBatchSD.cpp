@@ -300,15 +300,7 @@ bool TdmBatch::CheckSession() {
       qryMain.Close();
       qryMain.SQL().SetText(" select SQLVERSION=@@version ");
       qryMain.Open();
-      if (!qryMain.Eof()) {
-        const AnsiString version = qryMain.FieldByName("SQLVERSION").AsString();
-        if (version.find(" 6.50") != AnsiString::npos)
-          SQLVersion = "6.5";
-        else if (version.find(" 7.00") != AnsiString::npos)
-          SQLVersion = "7.0";
-        else
-          SQLVersion = "8.0";
-      }
+      if (!qryMain.Eof()) SQLVersion = SqlVersionOf(qryMain.FieldByName("SQLVERSION").AsString());
     } catch (...) {
       AddResultMessage("Can not find @@version !!");
       WriteLog("Can not find @@version  !!");

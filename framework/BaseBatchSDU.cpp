@@ -48,6 +48,12 @@ AnsiString SecondWord(const AnsiString& text) {
 
 // ---- Free service routines ---------------------------------------------------
 
+AnsiString SqlVersionOf(const AnsiString& versionText) {
+  if (versionText.find(" 6.50") != AnsiString::npos) return "6.5";
+  if (versionText.find(" 7.00") != AnsiString::npos) return "7.0";
+  return "8.0";
+}
+
 AnsiString QuoteSqlValue(const AnsiString& value) {
   AnsiString out;
   out.reserve(value.size());
@@ -241,7 +247,7 @@ bool TdmBatch::SaveLog() {
   lines->Add("</BODY>");
   lines->Add("</HTML>");
   if (LogDir.empty()) return false;
-  return lines->Save(std::filesystem::path(LogFileName()));
+  return lines->Save(std::filesystem::path(LogDir), std::filesystem::path(LogFileName()));
 }
 
 // ---- Statement services ----------------------------------------------------------

@@ -26,6 +26,10 @@ struct TAuditValues {
 // an INSERT) comes back trimmed but otherwise unchanged.
 AnsiString AddAuditColumns(const AnsiString& sql, const TAuditValues& values);
 
+// The SQL Server release named by an @@version text: "6.5" when it contains
+// " 6.50", else "7.0" when it contains " 7.00", else "8.0".
+AnsiString SqlVersionOf(const AnsiString& versionText);
+
 // A value as the body of an SQL string literal: every single quote doubled.
 AnsiString QuoteSqlValue(const AnsiString& value);
 

@@ -79,26 +79,28 @@ void TRunLog::DropSpill() {
   }
 }
 
-bool TRunLog::Save(const fs::path& file) {
-  if (folder_.empty()) return false;
+bool TRunLog::Save(const fs::path& folder, const fs::path& file) {
+  if (folder.empty()) return false;
   std::error_code ec;
-  if (!fs::is_directory(folder_, ec)) {
-    fs::create_directories(folder_, ec);
+  if (!fs::is_directory(folder, ec)) {
+    fs::create_directories(folder, ec);
     if (ec) return false;
-    if (!fs::is_directory(folder_, ec)) return true;  // no error raised, nothing to write into
+    if (!fs::is_directory(folder, ec)) return true;  // no error raised, nothing to write into
   }
 
   // The complete content goes into a temporary file beside the page, which
   // then replaces the page in one step.
+  const fs::path pageDir = file.has_parent_path() ? file.parent_path() : fs::path(".");
   fs::path target;
   FILE* out = nullptr;
-  bool spillInFolder = spill_ != nullptr && spillPath_.parent_path() == folder_;
+  bool spillInFolder = spill_ != nullptr &&
+                       spillPath_.parent_path().lexically_normal() == pageDir.lexically_normal();
   if (spillInFolder) {
     out = spill_;
     target = spillPath_;
     spill_ = nullptr;
   } else {
-    out = MakeTempFile(folder_, target);
+    out = MakeTempFile(pageDir, target);
     if (out == nullptr) return false;
     bool ok = true;
     if (spill_ != nullptr) {

@@ -27,11 +27,15 @@ class TRunLog {
   void Add(const AnsiString& line);
   int Count() const { return count_; }
 
-  // Writes every line to `file` (a name inside the folder), replacing an
-  // existing file only when the new content is complete. Creates the folder
-  // with its parents first. False when the folder is empty, cannot be made or
-  // the file cannot be written.
-  bool Save(const std::filesystem::path& file);
+  // Writes every line to `file`, replacing an existing file only when the new
+  // content is complete. Creates `folder` (the page's log folder at the time
+  // of saving, which a job may have changed since the log was opened) with its
+  // parents first; true without writing when it is still missing afterwards.
+  // False when the folder is empty, cannot be made or the file cannot be
+  // written.
+  bool Save(const std::filesystem::path& folder, const std::filesystem::path& file);
+  // Save into the folder given at construction.
+  bool Save(const std::filesystem::path& file) { return Save(folder_, file); }
 
  private:
   void Spill();

@@ -13,6 +13,7 @@
 
 #include "framework/BaseBatchSD.h"
 #include "platform/Edition.h"
+#include "platform/Paths.h"
 #include "plugin/DLLBTSvrCtrller.h"
 #include "ui/StatusForm.h"
 
@@ -55,6 +56,7 @@ class TdmFwTest : public TdmBatch {
       qryMain.Close();
       qryMain.SQL().Clear();
     }
+    if (Has("own-logdir")) LogDir = IncludeTrailingPathDelimiter(LogDir + "own");  // after OpenLog
     if (Has("raise-prepare")) throw std::runtime_error("prepare failed");
   }
 

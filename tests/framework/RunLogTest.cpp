@@ -106,6 +106,19 @@ TEST(RunLogPage, MissingFolderIsCreated) {
   EXPECT_TRUE(fs::is_regular_file(folder / "Q1T1.htm"));
 }
 
+// The page goes to the log folder as it is when the run ends, also when the
+// job chose another one after the log was opened.
+TEST(RunLogPage, FolderChosenByTheJobAfterTheLogWasOpened) {
+  Installation inst;
+  TFwRunner runner(inst);
+  runner.SetRecords({{"a", "ok"}});
+  RunSpec spec;
+  spec.flags = "own-logdir";
+  EXPECT_EQ(runner.Run(spec).text, "Commits: 1 Records, RollBacks: 0 Records; ");
+  EXPECT_TRUE(fs::is_regular_file(inst.LogDir() / "own" / "Q1T1.htm"));
+  EXPECT_FALSE(fs::exists(inst.LogDir() / "Q1T1.htm"));
+}
+
 TEST(RunLogPage, HostTextsStayInsideTheLogFolder) {
   struct Case {
     const char* queue;
@@ -189,6 +202,23 @@ TEST(RunLogStore, SpillOutsideTheFolderIsCopiedIn) {
   }
   ASSERT_TRUE(log.Save(folder / "p.htm"));
   EXPECT_EQ(ReadFileBytes(folder / "p.htm"), CrLfLines(expected));
+}
+
+TEST(RunLogStore, SavedIntoAnotherFolderThanTheSpill) {
+  Installation inst;
+  const fs::path first = inst.LogDir();
+  const fs::path second = inst.LogDir() / "moved";
+  TRunLog log(first, 16);
+  std::vector<std::string> expected;
+  for (int i = 0; i < 50; ++i) {
+    expected.push_back(std::to_string(i));
+    log.Add(expected.back());
+  }
+  ASSERT_TRUE(log.Save(second, second / "p.htm"));
+  EXPECT_EQ(ReadFileBytes(second / "p.htm"), CrLfLines(expected));
+  int leftovers = 0;  // the spill file beside the first folder is gone
+  for (const auto& entry : fs::directory_iterator(first)) leftovers += entry.is_regular_file();
+  EXPECT_EQ(leftovers, 0);
 }
 
 }  // namespace

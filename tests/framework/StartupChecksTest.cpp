@@ -3,6 +3,7 @@
 
 #include "FwRunner.h"
 #include "ModuleProbe.h"
+#include "framework/BaseBatchSDU.h"
 
 namespace orv::test {
 namespace {
@@ -68,6 +69,26 @@ TEST(SessionCheck, ServerVersionOnlyOnSqlServer) {
   EXPECT_TRUE(oracle.CheckSession());
   EXPECT_EQ(oracle.SQLVersion, "");
   EXPECT_EQ(oracle.qryMain.SQL().Count(), 0);
+}
+
+TEST(SessionCheck, ReleaseFromTheVersionText) {
+  struct Case {
+    const char* text;
+    const char* release;
+  };
+  const Case kCases[] = {
+      {"Microsoft SQL Server  6.50 - 6.50.201 (Intel X86)", "6.5"},
+      {"Microsoft SQL Server  7.00 - 7.00.623 (Intel X86)", "7.0"},
+      {"Microsoft SQL Server  2000 - 8.00.194 (Intel X86)", "8.0"},
+      {"Microsoft SQL Server 2005 - 9.00.1399.06", "8.0"},
+      {"Server 7.00 compatible with 6.50", "6.5"},  // " 6.50" is tested first
+      {"version6.50", "8.0"},
+      {"", "8.0"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(SqlVersionOf(c.text), c.release);
+  }
 }
 
 TEST(SessionCheck, EveryCheckRunsInOrder) {

@@ -138,8 +138,11 @@ TEST_F(AuditedStatements, ServerTimeIsTheAuditDate) {
 TEST_F(AuditedStatements, SwitchedOffTextIsStoredUnchanged) {
   TdmProbe dm(inst_);
   dm.AddAuditColumns = false;
-  dm.SetQuerySQL(dm.qryOther, "INSERT INTO $$AUD (A) VALUES (:A)");
-  EXPECT_EQ(dm.qryOther.SQL().Text(), "INSERT INTO $$AUD (A) VALUES (:A)\r\n");
+  for (const char* sql : {"INSERT INTO $$AUD (A) VALUES (:A)", "UPDATE $$AUD SET A=:A WHERE B=:B"}) {
+    SCOPED_TRACE(sql);
+    dm.SetQuerySQL(dm.qryOther, sql);
+    EXPECT_EQ(dm.qryOther.SQL().Text(), std::string(sql) + "\r\n");
+  }
 }
 
 TEST_F(AuditedStatements, TooFewValuesShowTheMessageAndRunNothing) {
