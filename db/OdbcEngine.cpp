@@ -331,9 +331,10 @@ class OdbcEngine : public Engine {
     std::error_code ec;
     if (folder_.empty() || !fs::is_regular_file(file, ec))
       throw EDatabaseError("Database \"" + name + "\" does not exist on this server");
-    std::string path = ToServer(file.string());
+    // The file name goes to the file system as it is: as bytes of the system
+    // code page, like the embedded engine opens it.
     std::string quoted;
-    for (char c : path) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    for (char c : file.string()) quoted += c == '\'' ? std::string("''") : std::string(1, c);
     const std::string schema = ToServer(name);
     Direct("ATTACH DATABASE '" + quoted + "' AS \"" + schema + "\"");
     // A file that cannot be made durable is detached again: the next

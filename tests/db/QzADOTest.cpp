@@ -290,6 +290,22 @@ TEST_P(QzADOTest, EveryDatabaseFileIsWrittenDurably) {
   EXPECT_EQ(inst_.QueryValue("PRAGMA journal_mode", "OTHER"), "wal");
 }
 
+// A database whose name has double-byte characters (GB bytes on our side) is
+// attached from its file under the name the statement text carries, durably.
+TEST_P(QzADOTest, DoubleByteDatabaseNameIsAttached) {
+  const std::string name = "\xB2\xE2\xCA\xD4";  // "测试"
+  inst_.CreateDatabase(name);
+  inst_.Exec("INSERT INTO MSGCHT(TYPE,ID,MSG,FLAG) VALUES('B','1','other',1)", name);
+  auto q = Query("SELECT MSG FROM " + name + "..MSGCHT WHERE ID='1'");
+  q->Open();
+  EXPECT_EQ(q->FieldByName("MSG").AsString(), "other");
+  q->SQL().SetText("PRAGMA " + name + ".synchronous");
+  q->Open();
+  EXPECT_EQ(q->Fields(0).AsInteger(), 2);  // FULL
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(inst_.DataDir()), {}), 2 * 3)
+      << "a database file was created";  // each file with its -wal and -shm
+}
+
 TEST_P(QzADOTest, OneTransactionAtATime) {
   EXPECT_THROW(conn_->Commit(), EDatabaseError);
   EXPECT_THROW(conn_->Rollback(), EDatabaseError);
@@ -527,25 +543,6 @@ TEST_F(EmbeddedEngineTest, OtherDatabasesAreAttachedOnFirstUseInWalMode) {
     q.Close();
   }
   EXPECT_EQ(inst_.QueryValue("PRAGMA journal_mode", "OTHER"), "wal");
-}
-
-// A database whose name has double-byte characters (GB bytes on our side) is
-// attached under the name the statement text carries.
-TEST_F(EmbeddedEngineTest, DoubleByteDatabaseNameIsAttached) {
-  ResetSystemCodePageCache();
-  const std::string name = "\xB2\xE2\xCA\xD4";  // "测试"
-  inst_.CreateDatabase(name);
-  inst_.Exec("INSERT INTO MSGCHT(TYPE,ID,MSG,FLAG) VALUES('B','1','other',1)", name);
-  auto conn = Connection(inst_.ConnectionString());
-  conn->SetConnected(true);
-  TQzADOQuery q("q", conn.get());
-  q.SQL().Add("SELECT MSG FROM " + name + "..MSGCHT WHERE ID='1'");
-  q.Open();
-  EXPECT_EQ(q.FieldByName("MSG").AsString(), "other");
-  q.Close();
-  q.SQL().SetText("PRAGMA " + name + ".synchronous");
-  q.Open();
-  EXPECT_EQ(q.Fields(0).AsInteger(), 2);  // FULL
 }
 
 TEST_F(EmbeddedEngineTest, MissingAttachedDatabaseIsNamedInTheError) {
