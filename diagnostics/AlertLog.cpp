@@ -11,6 +11,7 @@ namespace orv {
 namespace {
 const char* const kOrvaneKey = "Software\\QZR\\Orvane";
 const char* const kFallbackRoot = "/tmp";  // the system's fixed "C:\Temp"
+constexpr size_t kMaxTempFolder = 255;
 }  // namespace
 
 std::string GetLogRoot() {
@@ -21,8 +22,10 @@ std::string GetLogRoot() {
       if (root.empty()) root = key.ReadString("ServerPath");
       if (!root.empty()) return NativePath(root);
     }
+    // The platform asks with a 255-character buffer: a longer folder is no
+    // answer at all (a cut one could name some other folder).
     std::string temp = TempFolder();
-    if (!temp.empty()) return temp.size() > 255 ? temp.substr(0, 255) : temp;
+    if (!temp.empty() && temp.size() <= kMaxTempFolder) return temp;
     return kFallbackRoot;
   } catch (...) {
     return kFallbackRoot;

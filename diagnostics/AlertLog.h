@@ -11,8 +11,9 @@ namespace orv {
 
 // The folder the alert file goes under: the registry value "ClientPath" of
 // HKEY_LOCAL_MACHINE\Software\QZR\Orvane, else its "ServerPath", else the
-// temporary folder, else "/tmp" (the system's fixed fallback folder). Used as
-// read, with backslashes turned into the platform separator.
+// temporary folder when it has at most 255 characters, else "/tmp" (the
+// system's fixed fallback folder). Used as read, with backslashes turned into
+// the platform separator.
 std::string GetLogRoot();
 
 // Appends "[" + short date + " " + long time (left out at exactly midnight) +

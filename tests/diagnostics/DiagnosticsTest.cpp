@@ -70,8 +70,13 @@ TEST(LogRootTest, FirstNonEmptyOfClientServerAndTemp) {
     RegistryScope reg(dir, c.values, c.withKey);
     EXPECT_EQ(GetLogRoot(), c.root);
   }
-  test::ScopedEnv noTmp("TMPDIR", "");
   RegistryScope reg(dir, "", false);
+  {
+    // A folder longer than the platform's buffer is no answer; never a cut folder.
+    test::ScopedEnv longTmp("TMPDIR", dir.Path() + "/" + std::string(300, 't'));
+    EXPECT_EQ(GetLogRoot(), "/tmp");
+  }
+  test::ScopedEnv noTmp("TMPDIR", "");
   EXPECT_EQ(GetLogRoot(), "/tmp/");  // the fixed fallback folder stands in for an empty answer
 }
 
