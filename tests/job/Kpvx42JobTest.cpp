@@ -242,6 +242,42 @@ TEST_F(Kpvx42Job, ReceiptWithAndWithoutTaxAccount) {
   }
 }
 
+TEST_F(Kpvx42Job, LineAccountsFromVendorAndPayablesSettings) {
+  inst.Exec("INSERT INTO PURMA (MA001, MA002, MA041, MA042) VALUES ('V1', 'Vendor One', '1402', '2142');"
+            "INSERT INTO ACTMA (MA001, MA012, MA014) VALUES ('1402', '0', '0'), ('2142', '0', '0');"
+            "UPDATE AJSMB SET MB018='100000', MB022='600000'");
+  struct Case {
+    const char* mb034;
+    const char* mb035;
+    const char* mb036;
+    const char* receiptAccount;  // line 1
+    const char* costAccount;     // line 2
+    const char* taxAccount;      // line 3
+  };
+  const Case kCases[] = {
+      {"0", "0", "0", "1401", "2141", "1147"},
+      {"1", "0", "0", "1402", "2141", "1147"},  // the vendor's receipt account
+      {"0", "1", "0", "1401", "2142", "1147"},  // the vendor's cost account
+      {"0", "0", "1", "1401", "2141", "1148"},  // the payables settings' tax account
+      {"1", "1", "1", "1402", "2142", "1148"},
+      {"2", "Y", " 1", "1401", "2141", "1147"},  // only "1" switches
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.mb034) + c.mb035 + c.mb036);
+    inst.Exec("DELETE FROM MOCTK; DELETE FROM AJSTA; DELETE FROM AJSTB; DELETE FROM AJSLA;");
+    inst.Exec(std::string("UPDATE AJSMB SET MB034='") + c.mb034 + "', MB035='" + c.mb035 + "', MB036='" + c.mb036 +
+              "'");
+    AddReceipt("5901", "R1", 100, 17);
+    ASSERT_FALSE(Run().raised);
+    // Line 1 carries the first summary, lines 2 and 3 the second.
+    const Rows expected = {{"0010", "1", c.receiptAccount, "5901-R1"},
+                           {"0020", "-1", c.costAccount, "Vendor One"},
+                           {"0030", "-1", c.taxAccount, "Vendor One"}};
+    EXPECT_EQ(inst.Query("SELECT TB003, TB004, TB005, TB010 FROM AJSTB ORDER BY TB003"), expected);
+    ExpectPosted("5901", "R1");
+  }
+}
+
 TEST_F(Kpvx42Job, NewHeaderCarriesTheRowValues) {
   AddReceipt("5901", "R1", 100, 17);
   ASSERT_FALSE(Run().raised);
@@ -319,18 +355,37 @@ TEST_F(Kpvx42Job, StandardCostingWithPriceDifference) {
 
 TEST_F(Kpvx42Job, PriceDifferenceThatRoundsToZeroWritesNoLine) {
   SetSysValue("SYS014", "1");
-  inst.Exec("UPDATE CMSMF SET MF006=0");
   inst.Exec("INSERT INTO CSTLA (LA001, LA002, LA003, LA007) VALUES ('V1', 'I1', '202612', 5.03), "
             "('V1', 'I2', '202612', 4.98)");
-  AddReceipt("5901", "R1", 100, 0);
-  AddLine("5901", "R1", "0001", "I1", 10, 50);  // 50.3 - 50 rounds to 0
-  AddLine("5901", "R1", "0002", "I2", 10, 50);  // 0 + 49.8 - 50 rounds to 0
-  ASSERT_FALSE(Run().raised);
-  std::vector<Line> lines = Lines();
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[1].account, "2141");
-  EXPECT_NEAR(lines[1].amount, 100.1, 1e-9);  // the unrounded standard cost
-  EXPECT_EQ(inst.Count("AJSTB"), 2);
+  struct Case {
+    const char* mf006;
+    double difference;  // 0: no price-difference line
+  };
+  const Case kCases[] = {
+      {"0", 0},     // 50.3 - 50 rounds to 0, then 0 + 49.8 - 50 rounds to 0
+      {"NULL", 0},  // no decimal count: 0 decimals
+      {"2", 0.1},   // 0.3, then 0.3 + 49.8 - 50 = 0.1
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.mf006);
+    inst.Exec("DELETE FROM MOCTK; DELETE FROM MOCTL; DELETE FROM AJSTA; DELETE FROM AJSTB; DELETE FROM AJSLA;");
+    inst.Exec(std::string("UPDATE CMSMF SET MF006=") + c.mf006);
+    AddReceipt("5901", "R1", 100, 0);
+    AddLine("5901", "R1", "0001", "I1", 10, 50);
+    AddLine("5901", "R1", "0002", "I2", 10, 50);
+    ASSERT_FALSE(Run().raised);
+    std::vector<Line> lines = Lines();
+    ASSERT_EQ(lines.size(), c.difference == 0 ? 2u : 3u);
+    EXPECT_EQ(lines.back().account, "2141");
+    EXPECT_NEAR(lines.back().amount, 100.1, 1e-9);  // the unrounded standard cost
+    if (c.difference != 0) {
+      EXPECT_EQ(lines[1].account, "5121");
+      EXPECT_EQ(lines[1].side, 1);
+      EXPECT_NEAR(lines[1].amount, c.difference, 1e-9);
+      EXPECT_NEAR(Number("SELECT TA007 FROM AJSTA"), 100 + c.difference, 1e-9);
+      ExpectBalanced();
+    }
+  }
 }
 
 TEST_F(Kpvx42Job, PriceDifferenceOnTheReceiptAccountMergesIntoLineOne) {
@@ -501,17 +556,23 @@ TEST_F(Kpvx42Job, ForeignCurrencyLines) {
             "UPDATE AJSMB SET MB013=''");
   struct Case {
     const char* mode;
+    double tk007;
     const char* currency;
     double rate;
     double converted;
   };
-  const Case kCases[] = {{"Y", "USD", 7.8, 10}, {"N", "NTD", 1, 78}};
+  const Case kCases[] = {
+      {"Y", 7.8, "USD", 7.8, 10},
+      {"N", 7.8, "NTD", 1, 78},
+      {"Y", 7, "USD", 7, 11.14},  // rounded to the two decimals of MF004
+      {"Y", 0, "USD", 0, 78},     // no rate: the amount itself
+  };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.mode);
+    SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.tk007));
     inst.Exec("DELETE FROM MOCTK; DELETE FROM AJSTA; DELETE FROM AJSTB; DELETE FROM AJSLA;");
     inst.Exec(std::string("UPDATE AJSMA SET MA004='") + c.mode + "'");
     AddReceipt("5901", "R1", 78, 0);
-    inst.Exec("UPDATE MOCTK SET TK006='USD', TK007=7.8");
+    inst.Exec("UPDATE MOCTK SET TK006='USD', TK007=" + std::to_string(c.tk007));
     ASSERT_FALSE(Run().raised);
     Rows credit = inst.Query("SELECT TB015, TB016, TB017 FROM AJSTB WHERE TB005='2141'");
     ASSERT_EQ(credit.size(), 1u);
@@ -526,14 +587,24 @@ TEST_F(Kpvx42Job, ForeignCurrencyLines) {
 TEST_F(Kpvx42Job, ClosedPeriodSkipOnlyWithReceiptDates) {
   struct Case {
     const char* dateSource;
+    const char* closingDate;  // nullptr: no period row
     bool posted;
     const char* voucherDate;
   };
-  const Case kCases[] = {{"1", false, ""}, {"0", true, "20261231"}, {"", true, "20261231"}};
+  const Case kCases[] = {
+      {"1", "20261130", false, ""},
+      {"0", "20261130", true, "20261231"},
+      {"", "20261130", true, "20261231"},
+      {"1", "20261115", true, "20261115"},  // dated on the closing date: not before it
+      {"1", nullptr, true, "20261115"},     // no closing date: nothing is before it
+  };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.dateSource);
-    inst.Exec("DELETE FROM MOCTK; DELETE FROM AJSTA; DELETE FROM AJSTB; DELETE FROM AJSLA;");
-    AddReceipt("5901", "OLD", 100, 17, "20261115");  // before the closing date 20261130
+    SCOPED_TRACE(std::string(c.dateSource) + " " + (c.closingDate ? c.closingDate : "no period"));
+    inst.Exec("DELETE FROM MOCTK; DELETE FROM AJSTA; DELETE FROM AJSTB; DELETE FROM AJSLA; DELETE FROM ACTMH;");
+    if (c.closingDate)
+      inst.Exec(std::string("INSERT INTO ACTMH (MH001, MH002, MH004) VALUES ('2026', '11', '") + c.closingDate +
+                "')");
+    AddReceipt("5901", "OLD", 100, 17, "20261115");
     AddReceipt("5901", "NEW", 100, 17, "20261201");
     JobOptions o;
     o.dateSource = Variant::ArrayOf({Variant(c.dateSource)});
