@@ -15,12 +15,7 @@
 namespace orv {
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::ReadAll;
 
 using ClientIniTest = test::ConfigFixture;
 using ServerIniTest = test::ConfigFixture;

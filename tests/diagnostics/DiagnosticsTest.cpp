@@ -16,12 +16,7 @@
 namespace orv {
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::ReadAll;
 
 // Lines of a diagnostic file without their CR LF.
 std::vector<std::string> Lines(const std::string& text) {

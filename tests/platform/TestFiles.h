@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace orv::test {
@@ -38,6 +39,14 @@ class ScratchDir {
  private:
   std::string path_;
 };
+
+// The whole file byte for byte; empty when it cannot be read.
+inline std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 // Sets an environment variable for the lifetime of the object.
 class ScopedEnv {
