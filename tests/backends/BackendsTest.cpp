@@ -452,6 +452,42 @@ TEST_F(BackendRuns, UserDefinedFieldNotes) {
   }
 }
 
+// A failed query keeps the answer of the earlier run, so the update still
+// runs, and its outcome decides the note.
+TEST_F(BackendRuns, FailedUserFieldQueryKeepsTheEarlierAnswer) {
+  const AnsiString updateNote = "(Error in Deal With User Define Data)";
+  Recorder recorder(inst_);
+  RegisterClass(inst_, "BrivoS.Class1", kRecorderLibrary);
+  recorder.Answer("GetBrivo:GetUDFTimes", Variant("2"));
+  recorder.Answer("GetBrivo:DoUpdateUDFFields", Variant(true));
+  BackendJob job;
+  job.request = 3;
+  job.Execute(Params());
+  EXPECT_EQ(job.ResultText, Summary() + "; ");
+
+  recorder.Fail("GetBrivo:GetUDFTimes", "no such service");
+  struct Case {
+    const char* name;
+    bool updated;
+    AnsiString note;
+  };
+  const Case kCases[] = {
+      {"update answers false", false, "\r\n" + updateNote},
+      {"update answers true", true, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    recorder.Answer("GetBrivo:DoUpdateUDFFields", Variant(c.updated));
+    const size_t calls = recorder.Log().size();
+    job.Execute(Params());
+    EXPECT_EQ(job.UDFTimes, "2");
+    EXPECT_EQ(job.ResultText, Summary() + c.note + "; ");
+    EXPECT_EQ(recorder.Log().back(),
+              "BrivoS.Class1.GetBrivo(\"DoUpdateUDFFields\", [\"" + job.GetUDFKey() + "\"], [\"C01\", \"DEMO\"])");
+    EXPECT_EQ(recorder.Log().size(), calls + 3);  // system values, query, update
+  }
+}
+
 TEST_F(BackendRuns, PerCaseManagerOfTheRun) {
   inst_.Exec(
       "INSERT INTO QZRMC(MC001,MC002,MC003,MC004,MC005,FLAG) VALUES"

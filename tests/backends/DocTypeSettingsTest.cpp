@@ -90,7 +90,13 @@ TEST_F(DocTypeSettings, FieldsFromAdmmqAreCachedForTheModulesLife) {
   }
   EXPECT_EQ(job.DocTypeRulesFlag, "Y");
   EXPECT_EQ(job.DocTypeCache->Values("A11-0001-MQ008"), "T8||#$D4");
+  EXPECT_EQ(job.DocTypeCache->Values("C33-0002-MQ008"), "||#$");
   EXPECT_FALSE(job.qryTemp.Active());
+  // The last statement read, as the database received it (qualified, which trims it).
+  ASSERT_EQ(job.qryTemp.SQL().Count(), 1);
+  EXPECT_EQ(job.qryTemp.SQL()[0],
+            "SELECT top  1   MQ006,MQ004   FROM  DEMO.dbo.ADMMQ  WHERE  MQ001=:MQ001 AND  (MQ002=:MQ002  OR  "
+            "MQ002='****') order  by    MQ002 DESC");
 }
 
 TEST_F(DocTypeSettings, FieldsFromEfsmcWhenSys174IsY) {
@@ -112,9 +118,15 @@ TEST_F(DocTypeSettings, FieldsFromEfsmcWhenSys174IsY) {
     job.GetDocTypeFields(c.type, c.code, c.kind, values);
     EXPECT_EQ(Pair(values), std::make_pair(std::string(c.value), std::string(c.companion)));
   }
+  ASSERT_EQ(job.qryTemp.SQL().Count(), 1);
+  EXPECT_EQ(job.qryTemp.SQL()[0],
+            "SELECT top  1   MC007,MC009   FROM  DEMO.dbo.EFSMC  WHERE  MC001=:MQ001 AND  (MC002=:MQ002  OR  "
+            "MC002='****') order  by    MC002 DESC");
+  EXPECT_EQ(job.DocTypeCache->Values("B22-0001-MC007"), "B7||#$B9");
   // Kind 0 has no column on EFSMC: its statement fails at the database.
   Variant values;
   EXPECT_THROW(job.GetDocTypeFields("A11", "0001", 0, values), std::exception);
+  EXPECT_EQ(job.qryTemp.SQL()[0].substr(0, 23), "SELECT top  1   ,MC009 ");
 }
 
 TEST_F(DocTypeSettings, FieldsWithoutTheCompanySwitchReadNoSettings) {
