@@ -583,9 +583,12 @@ OdbcTarget OdbcTargetFromAlias(const std::string& alias, const std::string& user
   return t;
 }
 
+// A driver that echoes its connection string shows the password in the form
+// written there (in braces, a "}" doubled): that form goes first.
 std::string ScrubSecret(std::string message, const std::string& secret) {
   if (secret.empty()) return message;
-  for (size_t pos; (pos = message.find(secret)) != std::string::npos;) message.replace(pos, secret.size(), "***");
+  for (const std::string& form : {OdbcValue(secret), secret})
+    for (size_t pos; (pos = message.find(form)) != std::string::npos;) message.replace(pos, form.size(), "***");
   return message;
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "db/BDE.h"
+#include "db/Engine.h"
 #include "db/QzADO.h"
 #include "tests/db/DbTestSupport.h"
 
@@ -41,6 +42,26 @@ TEST(OdbcEngine, DataSourceNameThroughTheAliasForm) {
   upd.ExecSQL();
   db.Rollback();
   EXPECT_EQ(inst.QueryValue("SELECT MA002 FROM ACTMA"), "Cash");
+}
+
+TEST(OdbcEngine, PasswordIsScrubbedInEveryFormTheDriverMayEcho) {
+  struct Case {
+    const char* secret;
+    const char* message;
+    const char* scrubbed;
+  };
+  const Case kCases[] = {
+      {"pw", "login failed for pw", "login failed for ***"},
+      {"pw", "pw pw", "*** ***"},
+      {"a;b", "PWD={a;b};UID=sa", "PWD=***;UID=sa"},
+      {"a}b", "PWD={a}}b}; and a}b", "PWD=***; and ***"},
+      {" x ", "PWD={ x }", "PWD=***"},
+      {"", "nothing to hide", "nothing to hide"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(ScrubSecret(c.message, c.secret), c.scrubbed);
+  }
 }
 
 TEST(OdbcEngine, UnknownDataSourceFailsWithTheDriverManagersMessage) {
