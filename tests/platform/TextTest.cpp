@@ -98,6 +98,32 @@ TEST(TextTest, TrimAndCase) {
   EXPECT_EQ(LowerCase("AB\xA4\x41Z"), "ab\xA4\x41z");
 }
 
+// The one case-insensitive compare of names (profile sections and keys,
+// parameters, fields, connection attributes): ASCII letters only.
+TEST(TextTest, SameTextFoldsAsciiLettersOnly) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case kCases[] = {
+      {"", "", true},
+      {"Main DBType", "main dbtype", true},
+      {"az", "AZ", true},
+      {"@", "`", false},  // 0x40 / 0x60: not letters
+      {"[", "{", false},
+      {"^", "~", false},
+      {"\xE1", "\xC1", false},  // bytes above ASCII never fold
+      {"a", "", false},
+      {"ab", "a", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.a) + " ~ " + c.b);
+    EXPECT_EQ(SameText(c.a, c.b), c.same);
+    EXPECT_EQ(SameText(c.b, c.a), c.same);
+  }
+}
+
 TEST(TextTest, FindAnsiNeverMatchesOnASecondByte) {
   struct Case {
     const char* name;
