@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "config/StrFuncs.h"
+
 namespace orv::kpvx42 {
 
 SqlDialect DialectOf(uint8_t dbKind) {
@@ -16,19 +18,9 @@ SqlDialect DialectOf(uint8_t dbKind) {
   }
 }
 
-AnsiString QuoteLiteral(const AnsiString& value) {
-  AnsiString out = "'";
-  for (char c : value) {
-    out += c;
-    if (c == '\'') out += '\'';
-  }
-  out += '\'';
-  return out;
-}
-
 // Writes the body of a literal whose quotes the statement text supplies.
 static AnsiString LiteralBody(const AnsiString& value) {
-  AnsiString quoted = QuoteLiteral(value);
+  AnsiString quoted = QuotedSqlText(value);
   return quoted.substr(1, quoted.size() - 2);
 }
 

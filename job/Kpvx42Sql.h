@@ -16,10 +16,6 @@ enum class SqlDialect { SqlServer, Oracle };
 // has no statements for DB2 (2) or any other kind and refuses them.
 SqlDialect DialectOf(uint8_t dbKind);
 
-// Writes a value as an SQL string literal: enclosed in single quotes, every
-// embedded single quote doubled.
-AnsiString QuoteLiteral(const AnsiString& value);
-
 AnsiString SqlVoucherSettings();                        // AJSMA.MA004, on qryTemp
 AnsiString SqlCostSettings();                           // CSTMA.MA013, on qryTemp
 AnsiString SqlAccountLookup(SqlDialect dialect);        // ACTMA row by MA001, on qryTemp

@@ -158,12 +158,13 @@ TEST(Kpvx42Sql, DialectsAndLiterals) {
   EXPECT_EQ(DialectOf(0), SqlDialect::SqlServer);
   EXPECT_EQ(DialectOf(1), SqlDialect::Oracle);
   EXPECT_THROW(DialectOf(2), std::runtime_error);
-  EXPECT_EQ(QuoteLiteral("O'Neil"), "'O''Neil'");
   // A quote in the local currency or the cost version cannot end the literal early.
   AnsiString head = ReceiptQueryHead(SqlDialect::SqlServer, "N'T");
   EXPECT_NE(head.find("ON MF001='N''T' LEFT JOIN $$CMSNO"), AnsiString::npos);
   AnsiString lines = SqlSelectMOCTL(SqlDialect::Oracle, "V'1");
   EXPECT_NE(lines.find("LA001(+)='V''1' "), AnsiString::npos);
+  EXPECT_NE(SqlSelectMOCTL(SqlDialect::SqlServer, "'V'").find("LA001='''V''' "), AnsiString::npos);
+  EXPECT_NE(ReceiptQueryHead(SqlDialect::Oracle, "N'T").find("MF001(+)='N''T' AND "), AnsiString::npos);
 }
 
 TEST(Kpvx42Sql, OracleFormsDeliverTheSameColumns) {
