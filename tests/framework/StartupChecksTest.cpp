@@ -54,6 +54,24 @@ TEST(UserGroup, ReadFromTheUserTable) {
   }
 }
 
+// A look-up that fails raises to the caller and still leaves qryMain closed
+// and empty; in a run the exception ends it before any summary or page.
+TEST(UserGroup, FailingLookUp) {
+  Installation inst;
+  inst.Exec("DROP TABLE ADMMF");
+  TdmProbe dm(inst);
+  EXPECT_THROW(dm.GetUserGroup(), std::exception);
+  EXPECT_FALSE(dm.qryMain.Active());
+  EXPECT_EQ(dm.qryMain.SQL().Count(), 0);
+
+  TFwRunner runner(inst);
+  EXPECT_THROW(runner.Run({}), std::exception);
+  EXPECT_EQ(runner.Result().code, "");
+  EXPECT_EQ(runner.Result().text, "");
+  EXPECT_EQ(runner.Events(), "");  // the setup chain never started
+  EXPECT_TRUE(std::filesystem::is_empty(inst.LogDir()));
+}
+
 TEST(SessionCheck, ServerVersionOnlyOnSqlServer) {
   Installation inst;
   TdmProbe sqlServer(inst, 0);
@@ -69,6 +87,27 @@ TEST(SessionCheck, ServerVersionOnlyOnSqlServer) {
   EXPECT_TRUE(oracle.CheckSession());
   EXPECT_EQ(oracle.SQLVersion, "");
   EXPECT_EQ(oracle.qryMain.SQL().Count(), 0);
+}
+
+// A server that cannot answer the version query: the result message and the
+// log line differ by one blank, and the check fails.
+TEST(SessionCheck, VersionQueryThatFails) {
+  Installation inst;
+  TdmProbe dm(inst, 0);
+  dm.BatchID = "B";
+  dm.QueueID = "Q";
+  dm.HtmlLogOn = true;
+  dm.LogDir = inst.LogDir().string() + "/";
+  dm.OpenLog();  // only to see the log line; a run opens the log after the check
+  dm.dbBatch.SetConnected(false);  // opening a query would connect again: to a server that is not there
+  dm.dbBatch.SetConnectionString("Provider=SQLOLEDB.1;Initial Catalog=DEMO;Data Source=sqlite:" +
+                                 (inst.Dir() / "no" / "such" / "folder").string());
+  EXPECT_FALSE(dm.CheckSession());
+  EXPECT_EQ(dm.ResultText, "Can not find @@version !!; ");
+  EXPECT_EQ(dm.SQLVersion, "");
+  ASSERT_TRUE(dm.SaveLog());
+  const std::string page = ReadFileBytes(std::filesystem::path(dm.LogFileName()));
+  EXPECT_NE(page.find("\r\nCan not find @@version  !!\r\n"), std::string::npos);
 }
 
 TEST(SessionCheck, ReleaseFromTheVersionText) {
