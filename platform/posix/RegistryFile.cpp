@@ -47,6 +47,8 @@ const char* RootName(RegistryRoot root) {
   return "";
 }
 
+// Not UpperCase of Text.h: that one asks for the system code page, which is
+// read from this registry (and would wait for the cache lock held here).
 std::string Upper(std::string_view s) {
   std::string out(s);
   for (char& c : out)
@@ -337,12 +339,6 @@ bool TRegistryKey::ReadString(std::string_view name, AnsiString& value) const {
   return true;
 }
 
-AnsiString TRegistryKey::ReadString(std::string_view name) const {
-  AnsiString value;
-  ReadString(name, value);
-  return value;
-}
-
 std::optional<uint32_t> TRegistryKey::ReadDword(std::string_view name) const {
   if (!impl_) return std::nullopt;
   auto it = impl_->values->find(Upper(name));
@@ -352,17 +348,6 @@ std::optional<uint32_t> TRegistryKey::ReadDword(std::string_view name) const {
 
 bool TRegistryKey::ValueExists(std::string_view name) const {
   return impl_ && impl_->values->count(Upper(name)) > 0;
-}
-
-bool RegistryKeyExists(RegistryRoot root, std::string_view path) {
-  TRegistryKey key;
-  return key.Open(root, path);
-}
-
-AnsiString ReadRegistryString(RegistryRoot root, std::string_view path, std::string_view name) {
-  TRegistryKey key;
-  if (!key.Open(root, path)) return AnsiString();
-  return key.ReadString(name);
 }
 
 std::string RegistryFilePath() { return CurrentPath(); }

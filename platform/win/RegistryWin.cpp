@@ -83,12 +83,6 @@ bool TRegistryKey::ReadString(std::string_view name, AnsiString& value) const {
   return true;
 }
 
-AnsiString TRegistryKey::ReadString(std::string_view name) const {
-  AnsiString value;
-  ReadString(name, value);
-  return value;
-}
-
 std::optional<uint32_t> TRegistryKey::ReadDword(std::string_view name) const {
   if (!impl_) return std::nullopt;
   std::string n(name);
@@ -104,17 +98,6 @@ bool TRegistryKey::ValueExists(std::string_view name) const {
   if (!impl_) return false;
   std::string n(name);
   return RegQueryValueExA(impl_->key, n.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-}
-
-bool RegistryKeyExists(RegistryRoot root, std::string_view path) {
-  TRegistryKey key;
-  return key.Open(root, path);
-}
-
-AnsiString ReadRegistryString(RegistryRoot root, std::string_view path, std::string_view name) {
-  TRegistryKey key;
-  if (!key.Open(root, path)) return AnsiString();
-  return key.ReadString(name);
 }
 
 std::string RegistryFilePath() { return std::string(); }
