@@ -278,6 +278,35 @@ TEST_F(Kpvx42Job, LineAccountsFromVendorAndPayablesSettings) {
   }
 }
 
+TEST_F(Kpvx42Job, SummariesFromTheReceiptAndItsJoinedRows) {
+  inst.Exec("INSERT INTO PURMA (MA001, MA002) VALUES ('V1', 'Vendor One');"
+            "INSERT INTO CMSMB (MB001, MB002) VALUES ('F1', 'Factory One');"
+            "INSERT INTO CMSNO (NO001, NO002) VALUES ('P9', 'Project Nine');"
+            "UPDATE AJSMB SET MB013=''");
+  struct Case {
+    const char* mb018;
+    const char* mb022;
+    const char* tk003;
+    const char* summaryA;  // TB010 of line 1
+    const char* summaryB;  // TB010 of line 2
+  };
+  const Case kCases[] = {
+      {"120000", "000000", "20261201", "5901-R1 2026/12/01", ""},
+      {"120000", "", "20261301", "5901-R1", ""},  // not a date: no date piece
+      {"346890", "9", "20261201", "Factory One T9 Vendor One T13 Project Nine", "Project Nine"},
+      {"057", "21", "20261201", "", "2026/12/01 5901-R1"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.mb018) + "/" + c.mb022);
+    inst.Exec("DELETE FROM MOCTK; DELETE FROM AJSTA; DELETE FROM AJSTB; DELETE FROM AJSLA;");
+    inst.Exec(std::string("UPDATE AJSMB SET MB018='") + c.mb018 + "', MB022='" + c.mb022 + "'");
+    AddReceipt("5901", "R1", 100, 0, c.tk003, ", TK005, TK009, TK013, TK044", ", 'F1', 'T9', 'T13', 'P9'");
+    ASSERT_FALSE(Run().raised);
+    const Rows expected = {{"0010", c.summaryA}, {"0020", c.summaryB}};
+    EXPECT_EQ(inst.Query("SELECT TB003, TB010 FROM AJSTB ORDER BY TB003"), expected);
+  }
+}
+
 TEST_F(Kpvx42Job, NewHeaderCarriesTheRowValues) {
   AddReceipt("5901", "R1", 100, 17);
   ASSERT_FALSE(Run().raised);
@@ -479,6 +508,26 @@ TEST_F(Kpvx42Job, ReceiptChangedAfterSelectionLeavesNoTrace) {
   ASSERT_FALSE(Run().raised);
   EXPECT_EQ(inst.QueryValue("SELECT TA002 FROM AJSTA WHERE TA010='5901-R2'"), "0002");
   EXPECT_EQ(inst.QueryValue("SELECT TK025 FROM MOCTK WHERE TK002='R2'"), "Y");
+}
+
+TEST_F(Kpvx42Job, FailingStatementRollsTheRowBackAndFreesItsNumber) {
+  AddReceipt("5901", "R1", 100, 17);
+  AddReceipt("5901", "R2", 50, 0);
+  // The header insert of R1 fails after its number log, lines and posting mark ran.
+  inst.Exec("CREATE TRIGGER refuse_r1 BEFORE INSERT ON AJSTA WHEN NEW.TA010='5901-R1' "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  RunResult r = Run();
+  ASSERT_FALSE(r.raised) << r.error;
+  EXPECT_NE(r.text.find(Summary(1, 1)), std::string::npos) << r.text;
+  EXPECT_NE(RunLog().find("RollBack !!"), std::string::npos);
+  ExpectUntouched("5901", "R1");
+  EXPECT_EQ(inst.QueryValue("SELECT FLAG FROM MOCTK WHERE TK002='R1'"), "1");
+  // R2 reads the same highest logged number that R1 read.
+  ExpectPosted("5901", "R2");
+  EXPECT_EQ(inst.QueryValue("SELECT TA002 FROM AJSTA WHERE TA010='5901-R2'"), "0001");
+  EXPECT_EQ(inst.Count("AJSTA"), 1);
+  EXPECT_EQ(Lines().size(), 2u);
+  ExpectBalanced();
 }
 
 TEST_F(Kpvx42Job, VoucherNumbersFollowTheLog) {
