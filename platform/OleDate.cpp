@@ -39,7 +39,8 @@ const long long kMinDay = DaysFromCivil(1, 1, 1) - kOleEpoch;
 const long long kMaxDay = DaysFromCivil(9999, 12, 31) - kOleEpoch;
 
 // Splits an OLE date into its day number and the milliseconds of the day,
-// carrying a time that rounds up to 24:00 into the next day.
+// carrying a time that rounds up to 24:00 into the next calendar day (day
+// number + 1 also before the epoch, where the fraction still counts forward).
 void SplitOle(double oleDate, long long& dayNumber, long long& msOfDay) {
   if (!std::isfinite(oleDate)) throw EDateError("Invalid date value");
   double whole = std::trunc(oleDate);
@@ -49,7 +50,7 @@ void SplitOle(double oleDate, long long& dayNumber, long long& msOfDay) {
   msOfDay = std::llround(std::fabs(oleDate - whole) * kMsPerDay);
   if (msOfDay >= static_cast<long long>(kMsPerDay)) {
     msOfDay -= static_cast<long long>(kMsPerDay);
-    dayNumber += oleDate < 0 ? -1 : 1;
+    dayNumber += 1;
   }
 }
 

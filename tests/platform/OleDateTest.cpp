@@ -59,6 +59,14 @@ TEST(OleDateTest, TimeFractionAndNegativeDates) {
   p = DecodeDateTime(38051.9999999999);
   EXPECT_EQ(p.day, 6);
   EXPECT_EQ(p.hour, 0);
+  // The same before the epoch: 1899-12-29 and 1899-12-30 just before midnight.
+  p = DecodeDateTime(-1.9999999999);
+  EXPECT_EQ(p.day, 30);
+  EXPECT_EQ(p.hour, 0);
+  p = DecodeDateTime(-0.9999999999);
+  EXPECT_EQ(p.day, 31);
+  EXPECT_EQ(p.month, 12);
+  EXPECT_EQ(p.hour, 0);
   p = DecodeDateTime(EncodeDateTime(2004, 3, 5, 23, 59, 59, 999));
   EXPECT_EQ(p.hour, 23);
   EXPECT_EQ(p.minute, 59);
