@@ -31,7 +31,8 @@ AnsiString ReadLangMessage(const AnsiString& fileName, const AnsiString& key, co
 AnsiString GetLangMessage(TDesignType designType, const AnsiString& packageName, const AnsiString& key,
                           const AnsiString& defaultText);
 
-// The text of an attribute node in the system code page; empty for any other node.
+// The text of an attribute node in the system code page ("?" for each
+// character the code page lacks); empty for any other node.
 AnsiString GetAttributeText(const xmlNode* node);
 
 }  // namespace orv

@@ -100,6 +100,8 @@ TEST_F(Package, LookupCases) {
       {"element names are case-sensitive", "<R><captionb Msg=\"x\"/></R>", "CaptionB", "DEFAULT"},
       {"malformed package", "<R><CaptionB Msg=\"x\"></R>", "CaptionB", "DEFAULT"},
       {"Chinese element name", "<R><批处理 Msg=\"中文\"/></R>", "批处理", "中文"},
+      {"a character the code page lacks", "<R><CaptionB Msg=\"进度\U0001F600完成\"/></R>", "CaptionB",
+       "进度?完成"},
       // Keys that would change the expression if they went into it unchecked.
       {"wildcard key", "<R><CaptionB Msg=\"x\"/></R>", "*", "DEFAULT"},
       {"path in the key", "<R><A><CaptionB Msg=\"x\"/></A></R>", "A/CaptionB", "DEFAULT"},
