@@ -4,11 +4,13 @@
 //   orvane-encode-password PASSWORD     encode the argument
 //   orvane-encode-password -            read the password from the first line of standard input
 //   orvane-encode-password              same as "-" (keeps the password out of the process list)
+// Typed at a terminal, the password is not echoed.
 #include <cstdio>
 #include <iostream>
 #include <string>
 
 #include "config/PasswordCodec.h"
+#include "platform/Console.h"
 
 int main(int argc, char** argv) {
   std::string password;
@@ -20,8 +22,7 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) != "-") {
     password = argv[1];
   } else {
-    std::getline(std::cin, password);
-    if (!password.empty() && password.back() == '\r') password.pop_back();
+    password = orv::ReadSecretLine("Password: ");
   }
   std::cout << orv::EncodeStoredPassword(password) << "\n";
   return 0;

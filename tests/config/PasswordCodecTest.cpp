@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "config/OrvaneINI.h"
@@ -83,6 +88,47 @@ TEST(PasswordCodecTest, EncodeCommandMatchesTheDecoder) {
     EXPECT_EQ(out, EncodeSQLSa(c.password));
     EXPECT_EQ(DecodeSQLSa(out), c.password);
   }
+}
+
+// Typed at a terminal, the password never appears on the screen.
+TEST(PasswordCodecTest, EncodeCommandDoesNotEchoATypedPassword) {
+  std::string tool = HostFolder() + "/orvane-encode-password";
+  ASSERT_TRUE(FileExists(tool)) << tool;
+  const std::string password = "Typed-s3cret";
+  int terminal = -1;
+  pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::execl(tool.c_str(), tool.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // Everything the screen would show, until the command ends (or five seconds pass).
+  std::string screen;
+  bool typed = false;
+  for (int waited = 0; waited < 5000;) {
+    pollfd p{terminal, POLLIN, 0};
+    int ready = ::poll(&p, 1, 50);
+    if (ready == 0) {
+      waited += 50;
+      continue;
+    }
+    char buf[256];
+    ssize_t n = ::read(terminal, buf, sizeof buf);
+    if (n <= 0) break;  // EIO once the command has closed its side
+    screen.append(buf, static_cast<size_t>(n));
+    if (!typed && screen.find("Password: ") != std::string::npos) {
+      std::string line = password + "\n";
+      ASSERT_EQ(::write(terminal, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+      typed = true;
+    }
+  }
+  ::close(terminal);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(typed) << screen;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(screen.find(password), std::string::npos) << screen;
+  EXPECT_NE(screen.find(EncodeSQLSa(password)), std::string::npos) << screen;
 }
 
 }  // namespace
