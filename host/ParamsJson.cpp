@@ -87,6 +87,20 @@ Variant ParamsFromJsonText(const std::string& text) {
   return ToVariant(doc, "params");
 }
 
+// The six parameters in their array order, through the same mapping as a file.
+Variant ParamsFromFlags(const ParamFlags& flags) {
+  json options;
+  try {
+    options = json::parse(flags.options);
+  } catch (const json::parse_error& e) {
+    throw EParamsError(std::string("--options: malformed JSON: ") + e.what());
+  }
+  if (!options.is_array()) throw EParamsError("--options must be a JSON array (the run options)");
+  const json params = json::array({flags.queue, flags.company, flags.user, options,
+                                   flags.database.empty() ? flags.company : flags.database, flags.tag});
+  return ToVariant(params, "params");
+}
+
 Variant ParamsFromJsonFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw EParamsError("cannot read the parameter file " + path);

@@ -20,4 +20,12 @@ class EParamsError : public std::runtime_error {
 Variant ParamsFromJsonText(const std::string& json);
 Variant ParamsFromJsonFile(const std::string& path);
 
+// The run parameters given one by one on the command line (UTF-8 texts);
+// `options` is the JSON text of the run-option array, mapped as above. An
+// empty database name stands for the company's own.
+struct ParamFlags {
+  std::string queue, company, user, options = "[]", database, tag;
+};
+Variant ParamsFromFlags(const ParamFlags& flags);
+
 }  // namespace orv::host

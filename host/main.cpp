@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/Demo.h"
@@ -22,6 +23,8 @@ constexpr int kExitUsage = 2;
 
 const char* const kUsage =
     "usage: batchhost run --plugin FILE --params FILE.json\n"
+    "       batchhost run --plugin FILE --company ID [--queue Q] [--user U] [--options JSON]\n"
+    "                     [--database NAME] [--tag T]\n"
     "       batchhost demo [--dir DIR] [--receipts N] [--quiet]\n";
 
 int Usage(const std::string& problem) {
@@ -36,23 +39,40 @@ bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string& val
   return true;
 }
 
+// The run parameters come from a JSON file or from one flag per parameter.
 int RunCommand(const std::vector<std::string>& args) {
   std::string plugin, params;
+  ParamFlags flags;
+  bool anyFlag = false;
+  const std::pair<const char*, std::string*> kFlags[] = {
+      {"--queue", &flags.queue},       {"--company", &flags.company}, {"--user", &flags.user},
+      {"--options", &flags.options},   {"--database", &flags.database}, {"--tag", &flags.tag}};
   for (size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "--plugin") {
       if (!TakeValue(args, i, plugin)) return Usage("--plugin needs a file");
-    } else if (args[i] == "--params") {
-      if (!TakeValue(args, i, params)) return Usage("--params needs a file");
-    } else {
-      return Usage("unknown option " + args[i]);
+      continue;
     }
+    if (args[i] == "--params") {
+      if (!TakeValue(args, i, params)) return Usage("--params needs a file");
+      continue;
+    }
+    bool known = false;
+    for (const auto& [name, target] : kFlags) {
+      if (args[i] != name) continue;
+      if (!TakeValue(args, i, *target)) return Usage(std::string(name) + " needs a value");
+      known = anyFlag = true;
+      break;
+    }
+    if (!known) return Usage("unknown option " + args[i]);
   }
   if (plugin.empty()) return Usage("run needs --plugin FILE");
-  if (params.empty()) return Usage("run needs --params FILE.json");
+  if (!params.empty() && anyFlag) return Usage("--params and the parameter flags exclude each other");
+  if (params.empty() && !anyFlag) return Usage("run needs --params FILE.json or the parameter flags");
+  if (params.empty() && flags.company.empty()) return Usage("run needs --company ID");
 
   orv::Variant values;
   try {
-    values = ParamsFromJsonFile(params);
+    values = params.empty() ? ParamsFromFlags(flags) : ParamsFromJsonFile(params);
   } catch (const EParamsError& e) {
     std::cerr << "batchhost: " << e.what() << "\n";
     return kExitUsage;

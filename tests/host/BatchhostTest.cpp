@@ -98,6 +98,10 @@ TEST_F(Batchhost, UsageAndInputErrorsExitTwoWithTheirReason) {
       {"run --plugin " + Quote(noExport.string()) + " --params " + Quote(params.string()),
        "does not export GetSvrController"},
       {"demo --receipts many", "--receipts needs a number >= 0, not many"},
+      {"run --plugin x --params y --company C", "--params and the parameter flags exclude each other"},
+      {"run --plugin x --queue Q1", "run needs --company ID"},
+      {"run --plugin x --company", "--company needs a value"},
+      {"run --plugin " + Quote(Plugin().string()) + " --company C --options '[1,'", "--options: malformed JSON"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.args);
@@ -136,6 +140,23 @@ TEST_F(Batchhost, RangeAndListParametersSelectTheReceipts) {
   EXPECT_NE(o.output.find("Commits: 1 Records, RollBacks: 0 Records"), std::string::npos) << o.output;
   const orv::test::Rows posted = {{"R3"}};
   EXPECT_EQ(inst.Query("SELECT TK002 FROM MOCTK WHERE TK025='Y'"), posted);
+}
+
+TEST_F(Batchhost, ParameterFlagsRunLikeAParameterFile) {
+  ASSERT_TRUE(fs::exists(Plugin())) << Plugin().string();
+  inst.Exec(
+      "INSERT INTO AJSMB (MB001, MB002, MB006, MB012, MB013, MB018, MB020, MB022) "
+      "VALUES ('M1', '5901', '1401', '2141', '', '', '4', '');"
+      "INSERT INTO MOCTK (TK001, TK002, TK003, TK021, TK025, TK030, TK031, FLAG) VALUES "
+      "('5901', 'R1', '20261201', 'Y', 'N', 10, 0, 1), ('5901', 'R2', '20261202', 'Y', 'N', 20, 0, 1);");
+  const std::string options = R"(["", "", {"list": ["R2"]}, "", "", ["0"], "JV", "20261231", ""])";
+  Outcome o = RunBatchhost("run --plugin " + Quote(Plugin().string()) + " --queue Q1 --company " +
+                           Quote(inst.Company()) + " --user U1 --tag T1 --options " + Quote(options));
+  EXPECT_EQ(o.exitCode, 0) << o.output;
+  EXPECT_NE(o.output.find("Commits: 1 Records, RollBacks: 0 Records"), std::string::npos) << o.output;
+  const orv::test::Rows posted = {{"R2"}};
+  EXPECT_EQ(inst.Query("SELECT TK002 FROM MOCTK WHERE TK025='Y'"), posted);
+  EXPECT_EQ(inst.QueryValue("SELECT CREATOR FROM AJSTA"), "U1");
 }
 
 TEST_F(Batchhost, RunThatRaisesExitsOneWithTheMessage) {

@@ -64,6 +64,46 @@ TEST(ParamsJson, BadInputIsRefusedWithItsReason) {
   }
 }
 
+TEST(ParamsJson, FlagsFillTheSixParametersInOrder) {
+  ParamFlags flags;
+  flags.queue = "Q1";
+  flags.company = "DEMO";
+  flags.user = "DS";
+  flags.options = R"(["", {"list": ["5901"]}, "", "", "", ["1"], "JV", "20261231", ""])";
+  flags.tag = "T1";
+  Variant v = ParamsFromFlags(flags);
+  ASSERT_EQ(v.HighBound(), 5);
+  EXPECT_EQ(v.At(0), Variant("Q1"));
+  EXPECT_EQ(v.At(1), Variant("DEMO"));
+  EXPECT_EQ(v.At(2), Variant("DS"));
+  EXPECT_EQ(v.At(3).At(1), Variant::ArrayOf({Variant("\x05"), Variant("5901")}));
+  EXPECT_EQ(v.At(3).At(5), Variant::ArrayOf({Variant("1")}));
+  EXPECT_EQ(v.At(4), Variant("DEMO"));  // no database named: the company's
+  EXPECT_EQ(v.At(5), Variant("T1"));
+  flags.database = "OTHER";
+  EXPECT_EQ(ParamsFromFlags(flags).At(4), Variant("OTHER"));
+
+  struct Case {
+    const char* options;
+    const char* reason;
+  };
+  const Case kCases[] = {
+      {"[1,", "--options: malformed JSON"},
+      {"\"JV\"", "--options must be a JSON array"},
+      {R"([{"range": []}])", "\"range\" needs an array of two bounds"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.options);
+    flags.options = c.options;
+    try {
+      ParamsFromFlags(flags);
+      ADD_FAILURE() << "accepted";
+    } catch (const EParamsError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST(ParamsJson, FileThatCannotBeReadNamesTheFile) {
   try {
     ParamsFromJsonFile("/nonexistent/params.json");
