@@ -182,6 +182,48 @@ TEST_F(AuditedStatements, ValuesBindByTheirType) {
   EXPECT_EQ(dm.qryOther.FieldByName("I").AsInteger(), 42);
 }
 
+// Every kind of value binds by its own type: whole numbers as integers,
+// floating and currency values as reals, anything else as its text.
+TEST_F(AuditedStatements, EachVariantTypeBindsAsItsKind) {
+  TdmProbe dm(inst_);
+  dm.AddAuditColumns = false;
+  inst_.Exec("CREATE TABLE ONE (V)");
+  struct Case {
+    const char* name;
+    Variant value;
+    const char* type;  // SQLite's storage class of the bound value
+    const char* text;
+  };
+  const Case kCases[] = {
+      {"16-bit integer", Variant(int16_t{-7}), "integer", "-7"},
+      {"32-bit integer", Variant(int32_t{2000000000}), "integer", "2000000000"},
+      {"byte", Variant(uint8_t{255}), "integer", "255"},
+      {"double", Variant(0.125), "real", "0.125"},
+      {"single", Variant::FromSingle(1.5f), "real", "1.5"},
+      {"currency", Variant::FromCurrency(12.3456), "real", "12.3456"},
+      {"text of digits stays text", Variant("0042"), "text", "0042"},
+      {"boolean as its text", Variant(true), "text", "True"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    inst_.Exec("DELETE FROM ONE");
+    dm.SetQuerySQL(dm.qryOther, "INSERT INTO $$ONE (V) VALUES (:V)");
+    dm.QualifyQuery("qryOther");
+    ASSERT_TRUE(dm.ExecQuery(dm.qryOther, Variant::ArrayOf({c.value})));
+    EXPECT_EQ(inst_.Query("SELECT typeof(V), V FROM ONE").at(0), (Row{c.type, c.text}));
+  }
+  // A date binds as a date-time: read back as a date, it is the same day and time.
+  inst_.Exec("DELETE FROM ONE");
+  dm.SetQuerySQL(dm.qryOther, "INSERT INTO $$ONE (V) VALUES (:V)");
+  dm.QualifyQuery("qryOther");
+  const double when = 45000.5;  // 2023-03-15 12:00
+  ASSERT_TRUE(dm.ExecQuery(dm.qryOther, Variant::ArrayOf({Variant::FromDate(when)})));
+  dm.SetQuerySQL(dm.qryOther, "SELECT V FROM $$ONE");
+  dm.QualifyQuery("qryOther");
+  ASSERT_TRUE(dm.ExecQuery(dm.qryOther, Variant()));
+  EXPECT_DOUBLE_EQ(dm.qryOther.FieldByName("V").AsDateTime(), when);
+}
+
 TEST(QualifyQuery, QualifiersByDatabaseKind) {
   Installation inst;
   struct Case {
