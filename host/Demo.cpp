@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <iomanip>
 #include <map>
@@ -19,6 +18,7 @@
 
 #include "host/DemoData.h"
 #include "host/PluginHost.h"
+#include "platform/OleDate.h"
 #include "platform/Variant.h"
 
 namespace orv::host {
@@ -96,19 +96,7 @@ std::vector<VoucherRow> ReadVouchers(const fs::path& dbFile) {
 }
 
 // Run tag of a demo run: local time to the millisecond, so that each run keeps its own log page.
-std::string RunTagNow() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  const auto millis =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%d%H%M%S", &local);
-  char tag[40];
-  std::snprintf(tag, sizeof tag, "%s%03d", buf, static_cast<int>(millis));
-  return tag;
-}
+std::string RunTagNow() { return FormatTimestamp(NowOle()); }
 
 std::string Money(double value) {
   std::ostringstream s;

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
+#include <cstdio>
 #include <stdexcept>
 
 #include "config/StrFuncs.h"
 #include "job/Kpvx42Text.h"
+#include "platform/OleDate.h"
 #include "platform/Text.h"
 
 namespace orv {
@@ -34,11 +35,10 @@ std::vector<AnsiString> LogTexts(const Variant& values, std::initializer_list<in
 
 // "hh:nn" of the local time of day.
 AnsiString TimeOfDay() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  int hour = 0, minute = 0, second = 0, msec = 0;
+  DecodeTime(NowOle(), hour, minute, second, msec);
   char buf[8];
-  std::snprintf(buf, sizeof buf, "%02d:%02d", local.tm_hour, local.tm_min);
+  std::snprintf(buf, sizeof buf, "%02d:%02d", hour, minute);
   return buf;
 }
 
