@@ -216,7 +216,6 @@ void TdmBatch::LoadServerProfile() {
         profile.AssignWorkDLLPaths(*WorkDLLPaths);
       }
     }
-    serverProfileFile_ = iniFile;
     if (known) {
       AnsiString dir = NativePath(Trim(GetProfileString(iniFile, "BATCH Setting", "BATCHPath", "")));
       if (!dir.empty()) dir = IncludeTrailingPathDelimiter(dir);

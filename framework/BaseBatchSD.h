@@ -205,7 +205,6 @@ class TdmBatch {
   static void ShowOperatorMessage(const AnsiString& text);
 
   std::vector<TBatchQuery*> queries_;
-  AnsiString serverProfileFile_;  // IniFileName of the last server profile read
 };
 
 // The registered data-module class: a factory, or nothing.
