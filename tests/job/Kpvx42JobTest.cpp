@@ -479,6 +479,48 @@ TEST_F(Kpvx42Job, SecondCategoryRowOfOneReceiptIsRolledBack) {
   ExpectBalanced();
 }
 
+TEST_F(Kpvx42Job, ContinuedVoucherNumbersNewLinesAfterTheCommittedOnes) {
+  // Both category rows of one receipt commit: a trigger reopens the receipt
+  // after each posting mark, so the change check of the second row passes.
+  inst.Exec("UPDATE AJSMB SET MB013='';"
+            "CREATE TRIGGER reopen AFTER UPDATE OF TK025 ON MOCTK WHEN NEW.TK025='Y' "
+            "BEGIN UPDATE MOCTK SET TK025='N', FLAG=1 WHERE rowid=NEW.rowid; END");
+  struct Case {
+    const char* name;
+    const char* secondDebit;  // MB006 of the second category
+    std::vector<std::pair<int, double>> lines;  // side and amount by line number
+  };
+  const Case kCases[] = {
+      {"new lines continue at 30", "1402", {{1, 100}, {-1, 100}, {1, 100}, {-1, 100}}},
+      // Line 1 of the second row merges into line 10, which keeps its number.
+      {"merged line keeps its number", "1401", {{1, 200}, {-1, 100}, {-1, 100}}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    inst.Exec("DELETE FROM MOCTK; DELETE FROM AJSTA; DELETE FROM AJSTB; DELETE FROM AJSLA; "
+              "DELETE FROM AJSMB WHERE MB001='M2';");
+    inst.Exec(std::string("INSERT INTO AJSMB (MB001, MB002, MB003, MB006, MB012, MB013, MB017, MB018, MB020, MB022) "
+                          "VALUES ('M2', '5901', 'SUB', '") +
+              c.secondDebit + "', '2142', '', '', '100000', '4', '100000')");
+    AddReceipt("5901", "R1", 100, 0);
+    RunResult r = Run();
+    ASSERT_FALSE(r.raised) << r.error;
+    EXPECT_NE(r.text.find(Summary(2, 0)), std::string::npos) << r.text;
+    std::vector<Line> lines = Lines();
+    ASSERT_EQ(lines.size(), c.lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].no, "00" + std::to_string(10 * (i + 1)));
+      EXPECT_EQ(lines[i].side, c.lines[i].first);
+      EXPECT_DOUBLE_EQ(lines[i].amount, c.lines[i].second);
+    }
+    EXPECT_EQ(inst.Count("AJSTA"), 1);
+    EXPECT_DOUBLE_EQ(Number("SELECT TA007 FROM AJSTA"), 200);  // the first row's total plus the second's
+    EXPECT_DOUBLE_EQ(Number("SELECT TA009 FROM AJSTA"), 200);
+    EXPECT_EQ(inst.QueryValue("SELECT COUNT(*) FROM AJSLA WHERE LA001='JV' AND LA002='0001'"), "2");
+    ExpectBalanced();
+  }
+}
+
 TEST_F(Kpvx42Job, ExistingHeaderForANewNumberReceivesTheRow) {
   inst.Exec("INSERT INTO AJSTA (TA001, TA002, TA007, TA008, TA009, TA010) VALUES ('JV', '0001', 50, 40, 30, 'OLD')");
   AddReceipt("5901", "R1", 100, 17);
