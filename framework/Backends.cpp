@@ -137,7 +137,7 @@ int TdmBatch::GetDateFormatCode() {
 // The date separator, system value "Sys002"; "/" when it is empty.
 AnsiString TdmBatch::GetDateSeparator() {
   DateSeparator = GetSysValue("Sys002");
-  if (DateSeparator.empty()) DateSeparator = "/";
+  if (DateSeparator.empty()) DateSeparator.assign(1, '/');  // (a literal here trips a false -Wrestrict of GCC 12)
   return DateSeparator;
 }
 

@@ -16,10 +16,15 @@ Variant OleInvoke(const Variant& object, const std::string& name, std::vector<Ol
   std::shared_ptr<AutomationObject> target = object.AsObject();
   if (!target) throw EOleError("Cannot call method '" + name + "': the automation object is released");
   std::vector<Variant*> pointers;
+  std::vector<bool> byRef;
   pointers.reserve(args.size());
-  for (OleArg& arg : args) pointers.push_back(arg.target_ ? arg.target_ : &arg.value_);
+  byRef.reserve(args.size());
+  for (OleArg& arg : args) {
+    pointers.push_back(arg.target_ ? arg.target_ : &arg.value_);
+    byRef.push_back(arg.target_ != nullptr);
+  }
   try {
-    return target->Invoke(name, pointers);
+    return target->InvokeArgs(name, pointers, byRef);
   } catch (const std::exception& e) {
     throw EOleError(e.what());
   } catch (...) {

@@ -37,6 +37,14 @@ class AutomationObject {
  public:
   virtual ~AutomationObject() = default;
   virtual Variant Invoke(const std::string& name, std::vector<Variant*>& args) = 0;
+  // The call as OleInvoke makes it: byRef[i] tells whether argument i is the
+  // caller's variable. Objects that pass arguments on to a foreign object
+  // model (COM, where a reference and a value travel differently) override
+  // it; for the others both kinds are the same and Invoke serves.
+  virtual Variant InvokeArgs(const std::string& name, std::vector<Variant*>& args, const std::vector<bool>& byRef) {
+    (void)byRef;
+    return Invoke(name, args);
+  }
 };
 
 // One argument of a late-bound call: a copy, or the caller's own variable.

@@ -1,9 +1,9 @@
 // Automation classes on Windows: real COM. The ProgID is resolved by
 // CLSIDFromProgID, the object made by CoCreateInstance and driven through its
-// IDispatch: a method is found by GetIDsOfNames and called by Invoke. Every
-// argument goes as a reference to a VARIANT (as late binding passes variables)
-// and is copied back afterwards; OleInvoke already hands by-value arguments
-// over as copies, so only by-reference arguments reach the caller again.
+// IDispatch: a method is found by GetIDsOfNames and called by Invoke. As late
+// binding passes them, a by-reference argument goes as a reference (a text as
+// a reference to a BSTR, anything else as a reference to a VARIANT) and is
+// copied back afterwards; a by-value argument goes as the value itself.
 // (Built only on Windows.)
 #include "platform/Automation.h"
 
@@ -56,14 +56,20 @@ class ComObject : public AutomationObject {
   ComObject& operator=(const ComObject&) = delete;
   IDispatch* Dispatch() const { return dispatch_; }
 
+  // A call without the caller's passing: every argument by reference.
   Variant Invoke(const std::string& name, std::vector<Variant*>& args) override {
+    return InvokeArgs(name, args, std::vector<bool>(args.size(), true));
+  }
+
+  Variant InvokeArgs(const std::string& name, std::vector<Variant*>& args, const std::vector<bool>& byRef) override {
     std::wstring wideName = Wide(name);
     LPOLESTR names[] = {wideName.data()};
     DISPID id = 0;
     HRESULT hr = dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
     if (FAILED(hr)) throw EOleError("Method '" + name + "' not supported by automation object");
 
-    // IDispatch takes its arguments last to first; each is a reference to a value.
+    // IDispatch takes its arguments last to first. The slots of by-value
+    // arguments share their value with `values`, which alone is cleared.
     const size_t n = args.size();
     std::vector<VARIANT> values(n);
     std::vector<VARIANT> refs(n);
@@ -79,9 +85,17 @@ class ComObject : public AutomationObject {
     } cleanup{values};
     for (size_t i = 0; i < n; ++i) {
       ToVariant(*args[i], values[i]);
-      VARIANT& ref = refs[n - 1 - i];
-      ref.vt = VT_BYREF | VT_VARIANT;
-      ref.pvarVal = &values[i];
+      VARIANT& slot = refs[n - 1 - i];
+      const bool reference = i < byRef.size() && byRef[i];
+      if (!reference) {
+        slot = values[i];
+      } else if (values[i].vt == VT_BSTR) {
+        slot.vt = VT_BYREF | VT_BSTR;
+        slot.pbstrVal = &values[i].bstrVal;
+      } else {
+        slot.vt = VT_BYREF | VT_VARIANT;
+        slot.pvarVal = &values[i];
+      }
     }
     DISPPARAMS params = {refs.data(), nullptr, static_cast<UINT>(n), 0};
     VARIANT result;
@@ -100,7 +114,8 @@ class ComObject : public AutomationObject {
       throw EOleError(text);
     }
     if (FAILED(hr)) throw EOleError("Method '" + name + "' failed: " + HResultText(hr));
-    for (size_t i = 0; i < n; ++i) *args[i] = FromVariant(values[i]);
+    for (size_t i = 0; i < n; ++i)
+      if (i < byRef.size() && byRef[i]) *args[i] = FromVariant(values[i]);
     Variant answer = FromVariant(result);
     VariantClear(&result);
     return answer;

@@ -53,6 +53,7 @@ TEST(Automation, ArgumentsGoByValueOrByReference) {
                                             OleArg::ByVal(Variant::ArrayOf({Variant("C01"), Variant("DEMO")}))});
 
   EXPECT_EQ(answer.AsInteger(), 7);
+  EXPECT_EQ(recorder.Passing(), "val,ref,val");
   EXPECT_EQ(byValue.AsString(), "kept");
   EXPECT_EQ(byReference.AsString(), "changed 1");
   const std::vector<std::string> expected = {"create OrvTest.Echo",

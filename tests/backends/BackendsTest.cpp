@@ -205,6 +205,8 @@ TEST_F(Backends, CallBrivoPassesServiceArgumentsAndCompany) {
   EXPECT_EQ(job.CallBrivo("GetUDFTimes", args).AsString(), "2");
   EXPECT_EQ(args.At(0).AsString(), "KPVX42");
   EXPECT_EQ(recorder.Log().back(), "BrivoS.Class1.GetBrivo(\"GetUDFTimes\", [\"KPVX42\"], [\"C01\", \"DEMO\"])");
+  // Service name and argument array by reference, company and database by value.
+  EXPECT_EQ(recorder.Passing(), "ref,ref,val");
 
   recorder.Fail("GetBrivo:Broken", "service broken");
   try {

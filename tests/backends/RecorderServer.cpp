@@ -29,6 +29,7 @@ struct Script {
   std::map<std::string, std::vector<ArgAssignment>> assignments;
   std::set<std::string> refusedClasses;
   std::vector<std::string> log;
+  std::string lastPassing;  // how the last call's arguments came: "ref", "val", comma-separated
   int live = 0;
 };
 
@@ -81,6 +82,13 @@ class RecordingObject : public AutomationObject {
   ~RecordingObject() override {
     --TheScript().live;
     TheScript().log.push_back("release " + progId_);
+  }
+
+  Variant InvokeArgs(const std::string& name, std::vector<Variant*>& args, const std::vector<bool>& byRef) override {
+    std::string passing;
+    for (size_t i = 0; i < byRef.size(); ++i) passing += (i ? "," : "") + std::string(byRef[i] ? "ref" : "val");
+    TheScript().lastPassing = passing;
+    return Invoke(name, args);
   }
 
   Variant Invoke(const std::string& name, std::vector<Variant*>& args) override {
@@ -148,6 +156,10 @@ class ControlObject : public DispatchObject {
       std::vector<Variant> lines;
       for (const std::string& line : TheScript().log) lines.emplace_back(line);
       return Variant::ArrayOf(lines);
+    });
+    AddMethod("Passing", [](std::vector<Variant*>& args) {
+      CheckArgCount("Passing", args, 0);
+      return Variant(TheScript().lastPassing);
     });
     AddMethod("Live", [](std::vector<Variant*>& args) {
       CheckArgCount("Live", args, 0);

@@ -49,6 +49,8 @@ class Recorder {
     return out;
   }
   int Live() { return OleInvoke(control_, "Live").AsInteger(); }
+  // How the arguments of the last recorded call were passed: "ref,val,..."
+  std::string Passing() { return OleInvoke(control_, "Passing").AsString(); }
 
  private:
   Variant control_;
