@@ -126,14 +126,17 @@ class Kpvx42Job : public ::testing::Test {
     return out + "'";
   }
 
-  RunResult Run(const JobOptions& o = JobOptions()) {
+  // One run on a new controller, released afterwards; or on `reused`, which
+  // keeps its data module for the next run.
+  RunResult Run(const JobOptions& o = JobOptions(), TDLLBaseSvrController* reused = nullptr) {
     std::vector<Variant> options = {Variant(""), o.receiptTypes, o.receiptNos, o.receiptDates, Variant(""),
                                     o.dateSource, o.voucherType, o.voucherDate};
     if (!o.eightElements) options.push_back(o.ta017);
     Variant params = Variant::ArrayOf({Variant("Q1"), Variant(inst.Company()), Variant("U1"),
                                        Variant::ArrayOf(options), Variant(inst.Company()), Variant("T1")});
     RunResult r;
-    std::unique_ptr<TDLLBaseSvrController> controller(Export()());
+    std::unique_ptr<TDLLBaseSvrController> owned(reused ? nullptr : Export()());
+    TDLLBaseSvrController* controller = reused ? reused : owned.get();
     try {
       controller->Execute(params);
     } catch (const std::exception& e) {
@@ -142,7 +145,7 @@ class Kpvx42Job : public ::testing::Test {
     }
     r.code = WideToAnsi(controller->GetResultCode());
     r.text = WideToAnsi(controller->GetResultText());
-    controller->ReleaseBatch();
+    if (!reused) controller->ReleaseBatch();
     return r;
   }
 
@@ -607,6 +610,36 @@ TEST_F(Kpvx42Job, EachReceiptOpensItsOwnVoucher) {
   EXPECT_EQ(inst.QueryValue("SELECT TA002 FROM AJSTA WHERE TA010='5901-R2'"), "0002");
   EXPECT_EQ(Lines("JV", "0002").size(), 2u);  // no tax: no tax line
   ExpectPosted("5901", "R2");
+}
+
+TEST_F(Kpvx42Job, SecondRunOnTheSameDataModuleStartsAfresh) {
+  std::unique_ptr<TDLLBaseSvrController> controller(Export()());
+  AddReceipt("5901", "R1", 100, 17);
+  RunResult first = Run(JobOptions(), controller.get());
+  ASSERT_FALSE(first.raised) << first.error;
+  EXPECT_NE(first.text.find(Summary(1, 0)), std::string::npos) << first.text;
+  // The same receipt key again (reopened) and a new one: each opens a voucher numbered from 10.
+  inst.Exec("UPDATE MOCTK SET TK025='N', FLAG=1");
+  AddReceipt("5901", "R2", 10, 0);
+  inst.Exec("UPDATE CMSMF SET MF004=0");  // read anew by the second run
+  inst.Exec("UPDATE ACTMA SET MA031='Y' WHERE MA001='2141'; UPDATE AJSMA SET MA004='Y';"
+            "UPDATE MOCTK SET TK006='USD', TK007=3 WHERE TK002='R2'");
+  RunResult second = Run(JobOptions(), controller.get());
+  ASSERT_FALSE(second.raised) << second.error;
+  EXPECT_NE(second.text.find(Summary(2, 0)), std::string::npos) << second.text;
+  controller->ReleaseBatch();
+  EXPECT_EQ(inst.QueryValue("SELECT group_concat(TA002, ',') FROM (SELECT TA002 FROM AJSTA ORDER BY TA002)"),
+            "0001,0002,0003");
+  for (const char* no : {"0002", "0003"}) {
+    SCOPED_TRACE(no);
+    std::vector<Line> lines = Lines("JV", no);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0].no, "0010");
+    EXPECT_EQ(lines[1].no, "0020");
+    ExpectBalanced("JV", no);
+  }
+  // 10 / 3 with the decimals and the currency mode of the second run.
+  EXPECT_EQ(inst.QueryValue("SELECT TB017 FROM AJSTB WHERE TB002='0003' AND TB005='2141'"), "3");
 }
 
 TEST_F(Kpvx42Job, AccountDerivedValuesAndMissingItems) {
