@@ -492,11 +492,17 @@ TEST_F(Kpvx42Job, ContinuedVoucherNumbersNewLinesAfterTheCommittedOnes) {
     const char* name;
     const char* secondDebit;  // MB006 of the second category
     std::vector<std::pair<int, double>> lines;  // side and amount by line number
+    std::vector<const char*> log;                // lines the second row writes into the run log
   };
   const Case kCases[] = {
-      {"new lines continue at 30", "1402", {{1, 100}, {-1, 100}, {1, 100}, {-1, 100}}},
+      {"new lines continue at 30", "1402", {{1, 100}, {-1, 100}, {1, 100}, {-1, 100}},
+       {" UPDATE AJSTA SET TA007=200, TA008=200, TA009=200  WHERE TA001='JV' AND TA002='0001' ",
+        " UPDATE AJSTB SET TB003='0030'  WHERE TB001='JV' and TB002='0001' and TB003='AADA'",
+        " UPDATE AJSTB SET TB003='0040'  WHERE TB001='JV' and TB002='0001' and TB003='AAEA'"}},
       // Line 1 of the second row merges into line 10, which keeps its number.
-      {"merged line keeps its number", "1401", {{1, 200}, {-1, 100}, {-1, 100}}},
+      {"merged line keeps its number", "1401", {{1, 200}, {-1, 100}, {-1, 100}},
+       {" UPDATE AJSTB SET TB007=200 ,TB017=200 WHERE TB001='JV' AND TB002='0001' AND TB003='0010' ",
+        " UPDATE AJSTB SET TB003='0030'  WHERE TB001='JV' and TB002='0001' and TB003='AADA'"}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -521,6 +527,8 @@ TEST_F(Kpvx42Job, ContinuedVoucherNumbersNewLinesAfterTheCommittedOnes) {
     EXPECT_DOUBLE_EQ(Number("SELECT TA009 FROM AJSTA"), 200);
     EXPECT_EQ(inst.QueryValue("SELECT COUNT(*) FROM AJSLA WHERE LA001='JV' AND LA002='0001'"), "2");
     ExpectBalanced();
+    const std::string log = RunLog();
+    for (const char* line : c.log) EXPECT_NE(log.find(line), std::string::npos) << line;
   }
 }
 
