@@ -241,13 +241,14 @@ class OdbcEngine : public Engine {
     return stmt;
   }
 
-  // Ends the transaction and returns to autocommit. A refused commit leaves
-  // the transaction open and autocommit off: switching it on would commit
-  // (or, on some drivers, keep) the work that the caller is about to roll back.
+  // Ends the transaction and returns to autocommit. A failed end leaves
+  // autocommit off: switching it on would commit (or, on some drivers, keep)
+  // the work of the open transaction. After a refused commit the caller rolls
+  // back; after a failed rollback it drops the session.
   void End(SQLSMALLINT how) {
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_, how);
     std::string msg = Ok(rc) ? "" : Diagnostics(SQL_HANDLE_DBC, dbc_);
-    if (msg.empty() || how == SQL_ROLLBACK)
+    if (msg.empty())
       SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     if (!msg.empty()) throw EDatabaseError(ScrubSecret(FromServerLenient(msg), secret_));
   }

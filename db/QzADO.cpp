@@ -89,12 +89,19 @@ void TQzADOConnection::Commit() {
   inTransaction_ = false;
 }
 
-// The transaction ends also when the rollback itself fails: the server has
-// then discarded it already.
+// The transaction ends also when the rollback itself fails. Such a session
+// may still hold the transaction's work, and the next commit on it would
+// write that work too: the session is dropped (the server discards what it
+// held) and the next query connects anew.
 void TQzADOConnection::Rollback() {
   if (!inTransaction_) throw EDatabaseError(name_ + ": no transaction is active");
   inTransaction_ = false;
-  engine().Rollback();
+  try {
+    engine().Rollback();
+  } catch (...) {
+    SetConnected(false);
+    throw;
+  }
 }
 
 ServerDialect TQzADOConnection::Dialect() const {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "db/BDE.h"
+#include "db/Engine.h"
 #include "platform/OleDate.h"
 #include "tests/db/DbTestSupport.h"
 
@@ -474,6 +475,65 @@ INSTANTIATE_TEST_SUITE_P(Engines, CodePageTextTest,
                            return std::string(testing::EngineName(std::get<0>(info.param))) + "_" +
                                   std::to_string(std::get<1>(info.param));
                          });
+
+// ---- A session whose rollback fails.
+
+// An engine whose rollback fails, as on a session that lost its server; its
+// other operations work on the embedded engine below it.
+class FailingRollbackEngine : public Engine {
+ public:
+  explicit FailingRollbackEngine(std::unique_ptr<Engine> inner) : inner_(std::move(inner)) {}
+  std::unique_ptr<Statement> Prepare(const AnsiString& sql) override { return inner_->Prepare(sql); }
+  void Begin() override { inner_->Begin(); }
+  void Commit() override { inner_->Commit(); }
+  void Rollback() override { throw EDatabaseError("[08S01] Communication link failure"); }
+  ServerDialect Dialect() const override { return inner_->Dialect(); }
+
+ private:
+  std::unique_ptr<Engine> inner_;
+};
+
+class FailingRollbackConnection : public TQzADOConnection {
+ public:
+  int opened = 0;
+
+ protected:
+  std::unique_ptr<Engine> OpenEngine() override {
+    ++opened;
+    return std::make_unique<FailingRollbackEngine>(TQzADOConnection::OpenEngine());
+  }
+};
+
+// The work of a transaction whose rollback failed is never committed: the
+// session that holds it is dropped, and the next query works on a new one.
+TEST(FailedRollback, DropsTheSessionWithTheTransactionsWork) {
+  test::Installation inst;
+  FailingRollbackConnection conn;
+  conn.SetConnectionString(inst.ConnectionString());
+  TQzADOQuery ins("ins", &conn);
+  ins.SQL().Add("INSERT INTO CMSNO(NO001, FLAG) VALUES(:ID, 1)");
+  TQzADOQuery sel("sel", &conn);
+  sel.SQL().Add("SELECT COUNT(*) N FROM CMSNO");
+  conn.SetConnected(true);
+  conn.StartTransaction();
+  ins.ParamByName("ID").SetAsString("P1");
+  ins.ExecSQL();
+  sel.Open();
+  EXPECT_THROW(conn.Rollback(), EDatabaseError);
+  EXPECT_FALSE(conn.InTransaction());
+  EXPECT_FALSE(conn.Connected());
+  EXPECT_FALSE(sel.Active());
+  EXPECT_EQ(inst.Count("CMSNO"), 0);
+
+  conn.SetConnected(true);
+  EXPECT_EQ(conn.opened, 2);
+  conn.StartTransaction();
+  ins.ParamByName("ID").SetAsString("P2");
+  ins.ExecSQL();
+  conn.Commit();
+  sel.Open();
+  EXPECT_EQ(sel.FieldByName("N").AsInteger(), 1);
+}
 
 // ---- Embedded engine only.
 
