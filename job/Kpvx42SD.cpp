@@ -44,17 +44,8 @@ AnsiString TimeOfDay() {
 
 // A decimal count given as text: 0 for anything that is not a whole number.
 int DecimalsOf(const AnsiString& text) {
-  AnsiString t = Trim(text);
-  if (t.empty()) return 0;
-  size_t i = (t[0] == '-' || t[0] == '+') ? 1 : 0;
-  if (i == t.size()) return 0;
-  for (size_t j = i; j < t.size(); ++j)
-    if (t[j] < '0' || t[j] > '9') return 0;
-  try {
-    return std::stoi(t);
-  } catch (const std::exception&) {
-    return 0;
-  }
+  int32_t decimals = 0;
+  return TryTextToInt(text, decimals) ? decimals : 0;
 }
 
 }  // namespace
@@ -237,7 +228,8 @@ bool TdmKpvx42::BeforeOneBatch() {
   if (tk003 < ClosingDate && DateFromReceipt()) return false;
 
   ParamsOther.At(0) = VoucherType;
-  if (tk001 != LastReceiptType || tk002 != LastReceiptNo) {
+  const bool newVoucher = tk001 != LastReceiptType || tk002 != LastReceiptNo;
+  if (newVoucher) {
     NextLineNo = kFirstLineNo;
     RenumberSeq = 0;
     VoucherNo = NextVoucherNumber();
@@ -279,6 +271,9 @@ bool TdmKpvx42::BeforeOneBatch() {
   ParamsSelectAJSTA.At(0) = VoucherType;
   ParamsSelectAJSTA.At(1) = Variant(voucherNo);
   Exec(SelectAJSTA, ParamsSelectAJSTA);
+  // A voucher of this number that the log does not know may hold lines
+  // already: new lines are numbered after them instead of colliding with them.
+  if (newVoucher && !SelectAJSTA.Eof()) RenumberSeq = HighestFinalLineNo(voucherNo);
 
   if (SelectAJSTA.Eof()) {
     ParamsInsertAJSTA.At(0) = VoucherType;
@@ -320,6 +315,20 @@ int32_t TdmKpvx42::NextVoucherNumber() {
   SetQuerySQL(qryOther, SqlHighestLoggedNumber(Dialect()));
   QualifyQuery("qryOther");
   return next;
+}
+
+// The highest line number in digits of the current voucher; 0 when it has
+// none. Runs on SelectTB003, which RenumberLines prepares anew anyway.
+int32_t TdmKpvx42::HighestFinalLineNo(const AnsiString& voucherNo) {
+  Variant params = SizedArray(kHighestFinalLineNoParams);
+  params.At(0) = VoucherType;
+  params.At(1) = Variant(voucherNo);
+  SetQuerySQL(SelectTB003, SqlHighestFinalLineNo());
+  QualifyQuery("SelectTB003");
+  Exec(SelectTB003, params);
+  int32_t highest = 0;
+  if (!SelectTB003.Eof() && !TryTextToInt(SelectTB003.FieldByName("TB003").AsString(), highest)) highest = 0;
+  return std::max(highest, 0);
 }
 
 // ---- Voucher generation ------------------------------------------------------------

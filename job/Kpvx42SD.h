@@ -116,6 +116,7 @@ class TdmKpvx42 : public TdmBatch {
   bool DateFromReceipt() const;  // DateSource element 0 is "1"
   AnsiString VoucherNoText() const;
   int32_t NextVoucherNumber();
+  int32_t HighestFinalLineNo(const AnsiString& voucherNo);
   AnsiString Field(const char* name);  // a column of the current receipt row, as text
   double FieldFloat(const char* name);
   // The amount of a line in its own currency, and the line's currency and rate.

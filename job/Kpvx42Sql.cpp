@@ -172,4 +172,8 @@ AnsiString SqlUpdateTB003() {
   return "UPDATE $$AJSTB SET TB003=:TB003A WHERE TB001=:TB001 AND TB002=:TB002 AND TB003=:TB003B ";
 }
 
+AnsiString SqlHighestFinalLineNo() {
+  return " SELECT MAX(TB003) TB003  FROM $$AJSTB AJSTB  WHERE TB001=:TB001 AND TB002=:TB002 AND TB003<'A' ";
+}
+
 }  // namespace orv::kpvx42

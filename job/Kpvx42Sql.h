@@ -42,6 +42,8 @@ AnsiString SqlSelectACPMA();
 AnsiString SqlAccountList();   // account list, set directly as the component's text
 AnsiString SqlSelectTB003();   // lines of a voucher still carrying a temporary number
 AnsiString SqlUpdateTB003();   // one line's final number
+// The highest final line number of a voucher (its lines numbered in digits).
+AnsiString SqlHighestFinalLineNo();
 
 // Sizes of the parameter arrays, one per parameterised statement.
 inline constexpr int kAccountLookupParams = 1;
@@ -59,5 +61,6 @@ inline constexpr int kUpdateMOCTKParams = 2;
 inline constexpr int kFlagCheckParams = 3;
 inline constexpr int kSelectTB003Params = 2;
 inline constexpr int kUpdateTB003Params = 4;
+inline constexpr int kHighestFinalLineNoParams = 2;
 
 }  // namespace orv::kpvx42

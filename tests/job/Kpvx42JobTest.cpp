@@ -544,6 +544,43 @@ TEST_F(Kpvx42Job, ExistingHeaderForANewNumberReceivesTheRow) {
   ExpectPosted("5901", "R1");
 }
 
+TEST_F(Kpvx42Job, UnloggedVoucherWithLinesTakesTheNewLinesAfterItsOwn) {
+  struct Case {
+    std::vector<const char*> existing;  // TB003 of the voucher's lines before the run
+    std::vector<const char*> added;     // TB003 of the receipt's three lines
+  };
+  const Case kCases[] = {
+      {{}, {"0010", "0020", "0030"}},
+      {{"0010"}, {"0020", "0030", "0040"}},
+      {{"0020", "0090", "0010"}, {"0100", "0110", "0120"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.existing.size());
+    inst.Exec("DELETE FROM MOCTK; DELETE FROM AJSTA; DELETE FROM AJSTB; DELETE FROM AJSLA;");
+    // A voucher of the next number that the number log does not know.
+    inst.Exec("INSERT INTO AJSTA (TA001, TA002, TA007, TA008, TA009) VALUES ('JV', '0001', 50, 50, 50)");
+    for (const char* no : c.existing)
+      inst.Exec(std::string("INSERT INTO AJSTB (TB001, TB002, TB003, TB004, TB005, TB007, TB013, TB014) VALUES "
+                            "('JV', '0001', '") +
+                no + "', 1, '1401', 10, 'X', 'X')");
+    AddReceipt("5901", "R1", 100, 17);
+    AddReceipt("5901", "R2", 10, 0);
+    RunResult r = Run();
+    ASSERT_FALSE(r.raised) << r.error;
+    EXPECT_NE(r.text.find(Summary(2, 0)), std::string::npos) << r.text;
+    Rows added = inst.Query("SELECT TB003 FROM AJSTB WHERE TB002='0001' AND TB014='R1' ORDER BY TB003");
+    ASSERT_EQ(added.size(), c.added.size());
+    for (size_t i = 0; i < added.size(); ++i) EXPECT_EQ(added[i][0], c.added[i]);
+    EXPECT_EQ(inst.QueryValue("SELECT COUNT(*) FROM AJSTB WHERE TB002='0001' AND TB014='X'"),
+              std::to_string(c.existing.size()));
+    EXPECT_DOUBLE_EQ(Number("SELECT TA007 FROM AJSTA WHERE TA002='0001'"), 167);
+    // The next receipt's voucher is numbered from 10 as usual.
+    EXPECT_EQ(Lines("JV", "0002").front().no, "0010");
+    ExpectPosted("5901", "R1");
+    ExpectPosted("5901", "R2");
+  }
+}
+
 TEST_F(Kpvx42Job, ReceiptChangedAfterSelectionLeavesNoTrace) {
   AddReceipt("5901", "R1", 100, 17);
   AddReceipt("5901", "R2", 200, 0);
