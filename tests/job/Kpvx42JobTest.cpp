@@ -790,6 +790,28 @@ TEST_F(Kpvx42Job, ClosedPeriodSkipOnlyWithReceiptDates) {
   }
 }
 
+TEST_F(Kpvx42Job, VoucherDateDoublesAsTheRunLogSwitch) {
+  // With nine run options the framework reads its log switch from element 7.
+  struct Case {
+    const char* voucherDate;
+    bool logWritten;
+  };
+  const Case kCases[] = {{"20261231", true}, {"N", false}, {" N ", false}, {"n", true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.voucherDate);
+    inst.Exec("DELETE FROM MOCTK; DELETE FROM AJSTA; DELETE FROM AJSTB; DELETE FROM AJSLA;");
+    fs::remove(inst.LogDir() / "Q1T1.htm");
+    AddReceipt("5901", "R1", 100, 17);
+    JobOptions o;
+    o.voucherDate = Variant(c.voucherDate);
+    RunResult r = Run(o);
+    ASSERT_FALSE(r.raised) << r.error;
+    EXPECT_NE(r.text.find(Summary(1, 0)), std::string::npos) << r.text;
+    EXPECT_EQ(fs::exists(inst.LogDir() / "Q1T1.htm"), c.logWritten);
+    EXPECT_EQ(inst.QueryValue("SELECT TA006 FROM AJSTA"), c.voucherDate);
+  }
+}
+
 TEST_F(Kpvx42Job, EightRunOptionsProcessNothing) {
   AddReceipt("5901", "R1", 100, 17);
   JobOptions o;
