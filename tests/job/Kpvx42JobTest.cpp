@@ -753,6 +753,26 @@ TEST_F(Kpvx42Job, ForeignCurrencyLines) {
   }
 }
 
+TEST_F(Kpvx42Job, SystemValuesMissingFromTheBackendReadAsEmpty) {
+  SetSysValue("SYS003", "");  // no local currency: no CMSMF row joins
+  SetSysValue("SYS014", "");  // no standard costing
+  inst.Exec("INSERT INTO CSTLA (LA001, LA002, LA003, LA007) VALUES ('V1', 'I1', '202612', 6);"
+            "UPDATE ACTMA SET MA031='Y' WHERE MA001='2141'; UPDATE AJSMA SET MA004='Y';");
+  AddReceipt("5901", "R1", 100, 17);
+  inst.Exec("UPDATE MOCTK SET TK006='USD', TK007=3");
+  AddLine("5901", "R1", "0001", "I1", 10, 50);
+  RunResult r = Run();
+  ASSERT_FALSE(r.raised) << r.error;
+  EXPECT_NE(r.text.find(Summary(1, 0)), std::string::npos) << r.text;
+  // The cost is TK030, no price-difference line; local lines carry an empty
+  // currency, and 100 / 3 is rounded to no decimals.
+  const Rows expected = {{"1401", "117", "", "1", "117"},
+                         {"2141", "100", "USD", "3", "33"},
+                         {"1147", "17", "", "1", "17"}};
+  EXPECT_EQ(inst.Query("SELECT TB005, TB007, TB015, TB016, TB017 FROM AJSTB ORDER BY TB003"), expected);
+  ExpectPosted("5901", "R1");
+}
+
 TEST_F(Kpvx42Job, ClosedPeriodSkipOnlyWithReceiptDates) {
   struct Case {
     const char* dateSource;
