@@ -27,13 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return out;
-}
-
 bool Ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
 // The diagnostic records of a handle: "[SQLSTATE] message", joined by "; ".
@@ -82,7 +75,7 @@ bool LooksLikeQuery(std::string_view sql) {
   while (b < sql.size() && (static_cast<unsigned char>(sql[b]) <= ' ' || sql[b] == '(')) ++b;
   size_t e = b;
   while (e < sql.size() && std::isalpha(static_cast<unsigned char>(sql[e]))) ++e;
-  std::string word = Upper(sql.substr(b, e - b));
+  std::string word = AsciiUpperCase(sql.substr(b, e - b));
   return word == "SELECT" || word == "WITH";
 }
 
@@ -284,7 +277,7 @@ class OdbcEngine : public Engine {
     char name[256] = {0};
     SQLSMALLINT len = 0;
     SQLGetInfo(dbc_, SQL_DBMS_NAME, name, sizeof name, &len);
-    std::string dbms = Upper(name);
+    std::string dbms = AsciiUpperCase(name);
     if (dbms.find("SQLITE") != std::string::npos) {
       dialect_ = ServerDialect::SQLite;
       utf8_ = true;
@@ -314,14 +307,14 @@ class OdbcEngine : public Engine {
 
   void Durable(const std::string& schema) {
     auto mode = Direct("PRAGMA \"" + schema + "\".journal_mode=WAL");
-    if (mode.empty() || mode[0].empty() || Upper(mode[0][0]) != "WAL")
+    if (mode.empty() || mode[0].empty() || AsciiUpperCase(mode[0][0]) != "WAL")
       throw EDatabaseError("Cannot switch database \"" + schema + "\" to WAL mode");
     Direct("PRAGMA \"" + schema + "\".synchronous=FULL");
   }
 
   // Attaches another database of the same folder on first use (SQLite sources).
   void EnsureAttached(const std::string& name) {
-    std::string key = Upper(name);
+    std::string key = AsciiUpperCase(name);
     if (std::find(attached_.begin(), attached_.end(), key) != attached_.end()) return;
     for (unsigned char c : name) {
       bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -546,10 +539,10 @@ OdbcTarget OdbcTargetFromAdo(const ConnectionString& cs) {
   std::string driver = ReadRegistryString(RegistryRoot::LocalMachine, "Software\\QZR\\Orvane", "OdbcDriver");
   driver = Trim(driver);
   if (driver.empty()) driver = "FreeTDS";
-  bool freeTds = Upper(driver).find("FREETDS") != std::string::npos;
+  bool freeTds = AsciiUpperCase(driver).find("FREETDS") != std::string::npos;
   std::string server = cs.Get("Data Source");
   std::string database = cs.Get("Initial Catalog");
-  if (Upper(driver).find("SQLITE") != std::string::npos) {
+  if (AsciiUpperCase(driver).find("SQLITE") != std::string::npos) {
     std::error_code ec;
     if (!fs::is_regular_file(database, ec))
       throw EDatabaseError("Database \"" + database + "\" does not exist on this server");

@@ -1,4 +1,5 @@
 #include "db/SqlServerAdapter.h"
+#include "platform/Text.h"
 
 #include <optional>
 
@@ -19,13 +20,6 @@ bool IsNameStart(unsigned char c) {
 }
 bool IsNameChar(unsigned char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '$'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return out;
-}
 
 // Splits a statement into tokens; concatenating their texts gives the input back.
 std::vector<Token> Tokenize(std::string_view s) {
@@ -100,7 +94,7 @@ std::vector<Token> Tokenize(std::string_view s) {
 
 bool IsNameTok(const Token& t) { return t.kind == Tok::Name || t.kind == Tok::QuotedName; }
 bool IsPunct(const Token& t, char c) { return t.kind == Tok::Punct && t.text.size() == 1 && t.text[0] == c; }
-bool IsWord(const Token& t, std::string_view upper) { return t.kind == Tok::Name && Upper(t.text) == upper; }
+bool IsWord(const Token& t, std::string_view upper) { return t.kind == Tok::Name && AsciiUpperCase(t.text) == upper; }
 
 // The bare text of a name token ([x] and "x" without their quotes).
 std::string BareName(const Token& t) {
@@ -133,7 +127,7 @@ class Rewriter {
 
   void NoteDatabase(const std::string& name) {
     for (const auto& d : result_.databases)
-      if (Upper(d) == Upper(name)) return;
+      if (AsciiUpperCase(d) == AsciiUpperCase(name)) return;
     result_.databases.push_back(name);
   }
 
@@ -208,7 +202,7 @@ class Rewriter {
         continue;
       }
       if (tok.kind == Tok::Name) {
-        std::string up = Upper(tok.text);
+        std::string up = AsciiUpperCase(tok.text);
         if (up == "SELECT") {
           finishItem();
           emit(tok.text, true);
@@ -283,7 +277,7 @@ class Rewriter {
     }
     if (tok.kind != Tok::Name) return tok.text;
 
-    std::string up = Upper(tok.text);
+    std::string up = AsciiUpperCase(tok.text);
     if (up == "@@VERSION") return "('SQLite ' || sqlite_version())";
     size_t p = NextSignificant(i + 1, e);
     bool call = p < e && IsPunct(t_[p], '(');
@@ -303,7 +297,7 @@ class Rewriter {
       size_t type = NextSignificant(p + 1, m);
       size_t comma = NextSignificant(type + 1, m);
       if (type < m && t_[type].kind == Tok::Name && comma < m && IsPunct(t_[comma], ',')) {
-        std::string ty = Upper(t_[type].text);
+        std::string ty = AsciiUpperCase(t_[type].text);
         if (ty == "INT" || ty == "INTEGER" || ty == "SMALLINT" || ty == "TINYINT" || ty == "BIGINT") {
           next = m + 1;
           std::string inner = Level(comma + 1, m);
@@ -326,10 +320,10 @@ class Rewriter {
 SqlServerAdapter::SqlServerAdapter(std::vector<std::string> ownNames) : ownNames_(std::move(ownNames)) {}
 
 bool SqlServerAdapter::IsOwnName(std::string_view name) const {
-  std::string up = Upper(name);
+  std::string up = AsciiUpperCase(name);
   if (up == "MAIN") return true;
   for (const auto& n : ownNames_)
-    if (!n.empty() && Upper(n) == up) return true;
+    if (!n.empty() && AsciiUpperCase(n) == up) return true;
   return false;
 }
 

@@ -27,13 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return out;
-}
-
 // Message text of SQLite (UTF-8) in the system code page.
 AnsiString ToAnsiMessage(std::string_view utf8) {
   try {
@@ -56,9 +49,9 @@ std::optional<fs::path> FindDatabaseFile(const fs::path& folder, const std::stri
   fs::path exact = folder / (name + ".db");
   std::error_code ec;
   if (fs::is_regular_file(exact, ec)) return exact;
-  std::string wanted = Upper(name + ".db");
+  std::string wanted = AsciiUpperCase(name + ".db");
   for (const auto& entry : fs::directory_iterator(folder, ec))
-    if (entry.is_regular_file(ec) && Upper(entry.path().filename().string()) == wanted) return entry.path();
+    if (entry.is_regular_file(ec) && AsciiUpperCase(entry.path().filename().string()) == wanted) return entry.path();
   return std::nullopt;
 }
 
@@ -131,7 +124,7 @@ enum class ColumnKind { ByValue, Integer, Float };
 
 ColumnKind KindOfDeclType(const char* decl) {
   if (!decl) return ColumnKind::ByValue;
-  std::string t = Upper(decl);
+  std::string t = AsciiUpperCase(decl);
   if (t.find("INT") != std::string::npos) return ColumnKind::Integer;
   for (const char* k : {"NUMERIC", "DECIMAL", "REAL", "FLOA", "DOUB", "MONEY"})
     if (t.find(k) != std::string::npos) return ColumnKind::Float;
@@ -335,7 +328,7 @@ class SqliteEngine : public Engine {
     std::string sql = "PRAGMA \"" + schema + "\".journal_mode=WAL";
     std::string mode;
     if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-      mode = Upper(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+      mode = AsciiUpperCase(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
     std::string err = sqlite3_errmsg(db_);
     sqlite3_finalize(stmt);
     if (mode != "WAL")
@@ -360,7 +353,7 @@ class SqliteEngine : public Engine {
   void EnsureAttached(const std::string& name) {
     // The schema name as the UTF-8 statement texts spell it.
     const std::string schema = ToUtf8(name, "database name");
-    const std::string key = Upper(schema);
+    const std::string key = AsciiUpperCase(schema);
     for (const auto& a : attached_)
       if (a == key) return;
     if (!IsSafeDatabaseName(name)) throw EDatabaseError("Invalid database name: " + name);

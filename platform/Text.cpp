@@ -232,6 +232,13 @@ AnsiString UpperCase(std::string_view s) { return ShiftLetters(s, 'a', 'A' - 'a'
 
 AnsiString LowerCase(std::string_view s) { return ShiftLetters(s, 'A', 'a' - 'A'); }
 
+std::string AsciiUpperCase(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return out;
+}
+
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {

@@ -53,6 +53,10 @@ AnsiString TrimLeft(std::string_view s);
 AnsiString TrimRight(std::string_view s);
 AnsiString UpperCase(std::string_view s);  // ASCII letters only; DBCS bytes untouched
 AnsiString LowerCase(std::string_view s);
+// Every ASCII letter in upper case, whatever the code page: for texts that are
+// not in the system code page (UTF-8 statements, file and driver names, registry
+// paths, which must not ask for the code page themselves).
+std::string AsciiUpperCase(std::string_view s);
 bool SameText(std::string_view a, std::string_view b);  // ASCII case-insensitive equality
 
 // Position of the first occurrence of needle in hay that does not start on the

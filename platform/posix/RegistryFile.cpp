@@ -7,6 +7,7 @@
 // without "]" leaves no key current until the next good header, a value line
 // without a closing quote or "=" is ignored, stray bytes are kept as they are.
 #include "platform/Registry.h"
+#include "platform/Text.h"
 
 #include <sys/stat.h>
 
@@ -47,15 +48,6 @@ const char* RootName(RegistryRoot root) {
   return "";
 }
 
-// Not UpperCase of Text.h: that one asks for the system code page, which is
-// read from this registry (and would wait for the cache lock held here).
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return out;
-}
-
 // "ROOT\A\B" in upper case, empty components dropped.
 std::string NormalisePath(RegistryRoot root, std::string_view path) {
   std::string out = RootName(root);
@@ -64,7 +56,7 @@ std::string NormalisePath(RegistryRoot root, std::string_view path) {
     size_t end = path.find('\\', pos);
     if (end == std::string_view::npos) end = path.size();
     std::string_view part = path.substr(pos, end - pos);
-    if (!part.empty()) out += "\\" + Upper(part);
+    if (!part.empty()) out += "\\" + AsciiUpperCase(part);
     pos = end + 1;
   }
   return out;
@@ -186,7 +178,7 @@ void ParseValue(std::string_view line, KeyValues& values) {
     size_t p = 0;
     if (!ReadQuoted(data, p, value.text)) return;
     value.kind = ValueKind::String;
-  } else if (data.size() > 6 && Upper(data.substr(0, 6)) == "DWORD:") {
+  } else if (data.size() > 6 && AsciiUpperCase(data.substr(0, 6)) == "DWORD:") {
     std::string_view hex = TrimView(data.substr(6));
     if (hex.empty() || hex.size() > 8) return;
     uint32_t v = 0;
@@ -204,7 +196,7 @@ void ParseValue(std::string_view line, KeyValues& values) {
   } else {
     return;
   }
-  values[Upper(name)] = std::move(value);
+  values[AsciiUpperCase(name)] = std::move(value);
 }
 
 std::shared_ptr<const Snapshot> Parse(std::string content) {
@@ -298,7 +290,7 @@ std::shared_ptr<const Snapshot> Current() {
 }  // namespace
 
 std::optional<RegistryRoot> RegistryRootFromName(std::string_view name) {
-  std::string u = Upper(TrimView(name));
+  std::string u = AsciiUpperCase(TrimView(name));
   if (u == "HKEY_CLASSES_ROOT" || u == "HKCR") return RegistryRoot::ClassesRoot;
   if (u == "HKEY_CURRENT_USER" || u == "HKCU") return RegistryRoot::CurrentUser;
   if (u == "HKEY_LOCAL_MACHINE" || u == "HKLM") return RegistryRoot::LocalMachine;
@@ -333,7 +325,7 @@ void TRegistryKey::Close() { impl_.reset(); }
 bool TRegistryKey::ReadString(std::string_view name, AnsiString& value) const {
   value.clear();
   if (!impl_) return false;
-  auto it = impl_->values->find(Upper(name));
+  auto it = impl_->values->find(AsciiUpperCase(name));
   if (it == impl_->values->end()) return false;
   value = it->second.text;
   return true;
@@ -341,13 +333,13 @@ bool TRegistryKey::ReadString(std::string_view name, AnsiString& value) const {
 
 std::optional<uint32_t> TRegistryKey::ReadDword(std::string_view name) const {
   if (!impl_) return std::nullopt;
-  auto it = impl_->values->find(Upper(name));
+  auto it = impl_->values->find(AsciiUpperCase(name));
   if (it == impl_->values->end() || it->second.kind != ValueKind::Dword) return std::nullopt;
   return it->second.dword;
 }
 
 bool TRegistryKey::ValueExists(std::string_view name) const {
-  return impl_ && impl_->values->count(Upper(name)) > 0;
+  return impl_ && impl_->values->count(AsciiUpperCase(name)) > 0;
 }
 
 std::string RegistryFilePath() { return CurrentPath(); }

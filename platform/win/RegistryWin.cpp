@@ -1,5 +1,6 @@
 // Registry on Windows: the machine's own registry, read only.
 #include "platform/Registry.h"
+#include "platform/Text.h"
 
 #include <windows.h>
 
@@ -18,13 +19,6 @@ HKEY RootHandle(RegistryRoot root) {
   return HKEY_LOCAL_MACHINE;
 }
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return out;
-}
-
 }  // namespace
 
 struct TRegistryKey::Impl {
@@ -35,7 +29,7 @@ struct TRegistryKey::Impl {
 };
 
 std::optional<RegistryRoot> RegistryRootFromName(std::string_view name) {
-  std::string u = Upper(name);
+  std::string u = AsciiUpperCase(name);
   if (u == "HKEY_CLASSES_ROOT" || u == "HKCR") return RegistryRoot::ClassesRoot;
   if (u == "HKEY_CURRENT_USER" || u == "HKCU") return RegistryRoot::CurrentUser;
   if (u == "HKEY_LOCAL_MACHINE" || u == "HKLM") return RegistryRoot::LocalMachine;
