@@ -24,6 +24,8 @@ class TdmKpvx42 : public TdmBatch {
   void BeforeBatch() override;
   bool BeforeOneBatch() override;
   void DoOneBatch() override;
+  // The tables, system values and master rows a run needs.
+  void CheckSetup() override;
 
   // ---- Voucher lines ------------------------------------------------------------
   // Values derived from the account of a line; all empty for an unknown account.
@@ -66,6 +68,8 @@ class TdmKpvx42 : public TdmBatch {
   TBatchQuery selectACTMA;
   TBatchQuery selectMOCTL;
   TBatchQuery selectACPMA;
+  // Only when the host asks for the documents of each record.
+  TBatchQuery SelectVoucherFigures;
 
   // ---- Run state, in declaration order ------------------------------------------------
   Variant ReceiptTypeRange;
@@ -128,6 +132,10 @@ class TdmKpvx42 : public TdmBatch {
                   const AnsiString& summary, const AnsiString& currencySwitch, const AnsiString& project,
                   const AnsiString& tb012);
   void LineLimitReached();
+  // The voucher of the current row as the transaction has it, for the host.
+  void ReportVoucher(const AnsiString& voucherType, const AnsiString& voucherNo);
+  // A warning when the run's voucher type has no number log row at all.
+  void WarnUnknownVoucherType();
   void Exec(TBatchQuery& query, const Variant& values);
 
   ResolvedAccount resolved_;

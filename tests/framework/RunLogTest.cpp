@@ -18,7 +18,8 @@ const std::string kRule(69, '=');
 std::string Page(const std::string& dateTime, const std::vector<std::string>& runLines, const std::string& result,
                  const std::string& homePage) {
   std::vector<std::string> lines = {
-      "<HTML>", "<BODY>", "<BODY BGCOLOR=\"#FFFFFF\" TEXT=\"#0000FF\" BACKGROUND=\"rightbg.gif\">", "<FONT SIZE=3>",
+      "<HTML>", "<HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=GBK\"></HEAD>", "<BODY>",
+      "<BODY BGCOLOR=\"#FFFFFF\" TEXT=\"#0000FF\" BACKGROUND=\"rightbg.gif\">", "<FONT SIZE=3>",
       "<PRE>", "LogFile of FwTest User :USER1 DateTime: " + dateTime, kRule};
   lines.insert(lines.end(), runLines.begin(), runLines.end());
   std::vector<std::string> tail = {
