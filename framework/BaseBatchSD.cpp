@@ -198,6 +198,7 @@ void TdmBatch::FinishRun(const AnsiString& userFieldNote) {
   } catch (...) {
     // the connection is closed by now; closing undid the preview's work
   }
+  Events.RunEnded(CommitCount, RollbackCount);
 }
 
 // A run on DB2 has no statement forms; a database name that is not a plain

@@ -121,6 +121,10 @@ void TRunEvents::RunStopped(int recordsLeft) {
   Tell(ev::kRunStopped, {Variant(static_cast<int32_t>(recordsLeft))});
 }
 
+void TRunEvents::RunEnded(int commitCount, int rollbackCount) {
+  Tell(ev::kRunEnded, {Variant(static_cast<int32_t>(commitCount)), Variant(static_cast<int32_t>(rollbackCount))});
+}
+
 void TRunEvents::Problem(const AnsiString& subject, const AnsiString& message) {
   Tell(ev::kProblem, {Variant(subject), Variant(message)});
 }

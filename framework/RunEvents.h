@@ -46,6 +46,7 @@ class TRunEvents {
   void RunStarted(const AnsiString& batchId, const AnsiString& runLogFile);
   void RecordsSelected(int count);
   void RunStopped(int recordsLeft);
+  void RunEnded(int commitCount, int rollbackCount);
   void Problem(const AnsiString& subject, const AnsiString& message);
   // Told to the host and written to the daily log.
   void Refused(const AnsiString& check, const AnsiString& message);

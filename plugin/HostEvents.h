@@ -21,6 +21,8 @@
 //                          [kind, type, number, lines, debit, credit,
 //                          header totals (an array)]
 //   RunStopped(recordsLeft)           the loop ended early on StopRequested
+//   RunEnded(commitCount, rollbackCount)  the framework's own counts, at the
+//                          clean-up (also of a single-step job)
 //   Problem(subject, message)         one finding of the set-up check
 #pragma once
 
@@ -37,6 +39,7 @@ inline constexpr const char* kRunStarted = "RunStarted";
 inline constexpr const char* kRecordsSelected = "RecordsSelected";
 inline constexpr const char* kRecordDone = "RecordDone";
 inline constexpr const char* kRunStopped = "RunStopped";
+inline constexpr const char* kRunEnded = "RunEnded";
 inline constexpr const char* kProblem = "Problem";
 
 inline constexpr const char* kModeRun = "run";
