@@ -7,12 +7,12 @@
 // without "]" leaves no key current until the next good header, a value line
 // without a closing quote or "=" is ignored, stray bytes are kept as they are.
 #include "platform/Registry.h"
+#include "platform/Files.h"
 #include "platform/Text.h"
 
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <mutex>
 
@@ -35,7 +35,7 @@ struct Snapshot {
 };
 
 // Files beyond this size are read only up to it; nothing sane is that large.
-constexpr std::streamsize kMaxFileBytes = 64 * 1024 * 1024;
+constexpr size_t kMaxFileBytes = 64 * 1024 * 1024;
 
 const char* RootName(RegistryRoot root) {
   switch (root) {
@@ -268,17 +268,8 @@ std::shared_ptr<const Snapshot> Current() {
                    st.st_size == cache.size)))
     return cache.snapshot;
   std::shared_ptr<const Snapshot> snap = std::make_shared<Snapshot>();
-  if (exists) {
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-      std::string content;
-      std::streamsize want = st.st_size < kMaxFileBytes ? static_cast<std::streamsize>(st.st_size) : kMaxFileBytes;
-      content.resize(static_cast<size_t>(want));
-      in.read(content.data(), want);
-      content.resize(static_cast<size_t>(in.gcount()));
-      snap = Parse(std::move(content));
-    }
-  }
+  std::string content;
+  if (exists && ReadRegularFile(path, kMaxFileBytes, content)) snap = Parse(std::move(content));
   cache.path = path;
   cache.exists = exists;
   cache.mtime = exists ? st.st_mtim : timespec{};
