@@ -41,16 +41,6 @@ AnsiString BuildSummary(const AnsiString& layout, const SummaryPieces& p) {
   return Trim(out);
 }
 
-bool IsLeadByte(unsigned char byte, int codePage) {
-  switch (codePage) {
-    case 936:
-    case 950:
-      return byte >= 0x81 && byte <= 0xFE;
-    default:
-      return false;
-  }
-}
-
 // Walks the characters up to the limit, so that a lead byte at the limit is
 // told apart from a trail byte there.
 AnsiString CutSummary(const AnsiString& text, int codePage) {

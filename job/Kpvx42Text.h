@@ -29,7 +29,6 @@ AnsiString BuildSummary(const AnsiString& layout, const SummaryPieces& pieces);
 // character of the given code page.
 inline constexpr size_t kSummaryLimit = 255;
 AnsiString CutSummary(const AnsiString& text, int codePage);
-bool IsLeadByte(unsigned char byte, int codePage);
 
 // Voucher and line numbers: "%.4d" (five or more digits written in full).
 AnsiString NumberText(int number);

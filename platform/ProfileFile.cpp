@@ -12,13 +12,9 @@ namespace {
 // Files beyond this size are read only up to it; profile files are a few kilobytes.
 constexpr size_t kMaxFileBytes = 16 * 1024 * 1024;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
+// Blanks around names and values are spaces and tabs (and the rarer white
+// space); any other byte, a control character included, belongs to the text.
+std::string_view TrimBlanks(std::string_view s) { return TrimView(s, " \t\r\v\f"); }
 
 }  // namespace
 
