@@ -168,6 +168,7 @@ endfunction()
 
 # One pkg-config file per edition: its controller library first, then every
 # framework library in link order, the outside libraries through Requires.
+# `sanitize` (of the caller) holds the sanitizer flags of a sanitizer build.
 function(_orv_write_pc name description root definitions exported modules)
   set(libs "-Wl,--undefined=GetSvrController")
   set(ordered)
@@ -189,7 +190,7 @@ function(_orv_write_pc name description root definitions exported modules)
   if(CMAKE_DL_LIBS)
     string(APPEND libs " -l${CMAKE_DL_LIBS}")
   endif()
-  set(ORV_PC_LIBS "${libs} -pthread")
+  set(ORV_PC_LIBS "${libs} -pthread${sanitize}")
   set(ORV_PC_CFLAGS "${definitions}")
   set(ORV_PC_REQUIRES "${modules}")
   configure_file(${PROJECT_SOURCE_DIR}/cmake/orvane.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/${name}.pc @ONLY)
