@@ -1,6 +1,7 @@
 #include "PendingReceiptsSD.h"
 
 #include <charconv>
+#include <stdexcept>
 #include <string>
 
 #include "config/StrFuncs.h"
@@ -59,6 +60,9 @@ void TdmPendingReceipts::PrepareBatch() {
   orv::AddCondition(sql, "TK003", dates_, condition, 1);
   sql += " ORDER BY TK001, TK002 ";
   SetQuerySQL(qryMain, sql);
+  // The vendor's short name, one look-up per receipt with the vendor bound as a parameter.
+  SetQuerySQL(qryOther, " SELECT MA002 FROM $$PURMA WHERE MA001=:MA001 ");
+  vendorParams_ = Variant::CreateArray({orv::ArrayBound{0, 0}});
   KeyFields = "TK001,TK002";  // a row without its key is skipped
   LoopMode = true;
   prepared_ = true;
@@ -82,16 +86,26 @@ void TdmPendingReceipts::AfterBatch() {
   AddResultMessage("Pending receipts: " + std::to_string(listed_));
 }
 
-// "5901-26120000001 20261201 V001 NTD 232.00": type-number, date, vendor,
-// currency, amount with tax in that currency.
+// The short name of a vendor; empty for a vendor the company does not know.
+AnsiString TdmPendingReceipts::VendorName(const AnsiString& vendor) {
+  vendorParams_.At(0) = Variant(vendor);
+  if (!ExecQuery(qryOther, vendorParams_)) throw std::runtime_error("PendingReceipts: vendor look-up unbound");
+  AnsiString name = qryOther.Eof() ? AnsiString() : qryOther.FieldByName("MA002").AsString();
+  qryOther.Close();
+  return name;
+}
+
+// "5901-26120000001 20261201 V001 华东精工 NTD 232.00": type-number, date,
+// vendor and its name, currency, amount with tax in that currency.
 AnsiString TdmPendingReceipts::ReceiptLine() {
   auto text = [this](const char* name) { return qryMain.FieldByName(name).AsString(); };
   auto number = [this](const char* name) {
     orv::db::TField& field = qryMain.FieldByName(name);
     return field.IsNull() ? 0.0 : field.AsFloat();
   };
-  return text("TK001") + "-" + text("TK002") + " " + text("TK003") + " " + text("TK004") + " " + text("TK006") +
-         " " + Amount(number("TK017") + number("TK019"));
+  const AnsiString vendor = text("TK004");
+  return text("TK001") + "-" + text("TK002") + " " + text("TK003") + " " + vendor + " " + VendorName(vendor) +
+         " " + text("TK006") + " " + Amount(number("TK017") + number("TK019"));
 }
 
 }  // namespace pending

@@ -24,6 +24,9 @@ class TdmPendingReceipts : public orv::TdmBatch {
   orv::AnsiString ReceiptLine();
 
  private:
+  orv::AnsiString VendorName(const orv::AnsiString& vendor);
+
+  orv::Variant vendorParams_;  // the parameter of the vendor look-up on qryOther
   orv::Variant types_;
   orv::Variant numbers_;
   orv::Variant dates_;

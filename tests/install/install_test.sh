@@ -96,6 +96,11 @@ sqlite3 "$db" "INSERT INTO MOCTK (TK001, TK002, TK003, TK004, TK006, TK017, TK01
   ('5901', '26129000003', '20261217', 'V001', 'NTD', 300, 15, 'N', 'N', 1);"
 before=$(sqlite3 "$db" .dump | sha256sum)
 
+# The receipt lines of a run log (in the system code page, GB) as UTF-8.
+lines() {
+  iconv -f GBK -t UTF-8 "$1" | tr -d '\r' | grep -E '^[0-9]{4}-[0-9]+ ' || true
+}
+
 run() {  # run PLUGIN TAG OPTIONS
   ORVANE_REGISTRY=$demo/registry.reg "$prefix/bin/batchhost" run --plugin "$1" \
     --company DEMO --queue PR --user DS --tag "$2" --options "$3"
@@ -107,9 +112,9 @@ grep -qxF 'Result text: Pending receipts: 2; Commits: 0 Records, RollBacks: 0 Re
   fail "run T1 result: $out"
 log=$demo/log/PRT1.htm
 [ -f "$log" ] || fail "no run log $log"
-listed=$(grep -E '^[0-9]{4}-[0-9]+ ' "$log" | tr -d '\r' || true)
-expected='5901-26129000002 20261216 V001 NTD 200.50
-5902-26129000001 20261215 V002 USD 105.00'
+listed=$(lines "$log")
+expected='5901-26129000002 20261216 V001 华东精工 NTD 200.50
+5902-26129000001 20261215 V002 Pacific Tools USD 105.00'
 [ "$listed" = "$expected" ] || fail "run log T1 lists: $listed"
 grep -q '^LogFile of PendingReceipts User :DS ' "$log" || fail "run log T1 header"
 [ "$(sqlite3 "$db" .dump | sha256sum)" = "$before" ] || fail "the listing changed the company database"
@@ -118,13 +123,13 @@ grep -q '^LogFile of PendingReceipts User :DS ' "$log" || fail "run log T1 heade
 out=$(run "$viaPc" T2 '["", "5902", "", "", "", ""]') || fail "run T2: $out"
 grep -qxF 'Result text: Pending receipts: 1; Commits: 0 Records, RollBacks: 0 Records; ' <<<"$out" ||
   fail "run T2 result: $out"
-listed=$(grep -E '^[0-9]{4}-[0-9]+ ' "$demo/log/PRT2.htm" | tr -d '\r' || true)
-[ "$listed" = '5902-26129000001 20261215 V002 USD 105.00' ] || fail "run log T2 lists: $listed"
+listed=$(lines "$demo/log/PRT2.htm")
+[ "$listed" = '5902-26129000001 20261215 V002 Pacific Tools USD 105.00' ] || fail "run log T2 lists: $listed"
 
 # With every confirmed receipt posted, nothing is listed and the framework says so.
 sqlite3 "$db" "UPDATE MOCTK SET TK025='Y' WHERE TK021='Y';"
 out=$(run "$viaCMake" T3 '["", "", "", "", "", ""]') || fail "run T3: $out"
 grep -qxF 'Result text: 无符合的信息!!; Commits: 0 Records, RollBacks: 0 Records; ' <<<"$out" ||
   fail "run T3 result: $out"
-if grep -qE '^[0-9]{4}-[0-9]+ ' "$demo/log/PRT3.htm"; then fail "run log T3 lists receipts"; fi
+[ -z "$(lines "$demo/log/PRT3.htm")" ] || fail "run log T3 lists: $(lines "$demo/log/PRT3.htm")"
 echo "installed package, example job through CMake and pkg-config: OK"
