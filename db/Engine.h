@@ -2,7 +2,9 @@
 // part of the public interface; callers use QzADO.h.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,9 @@ class Engine {
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
   virtual ServerDialect Dialect() const = 0;
+  // A number that changes whenever another session commits to the database,
+  // where the engine can tell cheaply; empty where it cannot.
+  virtual std::optional<int64_t> ForeignChangeMark() { return std::nullopt; }
 };
 
 // Engine factories (one file each). The connection string and the password

@@ -108,6 +108,10 @@ ServerDialect TQzADOConnection::Dialect() const {
   return engine_ ? engine_->Dialect() : ServerDialect::Unknown;
 }
 
+std::optional<int64_t> TQzADOConnection::ForeignChangeMark() {
+  return engine_ ? engine_->ForeignChangeMark() : std::nullopt;
+}
+
 Engine& TQzADOConnection::engine() {
   if (!engine_) throw EDatabaseError(name_ + ": the connection is not open");
   return *engine_;

@@ -2,7 +2,9 @@
 // SQLite engine (Data Source=sqlite:<folder>) or ODBC (everything else).
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -60,6 +62,9 @@ class TQzADOConnection {
   bool InTransaction() const { return inTransaction_; }
 
   ServerDialect Dialect() const;
+  // Changes whenever another session committed to the database since the last
+  // call; empty when the engine cannot tell (ODBC) or the connection is closed.
+  std::optional<int64_t> ForeignChangeMark();
   Engine& engine();  // raises EDatabaseError when not connected
 
  protected:

@@ -384,6 +384,28 @@ class SqliteEngine : public Engine {
   }
   ServerDialect Dialect() const override { return ServerDialect::SQLite; }
 
+  // PRAGMA data_version of main and of every attached database: one of them
+  // changes exactly when another connection committed to that file. The mark
+  // counts the calls that saw a change. A database with triggers can change
+  // through this connection's own statements in ways the caller does not
+  // know of: no mark then.
+  std::optional<int64_t> ForeignChangeMark() override {
+    std::vector<std::string> schemas{"main"};
+    for (const auto& a : attachedSchemas_) schemas.push_back(a);
+    std::vector<int64_t> versions;
+    for (const auto& schema : schemas) {
+      auto value = SingleInteger("PRAGMA \"" + schema + "\".data_version");
+      auto triggers = SingleInteger("SELECT COUNT(*) FROM \"" + schema + "\".sqlite_master WHERE type='trigger'");
+      if (!value || !triggers || *triggers != 0) return std::nullopt;
+      versions.push_back(*value);
+    }
+    if (versions != dataVersions_) {
+      dataVersions_ = std::move(versions);
+      ++changeMark_;
+    }
+    return changeMark_;
+  }
+
  private:
   void Exec(const std::string& sql) {
     char* err = nullptr;
@@ -392,6 +414,18 @@ class SqliteEngine : public Engine {
       sqlite3_free(err);
       throw EDatabaseError(ToAnsiMessage(msg));
     }
+  }
+
+  std::optional<int64_t> SingleInteger(const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(stmt);
+      return std::nullopt;
+    }
+    std::optional<int64_t> value;
+    if (sqlite3_step(stmt) == SQLITE_ROW) value = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return value;
   }
 
   // WAL journal and full sync for one schema; an attached file keeps its own
@@ -455,6 +489,7 @@ class SqliteEngine : public Engine {
       throw;
     }
     attached_.push_back(key);
+    attachedSchemas_.push_back(schema);
   }
 
   fs::path folder_;
@@ -463,6 +498,9 @@ class SqliteEngine : public Engine {
   std::vector<std::string> attached_;
   TextCodec codec_;
   StatementCache cache_;
+  std::vector<std::string> attachedSchemas_;  // as the statements spell them
+  std::vector<int64_t> dataVersions_;
+  int64_t changeMark_ = 0;
 };
 
 }  // namespace
