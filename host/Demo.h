@@ -13,6 +13,7 @@ struct DemoOptions {
   std::filesystem::path dir;
   int receipts = 20;
   bool quiet = false;             // one line of figures instead of the tables
+  bool noRun = false;             // write the installation and stop
   std::filesystem::path plugin;   // KPVX42S.so
   std::filesystem::path brivo;    // BrivoS.so
 };

@@ -25,7 +25,7 @@ const char* const kUsage =
     "usage: batchhost run --plugin FILE --params FILE.json\n"
     "       batchhost run --plugin FILE --company ID [--queue Q] [--user U] [--options JSON]\n"
     "                     [--database NAME] [--tag T]\n"
-    "       batchhost demo [--dir DIR] [--receipts N] [--quiet]\n";
+    "       batchhost demo [--dir DIR] [--receipts N] [--quiet] [--no-run]\n";
 
 int Usage(const std::string& problem) {
   std::cerr << "batchhost: " << problem << "\n" << kUsage;
@@ -108,6 +108,8 @@ int DemoCommand(const std::vector<std::string>& args) {
       if (used != value.size() || options.receipts < 0) return Usage("--receipts needs a number >= 0, not " + value);
     } else if (args[i] == "--quiet") {
       options.quiet = true;
+    } else if (args[i] == "--no-run") {
+      options.noRun = true;
     } else {
       return Usage("unknown option " + args[i]);
     }
