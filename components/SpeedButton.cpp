@@ -40,6 +40,8 @@ void TSpeedButton::UpdateIcon() {
     icon.addPixmap(WithoutColour(normal, transparent), QIcon::Normal);
     if (numGlyphs_ >= 2)
       icon.addPixmap(WithoutColour(StripImage(glyph_, 1, numGlyphs_), transparent), QIcon::Disabled);
+    if (numGlyphs_ >= 4)  // the fourth image shows the button held down
+      icon.addPixmap(WithoutColour(StripImage(glyph_, 3, numGlyphs_), transparent), QIcon::Normal, QIcon::On);
     setIconSize(normal.size());
   }
   setIcon(icon);

@@ -1,7 +1,7 @@
 // The glyphs of DiRadA5.so, drawn as character pictures: one character per
-// pixel, one string per row. Every image is 16 x 16; a glyph with two images
-// (normal, disabled) is 32 wide. The bottom-left pixel of each glyph is the
-// background, which the buttons leave out when they draw it.
+// pixel, one string per row. Every image is 16 x 16; a glyph with several
+// images (normal, disabled, pressed, down) is 32 or 64 wide. The bottom-left
+// pixel of each glyph is the background, which the buttons leave out.
 //
 // Colours: the 16 colours of the classic palette, by letter:
 //   . background (fuchsia)  k black   w white    s silver   d grey
@@ -13,8 +13,9 @@ namespace orv::dirada5 {
 
 const std::vector<GlyphArt>& GlyphTable() {
   // 1 OK, 2 cancel, 3 add, 4 clear all (with its disabled look), 5 save,
-  // 7 find, 8 open a selection window, 9 date, 45 up, 46 down, 47 delete one,
-  // 48 filter.
+  // 7 find, 8 open a selection window, 9 date, 10 refresh (the four looks of a
+  // speed button: normal, disabled, pressed, down), 45 up, 46 down, 47 delete
+  // one, 48 filter.
   static const std::vector<GlyphArt> table = {
     {1, {
         "................",
@@ -159,6 +160,24 @@ const std::vector<GlyphArt>& GlyphTable() {
         ".kkkkkkkkkkkkkk.",
         "................",
         "................",
+    }},
+    {10, {
+        "................................................................",
+        "......gggg............dddd............................tttt......",
+        "....gg....gg........dd.wwwdd...........gggg.........tt....tt....",
+        "...g........g......d.ww....wd........gg....gg......t........t...",
+        "..g..........g....d.w........d......g........g....t..........t..",
+        "..g.........ggg...dw........ddd....g..........g...t.........ttt.",
+        ".g.........ggggg.d.w.......ddddd...g.........ggg.t.........ttttt",
+        ".g..........ggg..dw.........dddw..g.........gggg.t..........ttt.",
+        ".ggg.........g...ddd.........dww..g..........ggg.ttt.........t..",
+        "ggggg.........g.ddddd.........d...ggg.........g.ttttt.........t.",
+        ".ggg..........g..dddww........dw.ggggg.........g.ttt..........t.",
+        "..g..........g....dww........d.w..ggg..........g..t..........t..",
+        "..g.........g.....dw........d.w....g..........g...t.........t...",
+        "...g......gg.......d......dd.w.....g.........g.....t......tt....",
+        "....gggggg..........dddddd.ww.......g......gg.......tttttt......",
+        ".....................wwwwww..........gggggg.....................",
     }},
     {45, {
         "................",
