@@ -535,15 +535,19 @@ void TdmBatch::RunRecordLoop() {
         Events.BeginRecord(CommitCount, RollbackCount);
         RecordKey(finished + 1, keyNames, keyValues);
         if (HasEmptyKey(qryMain, KeyFields)) {
-          Events.FinishRecord(keyNames, keyValues, CommitCount, RollbackCount, "a key column (" + KeyFields + ") is empty");
+          Events.FinishRecord(keyNames, keyValues, CommitCount, RollbackCount, true,
+                              "a key column (" + KeyFields + ") is empty");
           ++finished;
           qryMain.Next();
           continue;
         }
+        bool declined = false;
         try {
           if (BeforeOneBatch()) {
             ExecOneBatch();
             AfterOneBatch();
+          } else {
+            declined = true;
           }
         } catch (...) {
           WriteLog("BeforeOneBatch or AfterOneBatch Error!!");
@@ -553,7 +557,8 @@ void TdmBatch::RunRecordLoop() {
           Events.HookFailed(reason, busy);
         }
         if (AdvanceRecord) {
-          Events.FinishRecord(keyNames, keyValues, CommitCount, RollbackCount, "turned away by BeforeOneBatch");
+          Events.FinishRecord(keyNames, keyValues, CommitCount, RollbackCount, declined,
+                              "turned away by BeforeOneBatch");
           ++finished;
           qryMain.Next();
         }

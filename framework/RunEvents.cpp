@@ -167,7 +167,8 @@ void TRunEvents::AddDocument(TDocumentFigures figures) {
 
 TRunEvents::Outcome TRunEvents::FinishRecord(const std::vector<AnsiString>& keyNames,
                                              const std::vector<AnsiString>& keyValues, int commitCount,
-                                             int rollbackCount, const AnsiString& declinedReason) {
+                                             int rollbackCount, bool declined,
+                                             const AnsiString& declinedReason) {
   Outcome outcome = Outcome::Skipped;
   AnsiString reason;
   switch (state_) {
@@ -191,6 +192,8 @@ TRunEvents::Outcome TRunEvents::FinishRecord(const std::vector<AnsiString>& keyN
       } else if (!hookFailure_.empty()) {
         outcome = hookBusy_ ? Outcome::Skipped : Outcome::RolledBack;
         reason = hookFailure_;
+      } else if (!declined) {
+        outcome = Outcome::Committed;  // handled without a transaction of its own (a listing)
       } else {
         reason = !reason_.empty() ? reason_ : declinedReason;
       }

@@ -63,9 +63,11 @@ class TRunEvents {
   void SetReason(const AnsiString& reason) { reason_ = reason; }
   void AddDocument(TDocumentFigures figures);
   // Decides the record's outcome (the counts tell it when the hooks left no
-  // state), writes the reason to the daily log and tells the host.
+  // state; a record handled without any transaction counts as committed, a
+  // declined one as skipped), writes the reason to the daily log and tells
+  // the host.
   Outcome FinishRecord(const std::vector<AnsiString>& keyNames, const std::vector<AnsiString>& keyValues,
-                       int commitCount, int rollbackCount, const AnsiString& declinedReason);
+                       int commitCount, int rollbackCount, bool declined, const AnsiString& declinedReason);
 
   // What starts each daily log line of this run: job, queue and run tag.
   void SetRunKey(const AnsiString& batchId, const AnsiString& queueId, const AnsiString& runTag);

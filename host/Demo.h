@@ -7,6 +7,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "platform/Edition.h"
+
 namespace orv::host {
 
 struct DemoOptions {
@@ -15,7 +17,11 @@ struct DemoOptions {
   bool quiet = false;             // one line of figures instead of the tables
   bool preview = false;           // undo every record's work at the end
   std::string reportFile;         // the run report; empty: none
-  std::filesystem::path plugin;   // KPVX42S.so
+  // Bde: the BDE edition's plug-in, its alias an ODBC data source of the
+  // demo folder's own odbc.ini/odbcinst.ini (ODBCINI, ODBCSYSINI).
+  Edition edition = Edition::Ado;
+  bool noRun = false;             // write the installation and stop
+  std::filesystem::path plugin;   // KPVX42S.so of that edition
   std::filesystem::path brivo;    // BrivoS.so
 };
 
@@ -28,5 +34,8 @@ int RunDemo(const DemoOptions& options, std::ostream& out, std::ostream& err);
 // it does not exist yet, so that a second run works on what the first one left.
 // Returns true when the database was created.
 bool WriteDemoInstallation(const DemoOptions& options);
+
+// The data source the BDE edition's demo connects through.
+inline constexpr const char* kDemoDataSource = "Vantor";
 
 }  // namespace orv::host

@@ -19,6 +19,7 @@ namespace {
 
 const char* const kDemoUsage =
     "usage: batchhost demo [--dir DIR] [--receipts N] [--quiet] [--report FILE.json] [--preview]\n"
+    "                      [--edition ado|bde] [--no-run]\n"
     "Writes a demo installation into DIR (a new temporary folder when not given; a folder that\n"
     "holds one already is reused as it is) and runs the voucher-draft job on it.\n";
 
@@ -48,6 +49,13 @@ int DemoCommand(const std::vector<std::string>& args) {
       } else if (name == "--quiet") {
         reader.NoValue();
         options.quiet = true;
+      } else if (name == "--edition") {
+        const std::string value = reader.Value("ado or bde");
+        if (value != "ado" && value != "bde") throw EUsageError("--edition needs ado or bde");
+        options.edition = value == "bde" ? Edition::Bde : Edition::Ado;
+      } else if (name == "--no-run") {
+        reader.NoValue();
+        options.noRun = true;
       } else if (name == "--preview") {
         reader.NoValue();
         options.preview = true;
@@ -74,7 +82,7 @@ int DemoCommand(const std::vector<std::string>& args) {
   }
   options.dir = fs::absolute(options.dir);
   const fs::path libDir = fs::path(HostFolder()) / ".." / "lib";
-  options.plugin = fs::weakly_canonical(libDir / "KPVX42S.so");
+  options.plugin = fs::weakly_canonical(libDir / (options.edition == Edition::Bde ? "bde" : ".") / "KPVX42S.so");
   options.brivo = fs::weakly_canonical(libDir / "BrivoS.so");
   return RunDemo(options, std::cout, std::cerr);
 }

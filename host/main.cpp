@@ -19,6 +19,7 @@ using namespace orv::host;
 const char* const kUsage =
     "usage: batchhost run --plugin FILE (--params FILE.json | --company ID ...) [--report FILE.json] [--preview]\n"
     "       batchhost demo [--dir DIR] [--receipts N] [--quiet] [--report FILE.json] [--preview]\n"
+    "                      [--edition ado|bde] [--no-run]\n"
     "       batchhost check --plugin FILE [--company ID]\n"
     "       batchhost --version | --help | COMMAND --help\n";
 

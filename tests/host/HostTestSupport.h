@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/HostFolder.h"
 
@@ -37,9 +39,13 @@ inline std::string Quote(const std::string& s) {
   return out + "'";
 }
 
-inline Outcome RunBatchhost(const std::string& args) {
+// `env` adds variables to batchhost's environment.
+inline Outcome RunBatchhost(const std::string& args,
+                            const std::vector<std::pair<std::string, std::string>>& env = {}) {
   Outcome o;
-  std::string command = Quote(BatchhostPath().string()) + " " + args + " 2>&1";
+  std::string command;
+  for (const auto& [name, value] : env) command += name + "=" + Quote(value) + " ";
+  command += Quote(BatchhostPath().string()) + " " + args + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return o;
   std::array<char, 4096> buf;
