@@ -1,6 +1,7 @@
 #include "framework/BaseBatchSD.h"
 
 #include <exception>
+#include <vector>
 
 #include "config/OrvaneINI.h"
 #include "framework/BaseBatchSDU.h"
@@ -49,6 +50,43 @@ namespace {
 const char kDb2Refused[] = "DB2 Database Is Not Supported, Batch Not Run !!";
 const char kBadDatabaseName[] = "Invalid DataBaseName, Batch Not Run !!";
 
+bool HasControlByte(const AnsiString& text) {
+  for (unsigned char c : text)
+    if (c < 0x20 || c == 0x7F) return true;
+  return false;
+}
+
+// The first text in the run options (at any depth) that holds a control
+// byte, as a path "[2][1]"; empty when none. A NUL would cut the statement
+// text the option is written into, CR and LF split it into lines. The one
+// exception: the one-character marker (code 4 or 5) of a range- or
+// list-marked array, in its first element. Walked without recursion, so no
+// nesting depth can exhaust the stack.
+AnsiString ControlBytePath(const Variant& options) {
+  struct Item {
+    const Variant* value;
+    AnsiString path;
+    bool first;  // the first element of its array
+  };
+  std::vector<Item> pending{{&options, "", false}};
+  while (!pending.empty()) {
+    Item item = std::move(pending.back());
+    pending.pop_back();
+    const Variant& v = *item.value;
+    if (v.IsArray()) {
+      if (v.DimCount() != 1) continue;
+      for (int i = v.HighBound(1); i >= v.LowBound(1); --i)
+        pending.push_back({&v.At(i), item.path + "[" + std::to_string(i) + "]", i == v.LowBound(1)});
+      continue;
+    }
+    if (v.Type() != VarType::String) continue;
+    const AnsiString& text = v.AsString();
+    if (item.first && (text == "\x04" || text == "\x05")) continue;
+    if (HasControlByte(text)) return item.path;
+  }
+  return {};
+}
+
 }  // namespace
 
 // The run template: reset, parameters, setup chain, run mode, clean-up. An
@@ -74,7 +112,9 @@ void TdmBatch::Execute(const Variant& params) {
   SetCompany(params.At(1).AsString());
   UserID = params.At(2).AsString();
   RunOptions = params.At(3);
-  DatabaseName = params.At(4).AsString();
+  // Trimmed, unlike the other identifiers: it qualifies every table, and a
+  // blank at either end would refuse the run or break each statement.
+  DatabaseName = Trim(params.At(4).AsString());
   RunTag = params.At(5).AsString();
 
   // 3.
@@ -152,15 +192,24 @@ void TdmBatch::FinishRun(const AnsiString& userFieldNote) {
 }
 
 // A run on DB2 has no statement forms; a database name that is not a plain
-// name would change what every qualified statement does. Neither reaches a
-// statement: the reason is the run's result and the connection is closed.
+// name would change what every qualified statement does; a control byte in a
+// run option or in the user or company (both written into statements as
+// literals) would cut or split the statement text. None reaches a statement:
+// the reason is the run's result and the connection is closed.
 bool TdmBatch::RefuseRun() {
-  const char* reason = nullptr;
+  AnsiString reason;
+  AnsiString optionPath;
   if (DBKind == 2)
     reason = kDb2Refused;
   else if (!IsPlainDatabaseName(DatabaseName))
     reason = kBadDatabaseName;
-  if (reason == nullptr) return false;
+  else if (HasControlByte(UserID))
+    reason = "Control Character In UserID, Batch Not Run !!";
+  else if (HasControlByte(CompanyID))
+    reason = "Control Character In CompanyID, Batch Not Run !!";
+  else if (!(optionPath = ControlBytePath(RunOptions)).empty())
+    reason = "Control Character In RunOptions" + optionPath + ", Batch Not Run !!";
+  if (reason.empty()) return false;
   AddResultMessage(reason);
   try {
     dbBatch.SetConnected(false);
