@@ -99,6 +99,7 @@ void TdmBatch::Execute(const Variant& params) {
   CountCommits = false;
   CommitCount = 0;
   RollbackCount = 0;
+  RecordReason.clear();
   AddResultMessage("");
   LoopMode = true;
   KeyFields.clear();
@@ -470,23 +471,62 @@ bool TdmBatch::HasEmptyKey(TBatchQuery& query, const AnsiString& names) {
 
 namespace {
 
-void RollbackQuietly(TBatchConnection& connection) {
+AnsiString MessageOf(const std::exception_ptr& failure) {
   try {
-    connection.Rollback();
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    return e.what();
   } catch (...) {
+    return "unknown error";
   }
 }
 
 }  // namespace
 
+// Rolls the record's transaction back and keeps the reason. A rollback that
+// fails has dropped the session, so nothing of the record can be committed
+// later; the session is opened anew and the loop goes on with the next record
+// of its main query, which a dropped session leaves open.
+void TdmBatch::RollbackRecord(const AnsiString& cause) {
+  RecordReason = cause;
+  try {
+    dbBatch.Rollback();
+  } catch (...) {
+    RecordReason += (RecordReason.empty() ? "" : "; ") + AnsiString("the rollback failed: ") +
+                    MessageOf(std::current_exception());
+  }
+  if (!dbBatch.Connected()) ReopenSession();
+}
+
+// Connects again and compiles every prepared statement before the next
+// transaction begins (a statement naming another database cannot be compiled
+// inside one).
+void TdmBatch::ReopenSession() {
+  try {
+    dbBatch.SetConnected(true);
+    for (TBatchQuery* query : queries_)
+      if (query->Prepared()) query->Prepare();
+    RecordReason += "; the session was opened anew";
+  } catch (...) {
+    RecordReason += "; the session could not be opened anew: " + MessageOf(std::current_exception());
+  }
+}
+
 // One transaction around DoOneBatch. A failure rolls back and is counted; the
 // exception stays here. The job's ErrorFlag rolls back without counting.
+// RecordReason tells why the record did not commit (empty after a commit).
 void TdmBatch::ExecOneBatch() {
-  dbBatch.StartTransaction();
+  RecordReason.clear();
+  try {
+    dbBatch.StartTransaction();
+  } catch (...) {
+    RecordReason = MessageOf(std::current_exception());  // a lock held elsewhere: "database is locked"
+    throw;
+  }
   try {
     DoOneBatch();
     if (ErrorFlag) {
-      RollbackQuietly(dbBatch);
+      RollbackRecord("ErrorFlag set by the job");
       ErrorFlag = false;
     } else {
       dbBatch.Commit();
@@ -496,7 +536,7 @@ void TdmBatch::ExecOneBatch() {
       }
     }
   } catch (...) {
-    RollbackQuietly(dbBatch);
+    RollbackRecord(MessageOf(std::current_exception()));
     ErrorFlag = false;  // a flag set before the failure must not roll back the next record
     ++RollbackCount;
     WriteLog("RollBack !!");
@@ -505,11 +545,17 @@ void TdmBatch::ExecOneBatch() {
 
 // ExecOneBatch for the single step: every commit counts; false after a failure.
 bool TdmBatch::ExecSingleBatch() {
-  dbBatch.StartTransaction();
+  RecordReason.clear();
+  try {
+    dbBatch.StartTransaction();
+  } catch (...) {
+    RecordReason = MessageOf(std::current_exception());
+    throw;
+  }
   try {
     DoSingleBatch();
     if (ErrorFlag) {
-      RollbackQuietly(dbBatch);
+      RollbackRecord("ErrorFlag set by the job");
       ErrorFlag = false;
     } else {
       dbBatch.Commit();
@@ -517,7 +563,7 @@ bool TdmBatch::ExecSingleBatch() {
       WriteLog("Commit !!");
     }
   } catch (...) {
-    RollbackQuietly(dbBatch);
+    RollbackRecord(MessageOf(std::current_exception()));
     ErrorFlag = false;
     ++RollbackCount;
     WriteLog("RollBack !!");

@@ -523,8 +523,11 @@ TEST(FailedRollback, DropsTheSessionWithTheTransactionsWork) {
   EXPECT_THROW(conn.Rollback(), EDatabaseError);
   EXPECT_FALSE(conn.InTransaction());
   EXPECT_FALSE(conn.Connected());
-  EXPECT_FALSE(sel.Active());
   EXPECT_EQ(inst.Count("CMSNO"), 0);
+  // An open query keeps its rows: they need no session.
+  ASSERT_TRUE(sel.Active());
+  EXPECT_EQ(sel.FieldByName("N").AsInteger(), 1);
+  sel.Close();
 
   conn.SetConnected(true);
   EXPECT_EQ(conn.opened, 2);
