@@ -5,6 +5,9 @@
 #include "framework/BaseBatchSD.h"
 #include "framework/RunLog.h"
 #include "framework/SubBatch.h"
+#ifndef ORV_EDITION_BDE
+#include "diagnostics/QZDownLoadNewFileU.h"
+#endif
 #include "platform/Edition.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -392,18 +395,42 @@ void TdmBatch::ShowOperatorMessage(const AnsiString& text) {
 
 // ---- Sub-batch plug-ins ------------------------------------------------------
 
-AnsiString TdmBatch::FindSubBatch(const AnsiString& name) const {
-  if (!WorkDLLPaths) return {};
+bool TdmBatch::FindSubBatch(const AnsiString& name, AnsiString& path) {
+  path.clear();
+  if (!WorkDLLPaths || WorkDLLPaths->Empty()) return false;
+  const AnsiString file = SubBatchFileName(name);
+#ifdef ORV_EDITION_BDE
   for (const AnsiString& folder : WorkDLLPaths->Lines()) {
-    AnsiString path = folder + SubBatchFileName(name);
-    if (FileExists(path)) return path;
+    if (FileExists(folder + file)) {
+      path = folder + file;
+      return true;
+    }
   }
-  return {};
+  return false;
+#else
+  AnsiString message;  // the update's reason is not used here
+  const AnsiString* fallback = nullptr;
+  for (const AnsiString& folder : WorkDLLPaths->Lines()) {
+    const AnsiString candidate = folder + file;
+    if (FileExists(candidate) && CheckAndUpdateFile(candidate, message, dbBatch)) {
+      path = candidate;
+      return true;
+    }
+    if (fallback == nullptr && UpperCase(folder).find("S_PKG") != AnsiString::npos) fallback = &folder;
+  }
+  // A plug-in that exists only on the central share is fetched into the
+  // fallback folder.
+  if (fallback == nullptr) fallback = &WorkDLLPaths->Lines().front();
+  const AnsiString candidate = *fallback + file;
+  if (!CheckAndUpdateFile(candidate, message, dbBatch)) return false;
+  path = candidate;
+  return true;
+#endif
 }
 
 bool TdmBatch::LoadSubBatch(const AnsiString& name, std::unique_ptr<TBTSvr>& plugin) {
-  const AnsiString path = FindSubBatch(name);
-  if (path.empty()) return false;
+  AnsiString path;
+  if (!FindSubBatch(name, path)) return false;
   std::unique_ptr<TBTSvr> loaded = TBTSvr::Load(path);
   if (!loaded) return false;
   plugin = std::move(loaded);

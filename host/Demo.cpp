@@ -137,6 +137,27 @@ Variant DemoParams(const std::string& runTag) {
                            Variant(kDemoCompany), Variant(runTag)});
 }
 
+// The SQLite ODBC driver: its full path where the system keeps it, else its
+// name for the driver manager to find.
+std::string SqliteOdbcDriver() {
+  for (const char* dir : {"/usr/lib/x86_64-linux-gnu/odbc", "/usr/lib/aarch64-linux-gnu/odbc", "/usr/lib/odbc",
+                          "/usr/lib64", "/usr/local/lib/odbc", "/usr/local/lib"}) {
+    const fs::path file = fs::path(dir) / "libsqlite3odbc.so";
+    std::error_code ec;
+    if (fs::exists(file, ec)) return file.string();
+  }
+  return "libsqlite3odbc.so";
+}
+
+// The BDE edition reaches its company through an alias: a data source of the
+// demo folder's own ODBC files, so that no system file changes.
+void WriteOdbcFiles(const fs::path& dir) {
+  WriteFile(dir / "odbcinst.ini", "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" + SqliteOdbcDriver() + "\n");
+  WriteFile(dir / "odbc.ini", "[" + std::string(kDemoDataSource) + "]\nDriver=SQLite3\nDatabase=" +
+                                  (dir / "data" / (std::string(kDemoCompany) + ".db")).string() +
+                                  "\nTimeout=30000\n");
+}
+
 }  // namespace
 
 bool WriteDemoInstallation(const DemoOptions& o) {
@@ -155,10 +176,12 @@ bool WriteDemoInstallation(const DemoOptions& o) {
             "MainUserName=sa\r\n"
             "MainDBType=MSSQL\r\n"
             "MainDBName=" + std::string(kDemoCompany) + "\r\n"
-            "MainServerName=sqlite:" + (dir / "data").string() + "\r\n"
+            "MainServerName=sqlite:" + (dir / "data").string() + "\r\n" +
+            (o.edition == Edition::Bde ? "MainAlias=" + std::string(kDemoDataSource) + "\r\n" : std::string()) +
             "[BATCH Setting]\r\n"
             "BATCHPath=" + (dir / "log").string() + "/\r\n");
   WriteFile(dir / "BrivoS.ini", DemoBrivoIni());
+  if (o.edition == Edition::Bde) WriteOdbcFiles(dir);
 
   const fs::path dbFile = dir / "data" / (std::string(kDemoCompany) + ".db");
   if (fs::exists(dbFile)) return false;
@@ -181,7 +204,16 @@ int RunDemo(const DemoOptions& o, std::ostream& out, std::ostream& err) {
     return 2;
   }
   const fs::path dbFile = o.dir / "data" / (std::string(kDemoCompany) + ".db");
+  if (o.noRun) {
+    out << "Demo installation in " << o.dir.string() << (created ? " written" : " kept as it was")
+        << "; the job was not run.\n";
+    return 0;
+  }
   setenv("ORVANE_REGISTRY", (o.dir / "registry.reg").c_str(), 1);
+  if (o.edition == Edition::Bde) {
+    setenv("ODBCINI", (o.dir / "odbc.ini").c_str(), 1);
+    setenv("ODBCSYSINI", o.dir.c_str(), 1);
+  }
 
   std::set<std::pair<std::string, std::string>> before;
   try {
@@ -227,6 +259,8 @@ int RunDemo(const DemoOptions& o, std::ostream& out, std::ostream& err) {
   }
 
   out << (created ? "Demo installation written to " : "Demo installation reused in ") << o.dir.string() << "\n";
+  if (o.edition == Edition::Bde)
+    out << "BDE edition: " << o.plugin.string() << " through the ODBC data source " << kDemoDataSource << "\n";
   if (outcome.raised) {
     out << "The run raised: " << outcome.error << "\n";
   }
