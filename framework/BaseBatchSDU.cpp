@@ -232,6 +232,7 @@ AnsiString HtmlCharsetName(int codePage) {
 
 void TdmBatch::OpenLog() {
   if (!HtmlLogOn) return;
+  if (!LogDir.empty()) SweepStaleSpillFiles(std::filesystem::path(LogDir));
   LogLines = std::make_unique<TRunLog>(std::filesystem::path(LogDir));
   LogLines->Add("<HTML>");
   LogLines->Add("<HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=" +
