@@ -556,9 +556,15 @@ TEST(OperatorCheck, DemoInstallationPassesAndEachBreakageIsNamed) {
     SCOPED_TRACE(c.name);
     DemoDir dir;
     ASSERT_EQ(RunBatchhost("demo --dir " + Quote(dir.path.string()) + " --receipts 1 --quiet").exitCode, 0);
-    const std::string env = c.breakIt(dir.path);
-    const std::string command = "env " + (env.empty() ? "ORVANE_REGISTRY=" + Quote((dir.path / "registry.reg").string()) + " " : env) +
-                                Quote(BatchhostPath().string()) + " check --plugin " + Quote(Plugin().string());
+    std::string env = c.breakIt(dir.path);
+    if (env.empty()) env = "ORVANE_REGISTRY=" + Quote((dir.path / "registry.reg").string()) + " ";
+    // Without its profile a run connects with the defaults, through the ODBC
+    // driver, which keeps allocations past its unloading (LeakSanitizer).
+    if (!fs::exists(dir.path / "OrvaneS.ini") || ReadText(dir.path / "registry.reg").find("/nonexistent") !=
+                                                     std::string::npos)
+      env += "ASAN_OPTIONS=detect_leaks=0 ";
+    const std::string command =
+        "env " + env + Quote(BatchhostPath().string()) + " check --plugin " + Quote(Plugin().string());
     Outcome o;
     {
       FILE* pipe = popen((command + " 2>&1").c_str(), "r");
