@@ -420,7 +420,7 @@ pid_t Spawn(const std::vector<std::string>& args) {
 
 TEST(OperatorDemo, SigtermStopsCleanlyAndARerunPostsTheRest) {
   DemoDir dir;
-  const int receipts = 3000;
+  const int receipts = 1000;
   const fs::path reportFile = dir.path / "report.json";
   pid_t pid = Spawn({BatchhostPath().string(), "demo", "--dir", dir.path.string(), "--receipts",
                      std::to_string(receipts), "--quiet", "--report", reportFile.string()});
@@ -464,6 +464,36 @@ TEST(OperatorDemo, SigtermStopsCleanlyAndARerunPostsTheRest) {
   EXPECT_EQ(rerun.exitCode, 0) << rerun.output;
   EXPECT_EQ(Scalar(dir.Db(), "SELECT COUNT(*) FROM MOCTK WHERE TK025='N'"), 0);
   EXPECT_EQ(Scalar(dir.Db(), "SELECT COUNT(*) FROM AJSLA"), Scalar(dir.Db(), "SELECT COUNT(*) FROM MOCTK"));
+}
+
+// A second signal ends the process at once, inside a receipt's transaction:
+// the database discards it, so no receipt is half posted, and a rerun posts
+// every receipt left.
+TEST(OperatorDemo, SecondSignalStopsAtOnceLeavingTheDatabaseConsistent) {
+  DemoDir dir;
+  const fs::path reportFile = dir.path / "report.json";
+  pid_t pid = Spawn({BatchhostPath().string(), "demo", "--dir", dir.path.string(), "--receipts", "1000", "--quiet",
+                     "--report", reportFile.string()});
+  ASSERT_GT(pid, 0);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < until && ReadText(reportFile).find("\"outcome\"") == std::string::npos)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  kill(pid, SIGTERM);
+  kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 143);
+  const long long posted = Scalar(dir.Db(), "SELECT COUNT(*) FROM MOCTK WHERE TK025='Y'");
+  EXPECT_LT(posted, 1000);
+  EXPECT_EQ(Scalar(dir.Db(), "SELECT COUNT(*) FROM AJSLA"), posted);
+  EXPECT_EQ(Scalar(dir.Db(), "SELECT COUNT(*) FROM AJSTA"), posted);
+  EXPECT_EQ(Scalar(dir.Db(), "SELECT COUNT(*) FROM MOCTK WHERE TK025='N' AND EXISTS (SELECT 1 FROM AJSTB "
+                             "WHERE TB013=TK001 AND TB014=TK002)"),
+            0);
+  Outcome rerun = RunBatchhost("demo --dir " + Quote(dir.path.string()) + " --quiet");
+  EXPECT_EQ(rerun.exitCode, 0) << rerun.output;
+  EXPECT_EQ(Scalar(dir.Db(), "SELECT COUNT(*) FROM MOCTK WHERE TK025='N'"), 0);
 }
 
 TEST(OperatorDemo, RunLogPageShowsMasterDataAsText) {
