@@ -21,7 +21,7 @@ class TfrmStatus;            // ui/StatusForm.h
 class TBTSvr;                // framework/SubBatch.h
 class TRunLog;               // framework/RunLog.h
 class TOrvaneIniS;           // config/OrvaneINI.h
-class TDLLBaseSvrController; // plugin/DLLBaseSvrCtrller.h
+class TDLLBaseSvrController; // platform/PluginInterface.h
 
 // BackendRequest bits.
 enum : uint8_t {
