@@ -96,9 +96,10 @@ class TdmBatch {
   // Single-step mode (LoopMode false): the whole run's work, between
   // BeforeBatch and AfterBatch, outside any transaction. Default: nothing.
   virtual void SingleBatch();
-  // Setup chain, after CheckSession: check the job's run options; false
-  // skips the job's preparation (no page is opened) and the run mode then
-  // finds no statement. Default: true.
+  // Setup chain, after CheckSession: check the job's run options. False (or
+  // a failed CheckSession) skips StartCaseTxnManager, OpenLog and
+  // PrepareBatch; the run mode still runs on whatever qryMain holds (on SQL
+  // Server the version query of CheckSession). Default: true.
   virtual bool CheckParams();
   // Stores a statement text in a query and prepares it; INSERT and UPDATE
   // texts get the audit columns (when AddAuditColumns). Values belong in
