@@ -20,6 +20,7 @@
 #include "platform/Paths.h"
 #include "platform/TestFiles.h"
 #include "platform/Text.h"
+#include "support/DailyLogTail.h"
 #include "support/Installation.h"
 #include "support/ZipArchive.h"
 
@@ -30,24 +31,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kSwitchKey = "HKEY_LOCAL_MACHINE\\Software\\HVRS\\Relvana";
 constexpr const char* kStampOfShare = "20260101000000";  // newer than every local file made here
-
-// The daily log's text written after construction (the file is shared by
-// every test of this executable, so tests look for their own lines).
-class DailyLogTail {
- public:
-  DailyLogTail()
-      : file_(HostFolder() + "/Log/" + DailyLogFileName("QZDownLoadNewFileU", "D", NowOle())),
-        start_(ReadAll(file_).size()) {}
-  std::string Text() const {
-    std::string all = ReadAll(file_);
-    return all.size() > start_ ? all.substr(start_) : std::string();
-  }
-  bool HasLine(const std::string& text) const { return Text().find("] " + text + "\r\n") != std::string::npos; }
-
- private:
-  std::string file_;
-  size_t start_;
-};
 
 // An installation with the update switched on, a trusted key, a local
 // plug-in folder, a share folder and a temporary folder of its own.
