@@ -20,8 +20,6 @@ namespace orv {
 
 namespace {
 
-bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-
 // The position of needle in hay, never on the second byte of a double-byte
 // character; npos when absent.
 size_t Find(const AnsiString& hay, std::string_view needle) { return FindAnsi(hay, needle); }
@@ -57,22 +55,6 @@ AnsiString SqlVersionOf(const AnsiString& versionText) {
   return "8.0";
 }
 
-AnsiString QuoteSqlValue(const AnsiString& value) {
-  AnsiString out;
-  out.reserve(value.size());
-  for (size_t i = 0; i < value.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(value[i]);
-    if (IsLeadByte(c) && i + 1 < value.size()) {
-      out += value[i];
-      out += value[++i];
-      continue;
-    }
-    out += value[i];
-    if (c == '\'') out += '\'';
-  }
-  return out;
-}
-
 AnsiString FirstWordUpper(const AnsiString& sql) {
   AnsiString s = Trim(sql);
   size_t end = s.find(' ');
@@ -81,16 +63,16 @@ AnsiString FirstWordUpper(const AnsiString& sql) {
 
 AnsiString AddAuditColumns(const AnsiString& sql, const TAuditValues& values) {
   const AnsiString s = Trim(sql);
-  const AnsiString company = QuoteSqlValue(values.company);
-  const AnsiString user = QuoteSqlValue(values.user);
-  const AnsiString date = QuoteSqlValue(values.date);
+  const AnsiString company = QuotedSqlText(values.company);
+  const AnsiString user = QuotedSqlText(values.user);
+  const AnsiString date = QuotedSqlText(values.date);
   if (FirstWordUpper(s).find("UPDATE") != AnsiString::npos) {
     size_t set = Find(s, " SET ");
     if (set == AnsiString::npos) return s;
     const AnsiString head = s.substr(0, set);
     const AnsiString tail = s.substr(set + 5);
     const AnsiString table = SecondWord(head);
-    AnsiString out = head + " SET COMPANY='" + company + "', MODIFIER='" + user + "', MODI_DATE='" + date + "', ";
+    AnsiString out = head + " SET COMPANY=" + company + ", MODIFIER=" + user + ", MODI_DATE=" + date + ", ";
     if (values.dbKind == 1)
       out += " FLAG=MOD(" + table + ".FLAG+1,1000), ";
     else
@@ -101,8 +83,7 @@ AnsiString AddAuditColumns(const AnsiString& sql, const TAuditValues& values) {
   if (close == AnsiString::npos) return s;
   const AnsiString head = s.substr(0, close) + ",COMPANY,CREATOR,USR_GROUP,CREATE_DATE,FLAG)";
   const AnsiString rest = s.substr(close + 1);
-  const AnsiString auditValues =
-      ",'" + company + "','" + user + "','" + QuoteSqlValue(values.group) + "','" + date + "',1";
+  const AnsiString auditValues = "," + company + "," + user + "," + QuotedSqlText(values.group) + "," + date + ",1";
   AnsiString middle, tail;
   size_t from = Find(rest, "FROM");
   if (from != AnsiString::npos) {
@@ -117,12 +98,16 @@ AnsiString AddAuditColumns(const AnsiString& sql, const TAuditValues& values) {
   return head + middle + tail;
 }
 
+// A lead byte keeps the next byte only when that is a trail byte of the
+// system code page, so a separator after a stray lead byte is still replaced.
 AnsiString SafeFileNamePart(const AnsiString& text) {
+  const int codePage = SystemCodePage();
   AnsiString out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    if (IsLeadByte(c) && i + 1 < text.size()) {
+    if (IsLeadByte(c, codePage) && i + 1 < text.size() &&
+        IsTrailByte(static_cast<unsigned char>(text[i + 1]), codePage)) {
       out += text[i];
       out += text[++i];
     } else if (c == '/' || c == '\\' || c < 0x20) {
@@ -136,12 +121,12 @@ AnsiString SafeFileNamePart(const AnsiString& text) {
 }
 
 bool IsPlainDatabaseName(const AnsiString& name) {
+  const int codePage = SystemCodePage();
   for (size_t i = 0; i < name.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(name[i]);
-    if (IsLeadByte(c)) {
-      if (i + 1 >= name.size()) return false;
-      unsigned char trail = static_cast<unsigned char>(name[++i]);
-      if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return false;
+    if (IsLeadByte(c, codePage)) {
+      if (i + 1 >= name.size() || !IsTrailByte(static_cast<unsigned char>(name[i + 1]), codePage)) return false;
+      ++i;
       continue;
     }
     bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
