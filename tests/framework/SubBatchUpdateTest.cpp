@@ -86,7 +86,7 @@ TEST_F(SubBatchUpdate, NewerSignedVersionIsFetchedAndLoaded) {
   PlaceOld();
   Publish();
   EXPECT_NE(Run().find("Sub: Sub-batch version 2"), std::string::npos);
-  EXPECT_EQ(ReadAll(LocalFile()), ReadAll(ORV_SUBV2_SO));
+  EXPECT_TRUE(ReadAll(LocalFile()) == ReadAll(ORV_SUBV2_SO));
   EXPECT_NE(Run().find("Sub: Sub-batch version 2"), std::string::npos);  // current now
 }
 
@@ -118,7 +118,7 @@ TEST_F(SubBatchUpdate, FailedUpdatesLeaveTheOldFileUntouched) {
     DailyLogTail log;
     // The update check fails, so no folder offers the plug-in.
     EXPECT_NE(Run().find("Sub-batch not loaded"), std::string::npos);
-    EXPECT_EQ(ReadAll(local), ReadAll(ORV_SUBV1_SO));
+    EXPECT_TRUE(ReadAll(local) == ReadAll(ORV_SUBV1_SO));
     EXPECT_TRUE(log.Mentions("] " + c.logged)) << log.Text();
     EXPECT_FALSE(fs::exists(inst_.Dir() / "SUBS.so"));
     EXPECT_FALSE(fs::exists(Folder("S_PKG") + "SUBS.so"));
@@ -143,14 +143,14 @@ TEST_F(SubBatchUpdate, NothingToUpdateLoadsTheLocalCopy) {
     SCOPED_TRACE(c.name);
     c.prepare();
     EXPECT_NE(Run().find("Sub: Sub-batch version 1"), std::string::npos);
-    EXPECT_EQ(ReadAll(LocalFile()), ReadAll(ORV_SUBV1_SO));
+    EXPECT_TRUE(ReadAll(LocalFile()) == ReadAll(ORV_SUBV1_SO));
   }
 }
 
 TEST_F(SubBatchUpdate, PluginOnlyOnTheShareIsFetchedIntoTheFallbackFolder) {
   Publish();
   EXPECT_NE(Run().find("Sub: Sub-batch version 2"), std::string::npos);
-  EXPECT_EQ(ReadAll(LocalFile("S_PKG")), ReadAll(ORV_SUBV2_SO));  // the folder whose name holds S_PKG
+  EXPECT_TRUE(ReadAll(LocalFile("S_PKG")) == ReadAll(ORV_SUBV2_SO));  // the folder whose name holds S_PKG
   EXPECT_FALSE(fs::exists(LocalFile("first")));
 }
 
@@ -164,7 +164,7 @@ TEST_F(SubBatchUpdate, MissingDownloadLibrary) {
   DailyLogTail log;
   EXPECT_NE(Run(alone).find("Sub-batch not loaded"), std::string::npos);
   EXPECT_TRUE(log.HasLine("function QzDownLoad.CompareFileToDown not found!"));
-  EXPECT_EQ(ReadAll(LocalFile()), ReadAll(ORV_SUBV1_SO));
+  EXPECT_TRUE(ReadAll(LocalFile()) == ReadAll(ORV_SUBV1_SO));
 }
 
 TEST_F(SubBatchUpdate, BdeEditionLoadsWithoutUpdating) {
@@ -172,7 +172,7 @@ TEST_F(SubBatchUpdate, BdeEditionLoadsWithoutUpdating) {
   PlaceOld();
   Publish();
   EXPECT_NE(Run(ORV_SUBCALLER_BDE_SO).find("Sub: Sub-batch version 1"), std::string::npos);
-  EXPECT_EQ(ReadAll(LocalFile()), ReadAll(ORV_SUBV1_SO));
+  EXPECT_TRUE(ReadAll(LocalFile()) == ReadAll(ORV_SUBV1_SO));
   fs::remove(LocalFile());  // only on the share: the BDE edition does not fetch it
   EXPECT_NE(Run(ORV_SUBCALLER_BDE_SO).find("Sub-batch not loaded"), std::string::npos);
   EXPECT_FALSE(fs::exists(LocalFile("S_PKG")));
