@@ -172,7 +172,6 @@ void TQZForm::showEvent(QShowEvent* event) {
 void TQZForm::Show() {
   showError_ = nullptr;
   show();
-  raise();
   if (showError_) {
     std::exception_ptr error = showError_;
     showError_ = nullptr;

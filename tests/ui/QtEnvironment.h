@@ -6,7 +6,11 @@
 #include <QString>
 #include <QWidget>
 #include <filesystem>
+#include <ostream>
 #include <string>
+
+// Qt texts in test messages as UTF-8.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace orv::test {
 
