@@ -18,6 +18,7 @@
 #include "platform/Variant.h"
 #include "plugin/DLLBaseSvrCtrller.h"
 #include "support/Installation.h"
+#include "tests/job/PluginRun.h"
 #include "tests/db/DbTestSupport.h"
 
 namespace orv {
@@ -26,24 +27,15 @@ namespace {
 namespace fs = std::filesystem;
 using test::Installation;
 
-fs::path BuildDir() {
-  const char* dir = std::getenv("ORV_BUILD_DIR");
-  return dir && *dir ? fs::path(dir) : fs::path(HostFolder()).parent_path();
-}
+using test::BuildDir;
+using test::RunResult;
 
-// A plug-in file loaded once for the whole program, as the batch server does.
-TGetSvrController ExportOf(const fs::path& file) {
-  std::string error;
-  LibraryHandle lib = LoadLibrary(file.string(), &error);
-  if (!lib) return nullptr;
-  return reinterpret_cast<TGetSvrController>(GetProcAddress(lib, kGetSvrControllerName));
-}
 TGetSvrController BdeExport() {
-  static TGetSvrController get = ExportOf(BuildDir() / "lib" / "bde" / "KPVX42S.so");
+  static TGetSvrController get = test::PluginExport(BuildDir() / "lib" / "bde" / "KPVX42S.so");
   return get;
 }
 TGetSvrController AdoExport() {
-  static TGetSvrController get = ExportOf(BuildDir() / "lib" / "KPVX42S.so");
+  static TGetSvrController get = test::PluginExport(BuildDir() / "lib" / "KPVX42S.so");
   return get;
 }
 
@@ -55,12 +47,6 @@ Variant Marked(const std::string& marker, const std::vector<std::string>& values
   for (const std::string& v : values) items.emplace_back(v);
   return Variant::ArrayOf(items);
 }
-
-struct RunResult {
-  bool raised = false;
-  std::string error;
-  std::string text;  // system code page
-};
 
 // The page's text as a reader sees it, whether or not the writer escaped it.
 std::string PageText(std::string page) {
@@ -145,18 +131,7 @@ class Kpvx42BdeJob : public ::testing::Test {
                                         Variant("T17")});
     Variant params = Variant::ArrayOf({Variant("Q1"), Variant(inst.Company()), Variant("U1"), options,
                                        Variant(inst.Company()), Variant("T1")});
-    std::unique_ptr<TDLLBaseSvrController> owned(reused ? nullptr : BdeExport()());
-    TDLLBaseSvrController* controller = reused ? reused : owned.get();
-    RunResult r;
-    try {
-      controller->Execute(params);
-    } catch (const std::exception& e) {
-      r.raised = true;
-      r.error = e.what();
-    }
-    r.text = WideToAnsi(controller->GetResultText());
-    if (!reused) controller->ReleaseBatch();
-    return r;
+    return test::RunOnce(BdeExport(), params, reused);
   }
   std::string RunLog() const {
     std::ifstream in(inst.LogDir() / "Q1T1.htm", std::ios::binary);
@@ -529,12 +504,9 @@ TEST(Kpvx42BothEditions, LoadedSideBySideEachRunsItsOwnJob) {
     Variant options = Variant::ArrayOf({Variant(""), Variant(""), Variant(""), Variant(""), Variant(""),
                                         Variant::ArrayOf({Variant("0")}), Variant("JV"), Variant("20261231"),
                                         Variant("T17")});
-    std::unique_ptr<TDLLBaseSvrController> controller(get());
-    controller->Execute(Variant::ArrayOf({Variant("Q1"), Variant(inst.Company()), Variant("U1"), options,
-                                          Variant(inst.Company()), Variant("T1")}));
-    std::string text = WideToAnsi(controller->GetResultText());
-    controller->ReleaseBatch();
-    return text;
+    return test::RunOnce(get, Variant::ArrayOf({Variant("Q1"), Variant(inst.Company()), Variant("U1"), options,
+                                                Variant(inst.Company()), Variant("T1")}))
+        .text;
   };
   auto seed = [](Installation& inst) {
     std::ofstream(inst.Dir() / "BrivoS.ini") << "[SysInfo]\r\nSYS003=NTD\r\nSYS014=0\r\nSYS020=2026\r\nSYS018=11\r\n";
