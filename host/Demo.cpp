@@ -46,13 +46,13 @@ void WriteFile(const fs::path& file, const std::string& text) {
 
 struct Db {
   sqlite3* handle = nullptr;
-  Db(const fs::path& file, int flags) {
+  Db(const fs::path& file, int flags, int busyMs = 5000) {
     if (sqlite3_open_v2(file.c_str(), &handle, flags, nullptr) != SQLITE_OK) {
       std::string message = handle ? sqlite3_errmsg(handle) : "out of memory";
       sqlite3_close(handle);
       throw std::runtime_error("cannot open " + file.string() + ": " + message);
     }
-    sqlite3_busy_timeout(handle, 5000);
+    sqlite3_busy_timeout(handle, busyMs);
   }
   ~Db() { sqlite3_close(handle); }
   Db(const Db&) = delete;
@@ -93,6 +93,21 @@ std::vector<VoucherRow> ReadVouchers(const fs::path& dbFile) {
   }
   sqlite3_finalize(stmt);
   return rows;
+}
+
+// A reused company database must be one the run can read and write: an empty
+// file, a file that is no database or one another process holds locked is
+// refused before the run (the lock wait is short; the demo is interactive).
+void CheckCompanyDatabase(const fs::path& dbFile) {
+  Db db(dbFile, SQLITE_OPEN_READWRITE, 2000);
+  char* err = nullptr;
+  const int rc = sqlite3_exec(db.handle, "BEGIN IMMEDIATE; SELECT COUNT(*) FROM AJSTA; ROLLBACK;", nullptr,
+                              nullptr, &err);
+  if (rc != SQLITE_OK) {
+    std::string message = err ? err : sqlite3_errmsg(db.handle);
+    sqlite3_free(err);
+    throw std::runtime_error(message);
+  }
 }
 
 // Run tag of a demo run: local time to the millisecond, so that each run keeps its own log page.
@@ -189,6 +204,11 @@ int RunDemo(const DemoOptions& o, std::ostream& out, std::ostream& err) {
     return 2;
   }
   const fs::path dbFile = o.dir / "data" / (std::string(kDemoCompany) + ".db");
+  if (o.noRun) {
+    out << "Demo installation in " << o.dir.string() << (created ? " written" : " kept as it was")
+        << "; the job was not run.\n";
+    return 0;
+  }
   setenv("ORVANE_REGISTRY", (o.dir / "registry.reg").c_str(), 1);
   if (o.edition == Edition::Bde) {
     setenv("ODBCINI", (o.dir / "odbc.ini").c_str(), 1);
@@ -196,7 +216,13 @@ int RunDemo(const DemoOptions& o, std::ostream& out, std::ostream& err) {
   }
 
   std::set<std::pair<std::string, std::string>> before;
-  for (const VoucherRow& r : ReadVouchers(dbFile)) before.insert({r.type, r.number});
+  try {
+    if (!created) CheckCompanyDatabase(dbFile);
+    for (const VoucherRow& r : ReadVouchers(dbFile)) before.insert({r.type, r.number});
+  } catch (const std::exception& e) {
+    err << "batchhost demo: cannot use the company database " << dbFile.string() << ": " << e.what() << "\n";
+    return 2;
+  }
 
   std::unique_ptr<PluginHost> plugin;
   try {
@@ -213,8 +239,12 @@ int RunDemo(const DemoOptions& o, std::ostream& out, std::ostream& err) {
   plugin.reset();
 
   std::vector<VoucherRow> written;
-  for (const VoucherRow& r : ReadVouchers(dbFile))
-    if (!before.count({r.type, r.number})) written.push_back(r);
+  try {
+    for (const VoucherRow& r : ReadVouchers(dbFile))
+      if (!before.count({r.type, r.number})) written.push_back(r);
+  } catch (const std::exception& e) {
+    err << "batchhost demo: cannot read the vouchers written: " << e.what() << "\n";
+  }
   const fs::path logFile = o.dir / "log" / ("DEMO" + runTag + ".htm");
 
   if (o.quiet) {

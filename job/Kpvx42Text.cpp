@@ -42,16 +42,6 @@ AnsiString BuildSummary(const AnsiString& layout, const SummaryPieces& p) {
   return Trim(out);
 }
 
-bool IsLeadByte(unsigned char byte, int codePage) {
-  switch (codePage) {
-    case 936:
-    case 950:
-      return byte >= 0x81 && byte <= 0xFE;
-    default:
-      return false;
-  }
-}
-
 AnsiString CutSummary(const AnsiString& text, int codePage) { return CutText(text, kSummaryLimit, codePage); }
 
 // Walks the characters up to the limit, so that a lead byte at the limit is

@@ -34,7 +34,6 @@ AnsiString CutSummary(const AnsiString& text, int codePage);
 // Keeps at most `limit` bytes; one less when byte `limit` would split a
 // double-byte character of the code page.
 AnsiString CutText(const AnsiString& text, size_t limit, int codePage);
-bool IsLeadByte(unsigned char byte, int codePage);
 
 // Voucher and line numbers: "%.4d" (five or more digits written in full).
 AnsiString NumberText(int number);

@@ -99,6 +99,10 @@ TEST_F(Batchhost, UsageAndInputErrorsExitTwoWithTheirReason) {
   fs::path params = WriteParams(inst.Dir(), RunParams(inst.Company(), "[]"));
   fs::path broken = inst.Dir() / "broken.json";
   std::ofstream(broken) << "[\"Q1\", ";
+  fs::path huge = inst.Dir() / "huge.json";
+  std::ofstream(huge) << "[\"Q1\", 1e400]";
+  fs::path deep = inst.Dir() / "deep.json";
+  std::ofstream(deep) << std::string(20000, '[') << std::string(20000, ']');
   fs::path noExport = BuildDir() / "lib" / "host_test_noexport.so";
   struct Case {
     std::string args;
@@ -124,6 +128,12 @@ TEST_F(Batchhost, UsageAndInputErrorsExitTwoWithTheirReason) {
       {"run --plugin x --queue Q1", "run needs --company ID"},
       {"run --plugin x --company", "--company needs a value"},
       {"run --plugin " + Quote(Plugin().string()) + " --company C --options '[1,'", "--options: malformed JSON"},
+      {"run --plugin " + Quote(Plugin().string()) + " --params " + Quote(huge.string()),
+       "params[1]: number out of range"},
+      {"run --plugin " + Quote(Plugin().string()) + " --company C --options '[\"\", [2e309]]'",
+       "--options[1][0]: number out of range"},
+      {"run --plugin " + Quote(Plugin().string()) + " --params " + Quote(deep.string()),
+       "nested deeper than 64 levels"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.args);
@@ -252,6 +262,47 @@ TEST(BatchhostDemo, SecondRunOnTheSameFolderPostsNothing) {
   fs::remove_all(dir);
 }
 
+// A reused demo folder whose company database cannot serve the run is
+// refused with its reason before anything runs.
+TEST(BatchhostDemo, DamagedOrLockedCompanyDatabaseIsAUsageError) {
+  ASSERT_TRUE(fs::exists(BatchhostPath())) << BatchhostPath().string();
+  char pattern[] = "/tmp/orv-demo-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path dir = pattern;
+  const fs::path dbFile = dir / "data" / "DEMO.db";
+  fs::create_directories(dbFile.parent_path());
+  struct Case {
+    const char* name;
+    std::string content;
+    const char* reason;
+  };
+  const Case kCases[] = {
+      {"empty file", "", "no such table"},
+      {"not a database", std::string(4096, 'x'), "file is not a database"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dbFile, std::ios::binary | std::ios::trunc) << c.content;
+    Outcome o = RunBatchhost("demo --dir " + Quote(dir.string()));
+    EXPECT_EQ(o.exitCode, 2) << o.output;
+    EXPECT_NE(o.output.find("cannot use the company database " + dbFile.string()), std::string::npos) << o.output;
+    EXPECT_NE(o.output.find(c.reason), std::string::npos) << o.output;
+  }
+
+  // A database that another process holds locked.
+  fs::remove(dbFile);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(dbFile.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE AJSTA (TA001 TEXT); BEGIN EXCLUSIVE; INSERT INTO AJSTA VALUES ('x');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  Outcome o = RunBatchhost("demo --dir " + Quote(dir.string()));
+  EXPECT_EQ(o.exitCode, 2) << o.output;
+  EXPECT_NE(o.output.find("database is locked"), std::string::npos) << o.output;
+  sqlite3_close(db);
+  fs::remove_all(dir);
+}
+
 // The BDE edition's demo: the same company, reached through a data source of
 // the demo folder's own ODBC files; receipts of type 5902 share one voucher.
 TEST(BatchhostDemo, BdeEditionThroughItsOwnDataSource) {
@@ -282,6 +333,27 @@ TEST(BatchhostDemo, BdeEditionThroughItsOwnDataSource) {
   EXPECT_EQ(second.exitCode, 0) << second.output;
   EXPECT_NE(second.output.find("无符合的信息!!"), std::string::npos) << second.output;
   EXPECT_NE(second.output.find("No voucher was written by this run."), std::string::npos) << second.output;
+  fs::remove_all(dir);
+}
+
+TEST(BatchhostDemo, NoRunWritesTheInstallationOnly) {
+  ASSERT_TRUE(fs::exists(BatchhostPath())) << BatchhostPath().string();
+  char pattern[] = "/tmp/orv-demo-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path dir = pattern;
+  Outcome o = RunBatchhost("demo --dir " + Quote(dir.string()) + " --receipts 5 --no-run");
+  EXPECT_EQ(o.exitCode, 0) << o.output;
+  EXPECT_NE(o.output.find("the job was not run"), std::string::npos) << o.output;
+  EXPECT_FALSE(fs::exists(dir / "log") && !fs::is_empty(dir / "log"));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((dir / "data" / "DEMO.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*), SUM(TK025='N') FROM MOCTK", -1, &stmt, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(stmt, 0), 5);
+  EXPECT_EQ(sqlite3_column_int(stmt, 1), 5);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
   fs::remove_all(dir);
 }
 
