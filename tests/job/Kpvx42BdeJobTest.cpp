@@ -17,6 +17,7 @@
 #include "platform/Text.h"
 #include "platform/Variant.h"
 #include "plugin/DLLBaseSvrCtrller.h"
+#include "host/PluginHost.h"
 #include "support/Installation.h"
 #include "tests/job/PluginRun.h"
 #include "tests/db/DbTestSupport.h"
@@ -490,23 +491,25 @@ TEST_F(Kpvx42BdeJob, RunLogLinesOfTheEdition) {
   EXPECT_NE(RunLog().find("\r\nnothing to post\r\n"), std::string::npos);
 }
 
-// Both plug-in files in one process: each keeps its own edition, class
-// variables and platform state, run after run.
+// Both plug-in files loaded one after the other by batchhost's plug-in host
+// in one process: each keeps its own edition, class variables and platform
+// state, run after run, also once the other is unloaded.
 TEST(Kpvx42BothEditions, LoadedSideBySideEachRunsItsOwnJob) {
-  ASSERT_NE(AdoExport(), nullptr);
-  ASSERT_NE(BdeExport(), nullptr);
   ASSERT_NE(AdoExport(), BdeExport());
+  auto adoHost = std::make_unique<host::PluginHost>((BuildDir() / "lib" / "KPVX42S.so").string());
+  auto bdeHost = std::make_unique<host::PluginHost>((BuildDir() / "lib" / "bde" / "KPVX42S.so").string());
 
-  auto run = [](TGetSvrController get, Installation& inst) {
+  auto run = [](host::PluginHost& plugin, Installation& inst) {
     inst.Exec("INSERT INTO MOCTK (TK001, TK002, TK003, TK004, TK006, TK007, TK021, TK025, TK030, TK031, TK037, FLAG) "
               "VALUES ('A', '" + std::to_string(inst.Count("MOCTK") + 1) + "', '20261201', 'V1', 'NTD', 1, 'Y', "
               "'N', 100, 0, 'D1', 1)");
     Variant options = Variant::ArrayOf({Variant(""), Variant(""), Variant(""), Variant(""), Variant(""),
                                         Variant::ArrayOf({Variant("0")}), Variant("JV"), Variant("20261231"),
                                         Variant("T17")});
-    return test::RunOnce(get, Variant::ArrayOf({Variant("Q1"), Variant(inst.Company()), Variant("U1"), options,
-                                                Variant(inst.Company()), Variant("T1")}))
-        .text;
+    host::RunOutcome outcome = plugin.Run(Variant::ArrayOf(
+        {Variant("Q1"), Variant(inst.Company()), Variant("U1"), options, Variant(inst.Company()), Variant("T1")}));
+    EXPECT_FALSE(outcome.raised) << outcome.error;
+    return outcome.resultText;
   };
   auto seed = [](Installation& inst) {
     std::ofstream(inst.Dir() / "BrivoS.ini") << "[SysInfo]\r\nSYS003=NTD\r\nSYS014=0\r\nSYS020=2026\r\nSYS018=11\r\n";
@@ -525,29 +528,35 @@ TEST(Kpvx42BothEditions, LoadedSideBySideEachRunsItsOwnJob) {
     return PageText(s.str());
   };
 
+  auto runAdo = [&] {
+    Installation ado;
+    seed(ado);
+    EXPECT_EQ(run(*adoHost, ado), "Commits: 1 Records, RollBacks: 0 Records; ");
+    // The current edition: missing-item texts, no auxiliary items, single quotes, its home page.
+    EXPECT_EQ(ado.QueryValue("SELECT TB034 FROM AJSTB WHERE TB003='0010'"), "; ; ; ; 核一空缺; ; ");
+    EXPECT_EQ(ado.QueryValue("SELECT TB008 FROM AJSTB WHERE TB003='0010'"), "");
+    EXPECT_NE(page(ado).find("SET TB003='0010'"), std::string::npos);
+    EXPECT_NE(page(ado).find("http://www.velmora.com/"), std::string::npos);
+  };
+  auto runBde = [&] {
+    BdeInstallation bde;
+    seed(bde.inst);
+    EXPECT_EQ(run(*bdeHost, bde.inst), "Commits: 1 Records, RollBacks: 0 Records; ");
+    EXPECT_FALSE(bde.inst.QueryValue("SELECT TB034 FROM AJSTB WHERE TB003='0010'").has_value());
+    EXPECT_EQ(bde.inst.QueryValue("SELECT TB008 || '/' || TB019 FROM AJSTB WHERE TB003='0010'"), "D1/Dept One");
+    EXPECT_NE(page(bde.inst).find("SET TB003=\"0010\""), std::string::npos);
+    EXPECT_NE(page(bde.inst).find("http://www.quorlin.com/"), std::string::npos);
+  };
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    {
-      Installation ado;
-      seed(ado);
-      EXPECT_EQ(run(AdoExport(), ado), "Commits: 1 Records, RollBacks: 0 Records; ");
-      // The current edition: missing-item texts, a vendor column, single quotes, its home page.
-      EXPECT_EQ(ado.QueryValue("SELECT TB034 FROM AJSTB WHERE TB003='0010'"),
-                "; ; ; ; 核一空缺; ; ");
-      EXPECT_EQ(ado.QueryValue("SELECT TB008 FROM AJSTB WHERE TB003='0010'"), "");
-      EXPECT_NE(page(ado).find("SET TB003='0010'"), std::string::npos);
-      EXPECT_NE(page(ado).find("http://www.velmora.com/"), std::string::npos);
-    }
-    {
-      BdeInstallation bde;
-      seed(bde.inst);
-      EXPECT_EQ(run(BdeExport(), bde.inst), "Commits: 1 Records, RollBacks: 0 Records; ");
-      EXPECT_FALSE(bde.inst.QueryValue("SELECT TB034 FROM AJSTB WHERE TB003='0010'").has_value());
-      EXPECT_EQ(bde.inst.QueryValue("SELECT TB008 || '/' || TB019 FROM AJSTB WHERE TB003='0010'"), "D1/Dept One");
-      EXPECT_NE(page(bde.inst).find("SET TB003=\"0010\""), std::string::npos);
-      EXPECT_NE(page(bde.inst).find("http://www.quorlin.com/"), std::string::npos);
-    }
+    runAdo();
+    runBde();
   }
+  adoHost.reset();
+  runBde();
+  adoHost = std::make_unique<host::PluginHost>((BuildDir() / "lib" / "KPVX42S.so").string());
+  bdeHost.reset();
+  runAdo();
 }
 
 }  // namespace
