@@ -10,14 +10,12 @@
 #include "platform/Paths.h"
 #include "platform/StringList.h"
 #include "platform/Text.h"
+#include "ui/XmlFile.h"
 
 namespace orv {
 
 namespace {
 
-struct DocFree {
-  void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
 struct XPathContextFree {
   void operator()(xmlXPathContext* ctx) const { xmlXPathFreeContext(ctx); }
 };
@@ -92,10 +90,10 @@ AnsiString ReadLangMessage(const AnsiString& fileName, const AnsiString& key, co
       return defaultText;
 
     // Parse errors are not reported: every failure of a lookup ends in the
-    // default. No network access, no external entities substituted.
-    std::unique_ptr<xmlDoc, DocFree> doc(
-        xmlReadFile(fileName.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    // default, and libxml2 says nothing on the host's standard error.
+    XmlDocument doc = ReadXmlFile(fileName);
     if (!doc) return defaultText;
+    TXmlQuiet quiet;
     xmlNode* root = xmlDocGetRootElement(doc.get());
     if (root == nullptr) return defaultText;
 
