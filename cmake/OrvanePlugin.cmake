@@ -33,4 +33,8 @@ function(orv_add_plugin target)
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON LINK_DEPENDS ${map}
     # Libraries it loads by name (QZDownLoad.so, ...) are found beside it.
     BUILD_RPATH "$ORIGIN")
+  # The translation library that the progress window loads lies beside the plug-in.
+  if(TARGET Dezuruvero)
+    add_dependencies(${target} Dezuruvero)
+  endif()
 endfunction()
