@@ -327,10 +327,8 @@ class OdbcEngine : public Engine {
       throw EDatabaseError("Database \"" + name + "\" does not exist on this server");
     // The file name goes to the file system as it is: as bytes of the system
     // code page, like the embedded engine opens it.
-    std::string quoted;
-    for (char c : file.string()) quoted += c == '\'' ? std::string("''") : std::string(1, c);
     const std::string schema = ToServer(name);
-    Direct("ATTACH DATABASE '" + quoted + "' AS \"" + schema + "\"");
+    Direct("ATTACH DATABASE " + QuotedSqlText(file.string()) + " AS \"" + schema + "\"");
     // A file that cannot be made durable is detached again: the next
     // statement that names it tries anew.
     try {
