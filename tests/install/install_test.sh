@@ -28,7 +28,8 @@ check_exports() {
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 # ---- Layout and run paths --------------------------------------------------------
-for f in bin/batchhost bin/orvane-encode-password lib/KPVX42S.so lib/BrivoS.so \
+for f in bin/batchhost bin/orvane-encode-password bin/orvane-sign-plugin \
+    lib/KPVX42S.so lib/bde/KPVX42S.so lib/BrivoS.so lib/QZDownLoad.so \
     lib/cmake/Orvane/OrvaneConfig.cmake lib/cmake/Orvane/OrvaneConfigVersion.cmake \
     lib/cmake/Orvane/OrvaneTargets.cmake lib/cmake/Orvane/OrvanePlugin.cmake \
     lib/pkgconfig/orvane.pc lib/pkgconfig/orvane-bde.pc share/orvane/plugin.map \
@@ -42,6 +43,7 @@ if find "$prefix" -name '*_tests' -o -name 'FWTESTJOB*' -o -name 'LC*.so' -o -na
 fi
 [ "$("$prefix/bin/batchhost" --version)" = "batchhost $version" ] || fail "batchhost --version: $("$prefix/bin/batchhost" --version)"
 check_exports "$prefix/lib/KPVX42S.so"
+check_exports "$prefix/lib/bde/KPVX42S.so"
 
 # Programs look in ../lib, libraries beside themselves (and in lib/ from a folder below it);
 # nothing they link is missing without any library path set.
