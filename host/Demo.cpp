@@ -204,6 +204,11 @@ int RunDemo(const DemoOptions& o, std::ostream& out, std::ostream& err) {
     return 2;
   }
   const fs::path dbFile = o.dir / "data" / (std::string(kDemoCompany) + ".db");
+  if (o.noRun) {
+    out << "Demo installation in " << o.dir.string() << (created ? " written" : " kept as it was")
+        << "; the job was not run.\n";
+    return 0;
+  }
   setenv("ORVANE_REGISTRY", (o.dir / "registry.reg").c_str(), 1);
   if (o.edition == Edition::Bde) {
     setenv("ODBCINI", (o.dir / "odbc.ini").c_str(), 1);

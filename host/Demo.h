@@ -18,6 +18,7 @@ struct DemoOptions {
   // Bde: the BDE edition's plug-in, its alias an ODBC data source of the
   // demo folder's own odbc.ini/odbcinst.ini (ODBCINI, ODBCSYSINI).
   Edition edition = Edition::Ado;
+  bool noRun = false;             // write the installation and stop
   std::filesystem::path plugin;   // KPVX42S.so of that edition
   std::filesystem::path brivo;    // BrivoS.so
 };

@@ -25,7 +25,7 @@ const char* const kUsage =
     "usage: batchhost run --plugin FILE --params FILE.json\n"
     "       batchhost run --plugin FILE --company ID [--queue Q] [--user U] [--options JSON]\n"
     "                     [--database NAME] [--tag T]\n"
-    "       batchhost demo [--dir DIR] [--receipts N] [--quiet] [--edition ado|bde]\n"
+    "       batchhost demo [--dir DIR] [--receipts N] [--quiet] [--edition ado|bde] [--no-run]\n"
     "       batchhost --version\n";
 
 int Usage(const std::string& problem) {
@@ -113,6 +113,8 @@ int DemoCommand(const std::vector<std::string>& args) {
       if (!TakeValue(args, i, value) || (value != "ado" && value != "bde"))
         return Usage("--edition needs ado or bde");
       options.edition = value == "bde" ? orv::Edition::Bde : orv::Edition::Ado;
+    } else if (args[i] == "--no-run") {
+      options.noRun = true;
     } else {
       return Usage("unknown option " + args[i]);
     }

@@ -10,6 +10,7 @@
 // settings alone, no payables settings and no TB032/TB034.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -148,6 +149,8 @@ class TdmKpvx42 : public TdmBatch {
   bool DateFromReceipt() const;  // DateSource element 0 is "1"
   AnsiString VoucherNoText() const;
   int32_t NextVoucherNumber();
+  void ReadHighestOfEachLength(bool allLengths);
+  bool NumberLogged(const AnsiString& number);
   int32_t HighestFinalLineNo(const AnsiString& voucherNo);
   AnsiString Field(const char* name);  // a column of the current receipt row, as text
   double FieldFloat(const char* name);
@@ -181,6 +184,17 @@ class TdmKpvx42 : public TdmBatch {
 #endif
   void LineLimitReached();
   void Exec(TBatchQuery& query, const Variant& values);
+
+  // The highest logged numbers of five to eleven digits of one voucher type:
+  // read in full once, then kept up to date with this run's own numbers for
+  // as long as the connection sees no other session's commit.
+  struct LongNumbers {
+    bool known = false;
+    Variant voucherType;
+    int64_t mark = 0;                                    // the connection's change mark when read
+    std::array<std::optional<AnsiString>, 7> highest;   // by length 5 to 11
+    AnsiString lastAssigned;                             // the number handed out last
+  } longNumbers_;
 
   ResolvedAccount resolved_;
   // The line limit was reached in the current row: it is rolled back and done again.

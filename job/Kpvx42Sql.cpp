@@ -47,6 +47,12 @@ AnsiString SqlHighestNumberOfLength(SqlDialect dialect) {
   return " SELECT MAX(LA002) LA002  FROM $$AJSLA WHERE LA001=:LA001 AND LA002 LIKE :PATTERN ";
 }
 
+AnsiString SqlNumberLogged(SqlDialect dialect) {
+  if (dialect == SqlDialect::Oracle)
+    return " SELECT LA002  FROM $$AJSLA  WHERE NVL(LA001,CHR(3))=NVL(:LA001,CHR(3)) AND LA002=:LA002 ";
+  return " SELECT LA002  FROM $$AJSLA WHERE LA001=:LA001 AND LA002=:LA002 ";
+}
+
 AnsiString SqlSelectACTMH(SqlDialect dialect) {
   if (dialect == SqlDialect::Oracle)
     return " SELECT ACTMH.* FROM $$ACTMH ACTMH  WHERE NVL(MH001,CHR(3))=NVL(:MH001,CHR(3)) AND  "

@@ -24,6 +24,8 @@ AnsiString SqlHighestLoggedNumber(SqlDialect dialect);  // MAX(LA002) of a vouch
 // The highest logged number of one length (LA002 LIKE a pattern of "_"):
 // numbers of five or more digits, whose text order is not their number order.
 AnsiString SqlHighestNumberOfLength(SqlDialect dialect);
+// Whether one number is logged for a voucher type (LA001, LA002): one index seek.
+AnsiString SqlNumberLogged(SqlDialect dialect);
 AnsiString SqlSelectACTMH(SqlDialect dialect);          // the period row
 // The receipt query up to its WHERE conditions; the run's receipt conditions
 // and ReceiptQueryOrder() follow. The local currency is written as a literal.
@@ -52,6 +54,7 @@ AnsiString SqlHighestFinalLineNo();
 // Sizes of the parameter arrays, one per parameterised statement.
 inline constexpr int kAccountLookupParams = 1;
 inline constexpr int kHighestNumberParams = 1;
+inline constexpr int kNumberLoggedParams = 2;
 inline constexpr int kSelectACTMHParams = 2;
 inline constexpr int kSelectMOCTLParams = 2;
 inline constexpr int kSelectAJSTAParams = 2;

@@ -20,13 +20,13 @@ const char* const kT2SConfig = "/usr/share/opencc/t2s.json";
 std::mutex gCodePageMutex;
 int gCodePage = 0;  // 0: not read yet
 
-// Converts with iconv. With `lenient`, bytes that cannot be converted become
-// "?" instead of raising (used for built-in texts only).
-std::string Convert(std::string_view input, const char* from, const char* to, bool lenient) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1))
-    throw ETextConversionError(std::string("No conversion from ") + from + " to " + to);
-  std::string out;
+// One conversion through descriptor cd (reset first). With `lenient`, bytes
+// that cannot be converted become "?" instead of raising (used for built-in
+// texts only).
+void ConvertWith(iconv_t cd, std::string_view input, const char* from, const char* to, bool lenient,
+                 std::string& out) {
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  out.clear();
   out.reserve(input.size() * 2 + 8);
   char* inPtr = const_cast<char*>(input.data());
   size_t inLeft = input.size();
@@ -61,9 +61,40 @@ std::string Convert(std::string_view input, const char* from, const char* to, bo
     iconv(cd, nullptr, nullptr, &outPtr, &outLeft);  // flush shift state
     out.append(buf, static_cast<size_t>(outPtr - buf));
   }
-  iconv_close(cd);
   if (!error.empty()) throw ETextConversionError(error);
+}
+
+iconv_t OpenDescriptor(const char* from, const char* to) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1))
+    throw ETextConversionError(std::string("No conversion from ") + from + " to " + to);
+  return cd;
+}
+
+// A descriptor for one conversion, closed when it ends.
+std::string Convert(std::string_view input, const char* from, const char* to, bool lenient) {
+  iconv_t cd = OpenDescriptor(from, to);
+  std::string out;
+  try {
+    ConvertWith(cd, input, from, to, lenient, out);
+  } catch (...) {
+    iconv_close(cd);
+    throw;
+  }
+  iconv_close(cd);
   return out;
+}
+
+// Whether the code page writes the 128 ASCII characters as UTF-8 does.
+bool KeepsAscii(const std::string& charset) {
+  std::string ascii;
+  for (int c = 1; c < 0x80; ++c) ascii += static_cast<char>(c);
+  try {
+    return Convert(ascii, charset.c_str(), "UTF-8", false) == ascii &&
+           Convert(ascii, "UTF-8", charset.c_str(), false) == ascii;
+  } catch (const ETextConversionError&) {
+    return false;
+  }
 }
 
 std::u16string BytesToU16(const std::string& bytes) {
@@ -157,6 +188,56 @@ int SystemCodePage() {
 void ResetSystemCodePageCache() {
   std::lock_guard<std::mutex> lock(gCodePageMutex);
   gCodePage = 0;
+}
+
+bool IsAscii(std::string_view s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+struct TextCodec::Direction {
+  Direction(const char* from, const char* to) : from(from), to(to), cd(OpenDescriptor(from, to)) {}
+  ~Direction() { iconv_close(cd); }
+  std::string from, to;
+  iconv_t cd;
+};
+
+TextCodec::TextCodec(int codePage)
+    : codePage_(codePage), asciiSafe_(false), charset_(CharsetOfCodePage(codePage)) {
+  asciiSafe_ = KeepsAscii(charset_);
+}
+
+TextCodec::~TextCodec() = default;
+
+void TextCodec::ToUtf8(std::string_view ansi, std::string& out) {
+  if (asciiSafe_ && IsAscii(ansi)) {
+    out.assign(ansi);
+    return;
+  }
+  if (!toUtf8_) toUtf8_ = std::make_unique<Direction>(charset_.c_str(), "UTF-8");
+  ConvertWith(toUtf8_->cd, ansi, toUtf8_->from.c_str(), toUtf8_->to.c_str(), false, out);
+}
+
+void TextCodec::FromUtf8(std::string_view utf8, std::string& out) {
+  if (asciiSafe_ && IsAscii(utf8)) {
+    out.assign(utf8);
+    return;
+  }
+  if (!fromUtf8_) fromUtf8_ = std::make_unique<Direction>("UTF-8", charset_.c_str());
+  ConvertWith(fromUtf8_->cd, utf8, fromUtf8_->from.c_str(), fromUtf8_->to.c_str(), false, out);
+}
+
+std::string TextCodec::ToUtf8(std::string_view ansi) {
+  std::string out;
+  ToUtf8(ansi, out);
+  return out;
+}
+
+AnsiString TextCodec::FromUtf8(std::string_view utf8) {
+  std::string out;
+  FromUtf8(utf8, out);
+  return out;
 }
 
 std::string CharsetOfCodePage(int codePage) {

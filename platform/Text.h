@@ -1,6 +1,7 @@
 // Text in the system ANSI code page and its conversions (glibc iconv, OpenCC).
 #pragma once
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -37,6 +38,37 @@ inline std::string AnsiToUtf8(std::string_view ansi) { return AnsiToUtf8(ansi, S
 inline AnsiString Utf8ToAnsi(std::string_view utf8) { return Utf8ToAnsi(utf8, SystemCodePage()); }
 inline std::u16string AnsiToWide(std::string_view ansi) { return AnsiToWide(ansi, SystemCodePage()); }
 inline AnsiString WideToAnsi(std::u16string_view wide) { return WideToAnsi(wide, SystemCodePage()); }
+
+// Converts between one code page and UTF-8 with an iconv descriptor per
+// direction, opened on first use and closed with the object (per-object, not
+// per-thread storage, so a library using it can be unloaded). Text of plain
+// ASCII is returned as it is when the code page keeps ASCII unchanged. Not
+// for use from two threads at once. Raises as AnsiToUtf8 / Utf8ToAnsi do.
+class TextCodec {
+ public:
+  explicit TextCodec(int codePage);
+  ~TextCodec();
+  TextCodec(const TextCodec&) = delete;
+  TextCodec& operator=(const TextCodec&) = delete;
+
+  int CodePage() const { return codePage_; }
+  std::string ToUtf8(std::string_view ansi);
+  AnsiString FromUtf8(std::string_view utf8);
+  // Same, into out (its storage reused).
+  void ToUtf8(std::string_view ansi, std::string& out);
+  void FromUtf8(std::string_view utf8, std::string& out);
+
+ private:
+  struct Direction;
+  int codePage_;
+  bool asciiSafe_;
+  std::string charset_;
+  std::unique_ptr<Direction> toUtf8_;
+  std::unique_ptr<Direction> fromUtf8_;
+};
+
+// True when every byte is below 0x80.
+bool IsAscii(std::string_view s);
 
 // Simplified <-> traditional Chinese characters (OpenCC, packaged s2t/t2s by full path).
 std::string SimplifiedToTraditional(std::string_view utf8);

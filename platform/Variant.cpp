@@ -315,6 +315,11 @@ AnsiString Variant::AsString() const {
   ConvertError(type_, "String");
 }
 
+const AnsiString& Variant::StringValue() const {
+  if (type_ != VarType::String) ConvertError(type_, "String");
+  return string_;
+}
+
 int32_t Variant::AsInteger() const {
   switch (type_) {
     case VarType::Empty:

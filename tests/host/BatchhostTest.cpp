@@ -340,4 +340,25 @@ TEST(BatchhostDemo, BdeEditionThroughItsOwnDataSource) {
   fs::remove_all(dir);
 }
 
+TEST(BatchhostDemo, NoRunWritesTheInstallationOnly) {
+  ASSERT_TRUE(fs::exists(BatchhostPath())) << BatchhostPath().string();
+  char pattern[] = "/tmp/orv-demo-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path dir = pattern;
+  Outcome o = RunBatchhost("demo --dir " + Quote(dir.string()) + " --receipts 5 --no-run");
+  EXPECT_EQ(o.exitCode, 0) << o.output;
+  EXPECT_NE(o.output.find("the job was not run"), std::string::npos) << o.output;
+  EXPECT_FALSE(fs::exists(dir / "log") && !fs::is_empty(dir / "log"));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((dir / "data" / "DEMO.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*), SUM(TK025='N') FROM MOCTK", -1, &stmt, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(stmt, 0), 5);
+  EXPECT_EQ(sqlite3_column_int(stmt, 1), 5);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  fs::remove_all(dir);
+}
+
 }  // namespace
