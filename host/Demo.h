@@ -7,6 +7,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "platform/Variant.h"
+
 namespace orv::host {
 
 struct DemoOptions {
@@ -26,5 +28,8 @@ int RunDemo(const DemoOptions& options, std::ostream& out, std::ostream& err);
 // exist yet, so that a second run works on what the first one left.
 // Returns true when the database was created.
 bool WriteDemoInstallation(const DemoOptions& options);
+
+// The run parameters the demo runs the job with (every confirmed receipt).
+Variant DemoRunParams(const std::string& runTag);
 
 }  // namespace orv::host
