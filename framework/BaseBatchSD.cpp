@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 #include "platform/ProfileFile.h"
 #include "platform/Text.h"
+#include "ui/Application.h"
 #include "ui/StatusForm.h"
 
 namespace orv {
@@ -38,6 +39,7 @@ TdmBatch::~TdmBatch() {
   CheqroServer.Clear();
   TxnManager.Clear();
   StatusWindow.reset();
+  UiApplication.reset();
   LogLines.reset();
 }
 
@@ -153,6 +155,7 @@ void TdmBatch::Execute(const Variant& params) {
       note = SysText("(Error in Query User Define Data，try to Update BrivoS.exe)") + "\r\n";
     }
 #endif
+    if (!UiApplication) UiApplication = std::make_unique<TApplicationScope>();
     StatusWindow = std::make_unique<TfrmStatus>();
     if (LoopMode)
       RunRecordLoop();
@@ -179,6 +182,7 @@ void TdmBatch::Execute(const Variant& params) {
 // 9. Clean-up: progress window, summary, the page's last lines and the page.
 void TdmBatch::FinishRun(const AnsiString& userFieldNote) {
   StatusWindow.reset();
+  UiApplication.reset();
   const AnsiString summary = "Commits: " + std::to_string(CommitCount) +
                              " Records, RollBacks: " + std::to_string(RollbackCount) + " Records";
 #ifdef ORV_EDITION_BDE
