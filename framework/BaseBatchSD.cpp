@@ -13,6 +13,7 @@
 #include "platform/ProfileFile.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
+#include "ui/Application.h"
 #include "ui/StatusForm.h"
 
 namespace orv {
@@ -40,6 +41,7 @@ TdmBatch::~TdmBatch() {
   CheqroServer.Clear();
   TxnManager.Clear();
   StatusWindow.reset();
+  UiApplication.reset();
   LogLines.reset();
 }
 
@@ -193,6 +195,7 @@ void TdmBatch::Execute(const Variant& params) {
       note = SysText("(Error in Query User Define Data，try to Update BrivoS.exe)") + "\r\n";
     }
 #endif
+    if (!UiApplication) UiApplication = std::make_unique<TApplicationScope>();
     StatusWindow = std::make_unique<TfrmStatus>();
     if (LoopMode)
       RunRecordLoop();
@@ -219,6 +222,7 @@ void TdmBatch::Execute(const Variant& params) {
 // 9. Clean-up: progress window, summary, the page's last lines and the page.
 void TdmBatch::FinishRun(const AnsiString& userFieldNote) {
   StatusWindow.reset();
+  UiApplication.reset();
   const AnsiString summary = "Commits: " + std::to_string(CommitCount) +
                              " Records, RollBacks: " + std::to_string(RollbackCount) + " Records";
 #ifdef ORV_EDITION_BDE

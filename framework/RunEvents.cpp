@@ -6,7 +6,7 @@
 #include "platform/Automation.h"
 #include "platform/HostFolder.h"
 #include "platform/OleDate.h"
-#include "plugin/HostEvents.h"
+#include "platform/HostEvents.h"
 
 namespace orv {
 
@@ -206,7 +206,8 @@ TRunEvents::Outcome TRunEvents::FinishRecord(const std::vector<AnsiString>& keyN
                      : outcome == Outcome::RolledBack ? ev::kRolledBack
                                                       : ev::kSkipped;
   if (outcome != Outcome::Committed) DailyLog(Joined(keyValues) + " " + name + ": " + reason);
-  Tell(ev::kRecordDone, {TextArray(keyNames), TextArray(keyValues), Variant(name), Variant(reason),
+  if (HasSink())
+    Tell(ev::kRecordDone, {TextArray(keyNames), TextArray(keyValues), Variant(name), Variant(reason),
                          outcome == Outcome::Committed ? DocumentArray(documents_) : Variant::ArrayOf({})});
   documents_.clear();
   return outcome;

@@ -2,7 +2,7 @@
 // record ends with one outcome (committed, rolled back, skipped) and, when it
 // was not committed, the reason; refusals name their check. Reasons go to the
 // daily log in every case, and everything to the host's event sink when the
-// host handed one over (plugin/HostEvents.h).
+// host handed one over (platform/HostEvents.h).
 #pragma once
 
 #include <string>

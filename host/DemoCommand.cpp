@@ -10,6 +10,7 @@
 #include "host/Demo.h"
 #include "host/ExitCodes.h"
 #include "platform/HostFolder.h"
+#include "platform/Paths.h"
 
 namespace orv::host {
 
@@ -73,10 +74,7 @@ int DemoCommand(const std::vector<std::string>& args) {
     return UsageError(e.what(), kDemoUsage);
   }
   if (options.dir.empty()) {
-    std::error_code ec;
-    fs::path base = fs::temp_directory_path(ec);
-    if (ec) base = "/tmp";
-    std::string pattern = (base / "batchhost-demo-XXXXXX").string();
+    std::string pattern = TempFolder() + "batchhost-demo-XXXXXX";
     if (!mkdtemp(pattern.data())) return UsageError("cannot make a temporary folder; give --dir", kDemoUsage);
     options.dir = pattern;
   }

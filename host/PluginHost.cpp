@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "platform/Library.h"
+#include "platform/PluginInterface.h"
 #include "platform/Text.h"
-#include "plugin/DLLBaseSvrCtrller.h"
 
 namespace orv::host {
 

@@ -1,7 +1,7 @@
 #include "host/RunSink.h"
 
 #include "platform/Text.h"
-#include "plugin/HostEvents.h"
+#include "platform/HostEvents.h"
 
 namespace orv::host {
 

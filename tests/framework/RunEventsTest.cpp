@@ -8,7 +8,7 @@
 #include "FwRunner.h"
 #include "framework/RunEvents.h"
 #include "platform/Automation.h"
-#include "plugin/HostEvents.h"
+#include "platform/HostEvents.h"
 
 namespace orv::test {
 namespace {
