@@ -658,8 +658,11 @@ void TdmKpvx42::CheckSetup() {
   TdmBatch::CheckSetup();
   bool tables = true;
   for (const char* table : {"MOCTK", "MOCTL", "AJSMB", "AJSMA", "PURMA", "CMSMB", "CMSME", "CMSMF", "CMSNO",
-                            "CSTMA", "CSTLA", "ACTMA", "ACTMH", "ACPMA", "AJSLA", "AJSTA", "AJSTB"})
+                            "CSTMA", "CSTLA", "ACTMA", "ACTMH", "AJSLA", "AJSTA", "AJSTB"})
     tables = CheckTable(table) && tables;
+#ifndef ORV_EDITION_BDE
+  tables = CheckTable("ACPMA") && tables;  // the default tax account
+#endif
   const AnsiString localCurrency = GetSysValue("SYS003");
   if (localCurrency.empty())
     ReportProblem("SYS003", "the local currency (system value SYS003 of the Brivo backend) is empty");

@@ -418,52 +418,55 @@ pid_t Spawn(const std::vector<std::string>& args) {
   return pid;
 }
 
-TEST(OperatorDemo, SigtermStopsCleanlyAndARerunPostsTheRest) {
-  DemoDir dir;
-  const int receipts = 1000;
-  const fs::path reportFile = dir.path / "report.json";
-  pid_t pid = Spawn({BatchhostPath().string(), "demo", "--dir", dir.path.string(), "--receipts",
-                     std::to_string(receipts), "--quiet", "--report", reportFile.string()});
-  ASSERT_GT(pid, 0);
-  // Once a few records are in the report, ask the run to stop.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  size_t records = 0;
-  while (std::chrono::steady_clock::now() < until) {
-    const std::string text = ReadText(reportFile);
-    records = 0;
-    for (size_t at = text.find("\"outcome\""); at != std::string::npos; at = text.find("\"outcome\"", at + 1))
-      ++records;
-    if (records >= 5) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+TEST(OperatorDemo, SignalStopsCleanlyAndARerunPostsTheRest) {
+  for (const auto& [signo, code] : {std::pair{SIGTERM, 143}, std::pair{SIGINT, 130}}) {
+    SCOPED_TRACE(signo);
+    DemoDir dir;
+    const int receipts = 1000;
+    const fs::path reportFile = dir.path / "report.json";
+    pid_t pid = Spawn({BatchhostPath().string(), "demo", "--dir", dir.path.string(), "--receipts",
+                       std::to_string(receipts), "--quiet", "--report", reportFile.string()});
+    ASSERT_GT(pid, 0);
+    // Once a few records are in the report, ask the run to stop.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    size_t records = 0;
+    while (std::chrono::steady_clock::now() < until) {
+      const std::string text = ReadText(reportFile);
+      records = 0;
+      for (size_t at = text.find("\"outcome\""); at != std::string::npos; at = text.find("\"outcome\"", at + 1))
+        ++records;
+      if (records >= 5) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_GE(records, 5u);
+    kill(pid, signo);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), code);
+
+    const json report = ReadJson(reportFile);
+    EXPECT_EQ(report["stopped_by_signal"], signo);
+    EXPECT_EQ(report["exit_code"], code);
+    ExpectCountsAddUp(report);
+    const int committed = report["counts"]["committed"].get<int>();
+    EXPECT_GT(report["counts"]["left_by_stop"].get<int>(), 0);
+    EXPECT_TRUE(fs::exists(report["run_log"].get<std::string>()));
+    for (const auto& entry : fs::directory_iterator(dir.path / "log"))
+      EXPECT_EQ(entry.path().filename().string().rfind(".runlog-", 0), std::string::npos) << entry.path();
+    // Every receipt fully posted or untouched.
+    EXPECT_EQ(Scalar(dir.Db(), "SELECT COUNT(*) FROM MOCTK WHERE TK025='Y'"), committed);
+    EXPECT_EQ(Scalar(dir.Db(), "SELECT COUNT(*) FROM AJSLA"), committed);
+    EXPECT_EQ(Scalar(dir.Db(), "SELECT COUNT(*) FROM AJSTA"), committed);
+    EXPECT_EQ(Scalar(dir.Db(), "SELECT COUNT(*) FROM MOCTK WHERE TK025='N' AND EXISTS (SELECT 1 FROM AJSTB "
+                               "WHERE TB013=TK001 AND TB014=TK002)"),
+              0);
+
+    Outcome rerun = RunBatchhost("demo --dir " + Quote(dir.path.string()) + " --quiet");
+    EXPECT_EQ(rerun.exitCode, 0) << rerun.output;
+    EXPECT_EQ(Scalar(dir.Db(), "SELECT COUNT(*) FROM MOCTK WHERE TK025='N'"), 0);
+    EXPECT_EQ(Scalar(dir.Db(), "SELECT COUNT(*) FROM AJSLA"), Scalar(dir.Db(), "SELECT COUNT(*) FROM MOCTK"));
   }
-  ASSERT_GE(records, 5u);
-  kill(pid, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 143);
-
-  const json report = ReadJson(reportFile);
-  EXPECT_EQ(report["stopped_by_signal"], 15);
-  EXPECT_EQ(report["exit_code"], 143);
-  ExpectCountsAddUp(report);
-  const int committed = report["counts"]["committed"].get<int>();
-  EXPECT_GT(report["counts"]["left_by_stop"].get<int>(), 0);
-  EXPECT_TRUE(fs::exists(report["run_log"].get<std::string>()));
-  for (const auto& entry : fs::directory_iterator(dir.path / "log"))
-    EXPECT_EQ(entry.path().filename().string().rfind(".runlog-", 0), std::string::npos) << entry.path();
-  // Every receipt fully posted or untouched.
-  EXPECT_EQ(Scalar(dir.Db(), "SELECT COUNT(*) FROM MOCTK WHERE TK025='Y'"), committed);
-  EXPECT_EQ(Scalar(dir.Db(), "SELECT COUNT(*) FROM AJSLA"), committed);
-  EXPECT_EQ(Scalar(dir.Db(), "SELECT COUNT(*) FROM AJSTA"), committed);
-  EXPECT_EQ(Scalar(dir.Db(), "SELECT COUNT(*) FROM MOCTK WHERE TK025='N' AND EXISTS (SELECT 1 FROM AJSTB "
-                             "WHERE TB013=TK001 AND TB014=TK002)"),
-            0);
-
-  Outcome rerun = RunBatchhost("demo --dir " + Quote(dir.path.string()) + " --quiet");
-  EXPECT_EQ(rerun.exitCode, 0) << rerun.output;
-  EXPECT_EQ(Scalar(dir.Db(), "SELECT COUNT(*) FROM MOCTK WHERE TK025='N'"), 0);
-  EXPECT_EQ(Scalar(dir.Db(), "SELECT COUNT(*) FROM AJSLA"), Scalar(dir.Db(), "SELECT COUNT(*) FROM MOCTK"));
 }
 
 // A second signal ends the process at once, inside a receipt's transaction:
