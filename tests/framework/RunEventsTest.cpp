@@ -67,7 +67,6 @@ RunResult RunWithSink(TFwRunner& runner, const RunSpec& spec, const std::shared_
   std::vector<Variant> elements;
   for (int i = 0; i <= 5; ++i) elements.push_back(six.At(i));
   elements.emplace_back(std::shared_ptr<AutomationObject>(sink));
-  runner.Controller();  // makes sure a controller exists
   runner.Run(spec);     // a first run without a sink: nothing is asked
   runner.Controller().Execute(Variant::ArrayOf(elements));
   return runner.Result();
