@@ -21,7 +21,9 @@ fail() {
 # Exactly GetSvrController leaves a plug-in.
 check_exports() {
   local so=$1 exports
-  exports=$(nm -D --defined-only "$so" | awk '{print $3}')
+  # Global symbols only: the linker may keep localized ones (shared_ptr type
+  # information) in the dynamic table as LOCAL entries, which no one can bind to.
+  exports=$(nm -D --defined-only --extern-only "$so" | awk '{print $3}')
   [ "$exports" = "GetSvrController" ] || fail "$so exports: $(echo "$exports" | tr '\n' ' ')"
 }
 
@@ -29,7 +31,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 # ---- Layout and run paths --------------------------------------------------------
 for f in bin/batchhost bin/orvane-encode-password bin/orvane-sign-plugin bin/orvane-components \
-    lib/KPVX42S.so lib/bde/KPVX42S.so lib/BrivoS.so lib/QZDownLoad.so lib/DiRadA5.so \
+    lib/KPVX42S.so lib/bde/KPVX42S.so lib/BrivoS.so lib/QZDownLoad.so lib/DiRadA5.so lib/Dezuruvero.so \
     lib/cmake/Orvane/OrvaneConfig.cmake lib/cmake/Orvane/OrvaneConfigVersion.cmake \
     lib/cmake/Orvane/OrvaneTargets.cmake lib/cmake/Orvane/OrvanePlugin.cmake \
     lib/pkgconfig/orvane.pc lib/pkgconfig/orvane-bde.pc share/orvane/plugin.map \
