@@ -21,9 +21,9 @@ fail() {
 # Exactly GetSvrController leaves a plug-in.
 check_exports() {
   local so=$1 exports
-  # Global symbols only: the linker may keep localized ones (shared_ptr type
-  # information) in the dynamic table as LOCAL entries, which no one can bind to.
-  exports=$(nm -D --defined-only --extern-only "$so" | awk '{print $3}')
+  # Not even LOCAL entries (GNU ld keeps those for symbols that a linked shared
+  # library also defines, unless the archives are kept out of automatic export).
+  exports=$(nm -D --defined-only "$so" | awk '{print $3}')
   [ "$exports" = "GetSvrController" ] || fail "$so exports: $(echo "$exports" | tr '\n' ' ')"
 }
 
