@@ -391,7 +391,7 @@ void TdmKpvx42::DoOneBatch() {
   receiptRate_ = FieldFloat("TK007");
   receiptCurrency_ = Field("TK006");
 
-  WriteLog(FormatLogLine(kLogInsertAJSLA, LogTexts(ParamsInsertAJSLA, {0, 1, 2, 3, 4})));
+  if (LogOn()) WriteLog(FormatLogLine(kLogInsertAJSLA, LogTexts(ParamsInsertAJSLA, {0, 1, 2, 3, 4})));
   Exec(InsertAJSLA, ParamsInsertAJSLA);
 
   const AnsiString mb013 = Field("MB013");
@@ -462,7 +462,7 @@ void TdmKpvx42::DoOneBatch() {
   Exec(FlagCheck, ParamsFlagCheck);
   if (FlagCheck.Eof()) ErrorFlag = true;
 
-  WriteLog(FormatLogLine(kLogUpdateMOCTK, LogTexts(ParamsUpdateMOCTK, {0, 1})));
+  if (LogOn()) WriteLog(FormatLogLine(kLogUpdateMOCTK, LogTexts(ParamsUpdateMOCTK, {0, 1})));
   Exec(UpdateMOCTK, ParamsUpdateMOCTK);
 
   if (SelectAJSTA.Eof()) {
@@ -470,7 +470,7 @@ void TdmKpvx42::DoOneBatch() {
     ParamsInsertAJSTA.At(6) = Variant(voucherTotal);
     ParamsInsertAJSTA.At(7) = Variant(voucherTotal);
     ParamsInsertAJSTA.At(8) = Variant(voucherTotal);
-    WriteLog(FormatLogLine(kLogInsertAJSTA,
+    if (LogOn()) WriteLog(FormatLogLine(kLogInsertAJSTA,
                            LogTexts(ParamsInsertAJSTA, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})));
     Exec(InsertAJSTA, ParamsInsertAJSTA);
   } else {
@@ -480,7 +480,7 @@ void TdmKpvx42::DoOneBatch() {
     ParamsUpdateAJSTA.At(2) = Variant(total);
     ParamsUpdateAJSTA.At(3) = VoucherType;
     ParamsUpdateAJSTA.At(4) = Variant(voucherNo);
-    WriteLog(FormatLogLine(kLogUpdateAJSTA, LogTexts(ParamsUpdateAJSTA, {0, 1, 2, 3, 4})));
+    if (LogOn()) WriteLog(FormatLogLine(kLogUpdateAJSTA, LogTexts(ParamsUpdateAJSTA, {0, 1, 2, 3, 4})));
     Exec(UpdateAJSTA, ParamsUpdateAJSTA);
   }
 
@@ -545,7 +545,7 @@ void TdmKpvx42::AppendOrMergeLine(int side, const AnsiString& account, double am
     ParamsUpdateAJSTB.At(2) = Variant(SelectAJSTB.FieldByName("TB001").AsString());
     ParamsUpdateAJSTB.At(3) = Variant(SelectAJSTB.FieldByName("TB002").AsString());
     ParamsUpdateAJSTB.At(4) = Variant(SelectAJSTB.FieldByName("TB003").AsString());
-    WriteLog(FormatLogLine(kLogMergeLine, LogTexts(ParamsUpdateAJSTB, {0, 1, 2, 3, 4})));
+    if (LogOn()) WriteLog(FormatLogLine(kLogMergeLine, LogTexts(ParamsUpdateAJSTB, {0, 1, 2, 3, 4})));
     Exec(UpdateAJSTB, ParamsUpdateAJSTB);
     return;
   }
@@ -596,7 +596,7 @@ void TdmKpvx42::InsertLine(const char* logFormat, int side, double amount, const
   p.At(19) = Variant(AnsiString());
   p.At(21) = Variant(vendor);
   p.At(22) = Variant(auxMissingText);
-  WriteLog(FormatLogLine(logFormat,
+  if (LogOn()) WriteLog(FormatLogLine(logFormat,
                          LogTexts(p, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22})));
   p.At(2) = Variant(TempLineNo(digits));
   p.At(20) = Variant(AnsiString());
@@ -637,7 +637,7 @@ void TdmKpvx42::RenumberLines(const AnsiString& voucherType, const AnsiString& v
     ParamsUpdateTB003.At(1) = Variant(voucherType);
     ParamsUpdateTB003.At(2) = Variant(voucherNo);
     ParamsUpdateTB003.At(3) = Variant(SelectTB003.FieldByName("TB003").AsString());
-    WriteLog(FormatLogLine(kLogRenumberLine, LogTexts(ParamsUpdateTB003, {0, 1, 2, 3})));
+    if (LogOn()) WriteLog(FormatLogLine(kLogRenumberLine, LogTexts(ParamsUpdateTB003, {0, 1, 2, 3})));
     Exec(UpdateTB003, ParamsUpdateTB003);
   }
 }
