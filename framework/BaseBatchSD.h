@@ -18,6 +18,7 @@
 namespace orv {
 
 class TfrmStatus;            // ui/StatusForm.h
+class TApplicationScope;     // ui/Application.h
 class TBTSvr;                // framework/SubBatch.h
 class TRunLog;               // framework/RunLog.h
 class TOrvaneIniS;           // config/OrvaneINI.h
@@ -110,9 +111,14 @@ class TdmBatch {
   // The audit-column rewrite of an INSERT or UPDATE text with this run's values.
   AnsiString AuditColumnsFor(const AnsiString& sql);
 
-  // Where the sub-batch plug-in `name` is found: the first folder of
-  // WorkDLLPaths that holds name + "S" + the library suffix; empty when none.
-  AnsiString FindSubBatch(const AnsiString& name) const;
+  // Where the sub-batch plug-in `name` (file name + "S" + the library suffix)
+  // is found in WorkDLLPaths, brought up to date from the central share first.
+  // The current edition takes the first folder holding a file that is current
+  // or was updated; otherwise the first folder whose name holds "S_PKG" (any
+  // case), else the first folder, when the file there is current or could be
+  // fetched. The BDE edition takes the first folder holding the file. Errors
+  // of the update's FILELIST query reach the caller.
+  bool FindSubBatch(const AnsiString& name, AnsiString& path);
 
   // ---- Backend services -----------------------------------------------------
   AnsiString GetSysValue(const AnsiString& key);
@@ -184,6 +190,14 @@ class TdmBatch {
   AnsiString UDFTimes;
 #endif
   AnsiString KeyFields;
+  // Why the last record (or single step) did not commit: the failure's
+  // message as the database or the job raised it ("database is locked" for a
+  // lock held elsewhere), with a failed rollback and the reopened session
+  // noted after it; empty after a commit.
+  AnsiString RecordReason;
+  // The Qt application the progress window needs, made for the run when the
+  // host has none; it outlives the window.
+  std::unique_ptr<TApplicationScope> UiApplication;
   std::unique_ptr<TfrmStatus> StatusWindow;
   uint8_t BackendRequest = 0;
 
@@ -197,6 +211,10 @@ class TdmBatch {
   // True (and the reason recorded) when this run's settings cannot be served
   // safely: a DB2 database, or a database name that is not a plain name.
   bool RefuseRun();
+  // Rolls the record's transaction back, keeping the reason; reopens a
+  // session that a failed rollback dropped.
+  void RollbackRecord(const AnsiString& cause);
+  void ReopenSession();
   // The clean-up that ends every run that got past its setup chain.
   void FinishRun(const AnsiString& userFieldNote);
   // The server profile file as a fresh reader names it; empty when none.

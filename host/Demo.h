@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "platform/Edition.h"
 #include "platform/Variant.h"
 
 namespace orv::host {
@@ -15,8 +16,11 @@ struct DemoOptions {
   std::filesystem::path dir;
   int receipts = 20;
   bool quiet = false;             // one line of figures instead of the tables
+  // Bde: the BDE edition's plug-in, its alias an ODBC data source of the
+  // demo folder's own odbc.ini/odbcinst.ini (ODBCINI, ODBCSYSINI).
+  Edition edition = Edition::Ado;
   bool noRun = false;             // write the installation and stop
-  std::filesystem::path plugin;   // KPVX42S.so
+  std::filesystem::path plugin;   // KPVX42S.so of that edition
   std::filesystem::path brivo;    // BrivoS.so
 };
 
@@ -29,6 +33,8 @@ int RunDemo(const DemoOptions& options, std::ostream& out, std::ostream& err);
 // Returns true when the database was created.
 bool WriteDemoInstallation(const DemoOptions& options);
 
+// The data source the BDE edition's demo connects through.
+inline constexpr const char* kDemoDataSource = "Vantor";
 // The run parameters the demo runs the job with (every confirmed receipt).
 Variant DemoRunParams(const std::string& runTag);
 

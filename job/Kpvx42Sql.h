@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "platform/Edition.h"
 #include "platform/Variant.h"
 
 namespace orv::kpvx42 {
@@ -28,14 +29,17 @@ AnsiString SqlNumberLogged(SqlDialect dialect);
 AnsiString SqlSelectACTMH(SqlDialect dialect);          // the period row
 // The receipt query up to its WHERE conditions; the run's receipt conditions
 // and ReceiptQueryOrder() follow. The local currency is written as a literal.
-AnsiString ReceiptQueryHead(SqlDialect dialect, const AnsiString& localCurrency);
+// The BDE edition's job has no project summary piece: no CMSNO join.
+AnsiString ReceiptQueryHead(SqlDialect dialect, const AnsiString& localCurrency, Edition edition = Edition::Ado);
 AnsiString ReceiptQueryOrder();
-AnsiString SqlSelectMOCTL(SqlDialect dialect, const AnsiString& costVersion);
+// The BDE edition's job reads no TL042.
+AnsiString SqlSelectMOCTL(SqlDialect dialect, const AnsiString& costVersion, Edition edition = Edition::Ado);
 AnsiString SqlSelectAJSTA(SqlDialect dialect);
 AnsiString SqlSelectAJSTB(SqlDialect dialect);
 AnsiString SqlInsertAJSLA();
 AnsiString SqlInsertAJSTA();
-AnsiString SqlInsertAJSTB();
+// The BDE edition's lines have no TB032 (vendor) and TB034 (missing items).
+AnsiString SqlInsertAJSTB(Edition edition = Edition::Ado);
 AnsiString SqlUpdateAJSTA();
 AnsiString SqlUpdateAJSTB(SqlDialect dialect);
 AnsiString SqlUpdateMOCTK(SqlDialect dialect);
@@ -58,6 +62,7 @@ inline constexpr int kSelectAJSTBParams = 6;
 inline constexpr int kInsertAJSLAParams = 5;
 inline constexpr int kInsertAJSTAParams = 17;
 inline constexpr int kInsertAJSTBParams = 23;
+inline constexpr int kInsertAJSTBParamsBde = 21;
 inline constexpr int kUpdateAJSTAParams = 5;
 inline constexpr int kUpdateAJSTBParams = 5;
 inline constexpr int kUpdateMOCTKParams = 2;

@@ -155,19 +155,15 @@ OpenCCConverter& T2S() {
   return converter;
 }
 
-bool IsDbcsCodePage(int codePage) { return codePage == 936 || codePage == 950; }
-
-bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-
 // Only ASCII letters in [from, from + 25] move by `shift`; in a DBCS text a
 // second byte may fall into the letter range, so double-byte characters are
 // stepped over whole.
 AnsiString ShiftLetters(std::string_view s, char from, int shift) {
   AnsiString out(s);
-  bool dbcs = IsDbcsCodePage(SystemCodePage());
+  const int codePage = SystemCodePage();
   for (size_t i = 0; i < out.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(out[i]);
-    if (dbcs && IsLeadByte(c) && i + 1 < out.size()) {
+    if (IsLeadByte(c, codePage) && i + 1 < out.size()) {
       ++i;
       continue;
     }
@@ -295,7 +291,19 @@ const AnsiString& SysText(std::string_view utf8) {
   return cache.emplace(std::move(key), std::move(rendered)).first->second;
 }
 
-AnsiString Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
+std::string_view TrimView(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+  return s;
+}
+
+std::string_view TrimView(std::string_view s, std::string_view blanks) {
+  const size_t first = s.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(blanks) - first + 1);
+}
+
+AnsiString Trim(std::string_view s) { return AnsiString(TrimView(s)); }
 
 AnsiString TrimLeft(std::string_view s) {
   size_t i = 0;
@@ -333,12 +341,33 @@ bool SameText(std::string_view a, std::string_view b) {
 
 size_t FindAnsi(std::string_view hay, std::string_view needle, int codePage) {
   if (hay.empty() || needle.empty() || needle.size() > hay.size()) return std::string_view::npos;
-  bool dbcs = IsDbcsCodePage(codePage);
   for (size_t i = 0; i + needle.size() <= hay.size();) {
     if (hay.compare(i, needle.size(), needle) == 0) return i;
-    i += (dbcs && IsLeadByte(static_cast<unsigned char>(hay[i])) && i + 1 < hay.size()) ? 2 : 1;
+    i += (IsLeadByte(static_cast<unsigned char>(hay[i]), codePage) && i + 1 < hay.size()) ? 2 : 1;
   }
   return std::string_view::npos;
+}
+
+bool IsLeadByte(unsigned char c, int codePage) {
+  return (codePage == 936 || codePage == 950) && c >= 0x81 && c <= 0xFE;
+}
+
+bool IsTrailByte(unsigned char c, int codePage) {
+  if (codePage == 936) return c >= 0x40 && c <= 0xFE && c != 0x7F;
+  if (codePage == 950) return (c >= 0x40 && c <= 0x7E) || (c >= 0xA1 && c <= 0xFE);
+  return false;
+}
+
+AnsiString QuotedSqlText(std::string_view text) {
+  AnsiString out;
+  out.reserve(text.size() + 2);
+  out += '\'';
+  for (char c : text) {
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  out += '\'';
+  return out;
 }
 
 }  // namespace orv

@@ -1,8 +1,16 @@
 // Scratch folders and files for the platform tests.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -47,6 +55,78 @@ inline std::string ReadAll(const std::string& path) {
   s << in.rdbuf();
   return s.str();
 }
+
+// A FIFO where a file is expected. A reader that blocks on opening it is
+// released after `patience` by a writer that hands it `content`, so a test of
+// that fault fails instead of hanging; ReaderBlocked() then tells.
+class FifoTrap {
+ public:
+  FifoTrap(std::string path, std::string content, std::chrono::milliseconds patience = std::chrono::seconds(2))
+      : path_(std::move(path)) {
+    ::mkfifo(path_.c_str(), 0600);
+    watcher_ = std::thread([this, content, patience] {
+      const auto end = std::chrono::steady_clock::now() + patience;
+      while (!done_ && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      while (!done_) {
+        int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);  // succeeds only while a reader waits
+        if (fd >= 0) {
+          blocked_ = true;
+          ssize_t n = ::write(fd, content.data(), content.size());
+          (void)n;
+          ::close(fd);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    });
+  }
+  ~FifoTrap() {
+    done_ = true;
+    watcher_.join();
+  }
+  FifoTrap(const FifoTrap&) = delete;
+  FifoTrap& operator=(const FifoTrap&) = delete;
+  bool ReaderBlocked() const { return blocked_; }
+
+ private:
+  std::string path_;
+  std::atomic<bool> done_{false};
+  std::atomic<bool> blocked_{false};
+  std::thread watcher_;
+};
+
+// LC_NUMERIC set to a locale whose decimal point is a comma (de_DE), as Qt
+// and host programs may leave it; the previous setting comes back at the end.
+// The locale is compiled once per process into a scratch folder with
+// localedef (Debian package "locales"), so the machine needs none installed.
+class CommaDecimalLocale {
+ public:
+  CommaDecimalLocale() {
+    static const std::string folder = Compile();
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    old_ = old ? old : "C";
+    if (!folder.empty()) {
+      ::setenv("LOCPATH", folder.c_str(), 1);
+      active_ = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+      ::unsetenv("LOCPATH");
+    }
+  }
+  ~CommaDecimalLocale() { std::setlocale(LC_NUMERIC, old_.c_str()); }
+  CommaDecimalLocale(const CommaDecimalLocale&) = delete;
+  CommaDecimalLocale& operator=(const CommaDecimalLocale&) = delete;
+  // True when the comma locale is in force (its decimal point is ",").
+  bool Active() const { return active_ && std::localeconv()->decimal_point[0] == ','; }
+
+ private:
+  static std::string Compile() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvlocale-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return {};
+    const std::string command =
+        "localedef -i de_DE -f UTF-8 '" + pattern + "/de_DE.UTF-8' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0 ? pattern : std::string();
+  }
+  std::string old_;
+  bool active_ = false;
+};
 
 // Sets an environment variable for the lifetime of the object.
 class ScopedEnv {

@@ -1,0 +1,11 @@
+#include "components/QtText.h"
+
+#include "platform/Text.h"
+
+namespace orv::components {
+
+QString ToQString(const AnsiString& text) { return QString::fromStdString(AnsiToUtf8(text)); }
+
+AnsiString ToAnsi(const QString& text) { return Utf8ToAnsi(text.toStdString()); }
+
+}  // namespace orv::components

@@ -1,0 +1,183 @@
+#include "components/QzrEdit.h"
+
+#include <QEvent>
+#include <exception>
+
+#include "components/OpenWinRequest.h"
+#include "components/QtText.h"
+#include "platform/MessageBox.h"
+
+namespace orv::components {
+
+TQzDBEdit::TQzDBEdit(QWidget* parent) : QLineEdit(parent), link_([this] { ShowField(); }) {
+  label_ = new QLabel(parent);
+  label_->setObjectName("EditLabel");
+  label_->setBuddy(this);  // the label's accelerator focuses the edit
+  label_->installEventFilter(this);
+  connect(this, &QLineEdit::editingFinished, this, [this] { WriteBack(); });
+  ShowField();
+  AttachedFollow();
+}
+
+TQzDBEdit::~TQzDBEdit() { delete label_; }
+
+QString TQzDBEdit::Caption() const { return label_ ? label_->text() : QString(); }
+
+void TQzDBEdit::SetCaption(const QString& caption) {
+  if (!label_) return;
+  label_->setText(caption);
+  label_->adjustSize();
+  PlaceLabel();
+}
+
+void TQzDBEdit::SetLabelPosition(TLabelPosition position) {
+  labelPosition_ = position;
+  PlaceLabel();
+}
+
+void TQzDBEdit::SetLabelSpacing(int spacing) {
+  if (spacing < 0) return;
+  labelSpacing_ = spacing;
+  PlaceLabel();
+}
+
+void TQzDBEdit::PlaceLabel() {
+  if (!label_) return;
+  const QRect edit = geometry();
+  const int s = labelSpacing_;
+  const int w = label_->width();
+  const int h = label_->height();
+  QPoint at;
+  switch (labelPosition_) {
+    case lpAbove: at = {edit.left(), edit.top() - h - s}; break;
+    case lpBelow: at = {edit.left(), edit.top() + edit.height() + s}; break;
+    case lpLeft: at = {edit.left() - w - s, edit.top() + (edit.height() - h) / 2}; break;
+    case lpRight: at = {edit.left() + edit.width() + s, edit.top() + (edit.height() - h) / 2}; break;
+  }
+  label_->move(at);
+}
+
+void TQzDBEdit::PlaceAttached() { PlaceLabel(); }
+
+void TQzDBEdit::AttachedFollow() {
+  if (!label_) return;
+  if (label_->parentWidget() != parentWidget()) label_->setParent(parentWidget());
+  label_->setEnabled(isEnabled());
+  if (parentWidget() != nullptr) label_->setVisible(isVisibleTo(parentWidget()));
+}
+
+bool TQzDBEdit::event(QEvent* event) {
+  const bool done = QLineEdit::event(event);
+  switch (event->type()) {
+    case QEvent::ParentChange:
+      AttachedFollow();
+      PlaceAttached();
+      break;
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent: AttachedFollow(); break;
+    default: break;
+  }
+  return done;
+}
+
+bool TQzDBEdit::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == label_ && event->type() == QEvent::Resize) PlaceLabel();
+  return QLineEdit::eventFilter(watched, event);
+}
+
+void TQzDBEdit::moveEvent(QMoveEvent* event) {
+  QLineEdit::moveEvent(event);
+  PlaceAttached();
+}
+
+void TQzDBEdit::resizeEvent(QResizeEvent* event) {
+  QLineEdit::resizeEvent(event);
+  PlaceAttached();
+}
+
+void TQzDBEdit::changeEvent(QEvent* event) {
+  QLineEdit::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange) AttachedFollow();
+}
+
+// The field's value as the record holds it; without a field the edit is empty and read only.
+void TQzDBEdit::ShowField() {
+  showing_ = true;
+  db::TField* field = link_.Field();
+  try {
+    setText(field ? ToQString(field->AsString()) : QString());
+  } catch (const std::exception& e) {
+    setText(QString());
+    MessageBox(e.what(), "Error", MsgButtons::Ok, MsgIcon::Error);
+  }
+  setReadOnly(!link_.CanModify());
+  showing_ = false;
+}
+
+void TQzDBEdit::WriteBack() {
+  if (showing_ || !isModified()) return;
+  setModified(false);
+  try {
+    link_.Post(Variant(ToAnsi(text())));
+  } catch (const std::exception& e) {
+    // The edit goes back to what the record holds, so nothing shows a value that was not written.
+    MessageBox(e.what(), "Error", MsgButtons::Ok, MsgIcon::Error);
+    ShowField();
+  }
+}
+
+TQzBtnDBEdit::TQzBtnDBEdit(QWidget* parent) : TQzDBEdit(parent) {
+  button_ = new TGSpeedButton(parent);
+  button_->setObjectName("F2Button");
+  button_->SetFlat(true);
+  button_->SetGlyphIndex(glyphIndex_);
+  button_->OnClick = [this](QObject*) { ButtonClick(); };
+  AttachedFollow();
+  PlaceButton();
+}
+
+TQzBtnDBEdit::~TQzBtnDBEdit() { delete button_; }
+
+void TQzBtnDBEdit::SetButtonSpacing(int spacing) {
+  buttonSpacing_ = spacing;
+  PlaceButton();
+}
+
+void TQzBtnDBEdit::SetGlyphIndex(int index) {
+  glyphIndex_ = index;
+  if (button_) button_->SetGlyphIndex(index);
+}
+
+void TQzBtnDBEdit::SetButtonHint(const QString& hint) {
+  if (button_) button_->SetHint(hint);
+}
+
+void TQzBtnDBEdit::PlaceButton() {
+  if (!button_) return;
+  const QRect edit = geometry();
+  button_->setGeometry(edit.left() + edit.width() + buttonSpacing_, edit.top(), edit.height(), edit.height());
+}
+
+void TQzBtnDBEdit::PlaceAttached() {
+  TQzDBEdit::PlaceAttached();
+  PlaceButton();
+}
+
+void TQzBtnDBEdit::AttachedFollow() {
+  TQzDBEdit::AttachedFollow();
+  if (!button_) return;
+  if (button_->parentWidget() != parentWidget()) button_->setParent(parentWidget());
+  button_->setEnabled(isEnabled());
+  if (parentWidget() != nullptr) button_->setVisible(isVisibleTo(parentWidget()));
+}
+
+void TQzBtnDBEdit::ButtonClick() {
+  if (OnDialog) {
+    OnDialog(this);
+    return;
+  }
+  if (focusPolicy() != Qt::NoFocus && isVisible() && isEnabled()) setFocus(Qt::OtherFocusReason);
+  if (hasFocus()) PostOpenWinRequest(OwnerOf(this), this);
+}
+
+}  // namespace orv::components

@@ -1,0 +1,647 @@
+#include "components/SelectPnl.h"
+
+#include <QApplication>
+#include <QCollator>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <set>
+
+#include "components/EditMask.h"
+#include "components/OpenWinRequest.h"
+
+namespace orv::components {
+namespace {
+
+constexpr int kEditHeight = 24;
+constexpr int kButtonSide = 23;
+
+// The platform's Trim: every character up to the blank off both ends.
+QString TrimBlanks(const QString& text) {
+  qsizetype from = 0;
+  qsizetype to = text.size();
+  while (from < to && text[from].unicode() <= ' ') ++from;
+  while (to > from && text[to - 1].unicode() <= ' ') --to;
+  return text.mid(from, to - from);
+}
+
+QString Entry(const QStringList& words, int index) { return index < words.size() ? words[index] : QString(); }
+
+// Column c of a value: 0 the caption, c the sub-item c - 1; missing ones are empty.
+QString ColumnText(const QTreeWidgetItem* item, int column) { return item->text(column); }
+
+}  // namespace
+
+void TPellMaskEdit::SetEditMask(const QString& mask) {
+  const QSignalBlocker quiet(this);
+  setInputMask(QtInputMask(mask));
+}
+
+TPellListView::TPellListView(QWidget* parent) : QTreeWidget(parent) {}
+
+void TPellListView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    setFocus(Qt::MouseFocusReason);
+    if (!hasFocus()) return;
+  }
+  QTreeWidget::mousePressEvent(event);
+}
+
+// Asks the panel before the selection of values changes; a refusal keeps it as it is.
+class TSelectionGate : public QItemSelectionModel {
+ public:
+  TSelectionGate(QAbstractItemModel* model, TSelectPanel* panel) : QItemSelectionModel(model), panel_(panel) {}
+
+  void select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) override {
+    if (panel_->OnItemChanging) {
+      std::set<int> before;
+      for (const QModelIndex& index : selectedRows()) before.insert(index.row());
+      std::set<int> after = (command & Clear) ? std::set<int>{} : before;
+      for (const QModelIndex& index : selection.indexes()) {
+        const int row = index.row();
+        if (command & Select) after.insert(row);
+        if (command & Deselect) after.erase(row);
+        if (command & Toggle) {
+          if (before.count(row)) after.erase(row); else after.insert(row);
+        }
+      }
+      std::vector<int> changed;
+      std::set_symmetric_difference(before.begin(), before.end(), after.begin(), after.end(),
+                                    std::back_inserter(changed));
+      for (int row : changed)
+        if (!panel_->AskItemChanging(panel_->Item(row), TSelectPanel::ctState)) return;
+    }
+    QItemSelectionModel::select(selection, command);
+  }
+  using QItemSelectionModel::select;
+
+ private:
+  TSelectPanel* panel_;
+};
+
+TSelectPanel::TSelectPanel(QWidget* parent)
+    : QGroupBox(parent),
+      beginWords_({QString::fromUtf8("起"), QString::fromUtf8("起")}),
+      finalWords_({QString::fromUtf8("止"), QString::fromUtf8("止")}) {
+  // The panel owns its parts: open-window requests of its own buttons stop here.
+  setProperty("OwnsParts", true);
+  resize(353, 45);
+
+  typeCheck_ = new TPellCheckBox(this);
+  typeCheck_->setObjectName("TypeCheck");
+  typeCheck_->move(16, 17);
+  typeCheck_->SetCaption(QString::fromUtf8("区间选择"));
+  typeCheck_->SetChecked(userChoice_);
+  typeCheck_->OnClick = [this](QObject*) { TypeClick(); };
+
+  rangePanel_ = new QWidget(this);
+  rangePanel_->setObjectName("RangePanel");
+  beginLabel_ = new QLabel(rangePanel_);
+  endLabel_ = new QLabel(rangePanel_);
+  beginEdit_ = new TPellMaskEdit(rangePanel_);
+  endEdit_ = new TPellMaskEdit(rangePanel_);
+  beginEdit_->setObjectName("BeginEdit");
+  endEdit_->setObjectName("EndEdit");
+  beginButton_ = new TF2Button(rangePanel_);
+  endButton_ = new TF2Button(rangePanel_);
+  beginButton_->setObjectName("BeginButton");
+  endButton_->setObjectName("EndButton");
+  for (TPellMaskEdit* edit : {beginEdit_, endEdit_}) edit->resize(edit->width(), kEditHeight);
+  beginButton_->SetF2Control(beginEdit_);
+  endButton_->SetF2Control(endEdit_);
+  beginButton_->OnClick = [this](QObject*) { OpenWinClick(beginEdit_); };
+  endButton_->OnClick = [this](QObject*) { OpenWinClick(endEdit_); };
+
+  valuePanel_ = new QWidget(this);
+  valuePanel_->setObjectName("ValuePanel");
+  valueList_ = new TPellListView(valuePanel_);
+  valueList_->setObjectName("ValueList");
+  valueList_->setRootIsDecorated(false);
+  valueList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  valueList_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  valueList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  valueList_->setCursor(Qt::PointingHandCursor);
+  valueList_->setHeaderHidden(true);
+  valueList_->setColumnCount(1);
+  valueList_->setSelectionModel(new TSelectionGate(valueList_->model(), this));
+  valueList_->header()->setSectionsClickable(true);
+  connect(valueList_->header(), &QHeaderView::sectionClicked, this, [this](int column) { ColumnClick(column); });
+  connect(valueList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this](const QItemSelection& selected, const QItemSelection& deselected) {
+            auto report = [this](const QItemSelection& range, bool on) {
+              std::set<int> rows;
+              for (const QModelIndex& index : range.indexes()) rows.insert(index.row());
+              for (int row : rows) {
+                if (OnItemSelect) OnItemSelect(this, Item(row), row, on);
+                if (OnItemChange) OnItemChange(this, Item(row), ctState);
+              }
+            };
+            report(deselected, false);
+            report(selected, true);
+          });
+  connect(valueList_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
+    if (OnItemChange) OnItemChange(this, item, ctText);
+  });
+
+  valueButton_ = new TF2Button(valuePanel_);
+  valueButton_->setObjectName("ValueButton");
+  valueButton_->SetAutoAlign(false);
+  valueButton_->SetF2Control(valueList_);
+  valueButton_->OnClick = [this](QObject*) { OpenWinClick(valueList_); };
+  deleteButton_ = new TGSpeedButton(valuePanel_);
+  deleteButton_->setObjectName("DeleteButton");
+  deleteButton_->SetGlyphIndex(47);
+  deleteButton_->OnClick = [this](QObject*) { DeleteClick(); };
+  clearButton_ = new TGSpeedButton(valuePanel_);
+  clearButton_->setObjectName("ClearButton");
+  clearButton_->SetGlyphIndex(4);
+  clearButton_->OnClick = [this](QObject*) { ClearClick(); };
+  for (TGSpeedButton* button : {static_cast<TGSpeedButton*>(beginButton_), static_cast<TGSpeedButton*>(endButton_),
+                                static_cast<TGSpeedButton*>(valueButton_), deleteButton_, clearButton_}) {
+    button->SetFlat(true);
+    button->resize(kButtonSide, kButtonSide);
+  }
+  SetGlyphIndex(8);
+
+  childHints_ = {QString::fromUtf8("用户自定输入方式"),     QString::fromUtf8("区间选择-起始信息"),
+                 QString::fromUtf8("区间选择-起始信息开窗"), QString::fromUtf8("区间选择-截止信息"),
+                 QString::fromUtf8("区间选择-截止信息开窗"), QString::fromUtf8("多选-己选择的信息"),
+                 QString::fromUtf8("多选-信息开窗"),         QString::fromUtf8("多选-删除一笔信息"),
+                 QString::fromUtf8("多选-删除己选信息")};
+  ApplyHints();
+  SetEditMask(QString());
+
+  for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+  // Leaving the panel is the focus going from one of its controls to a control outside it.
+  focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    const bool wasInside = old != nullptr && Contains(old);
+    const bool isInside = now != nullptr && Contains(now);
+    if (wasInside && !isInside) DoExit();
+  });
+
+  UpdateVisibility(style_);
+  Layout();
+}
+
+TSelectPanel::~TSelectPanel() { disconnect(focusWatch_); }
+
+bool TSelectPanel::Contains(QObject* object) const {
+  for (QObject* o = object; o != nullptr; o = o->parent())
+    if (o == this) return true;
+  return false;
+}
+
+bool TSelectPanel::ValueListActive() const {
+  return style_ == sp_Discrete || (style_ == sp_UserChoice && !userChoice_);
+}
+
+// ---- Style and layout ----
+
+void TSelectPanel::SetStyle(TSelectStyle style) {
+  if (style == style_) return;
+  TSelectStyle next = style;
+  if (OnStyleChanging) {
+    bool accept = true;
+    OnStyleChanging(this, style_, next, accept);
+    if (!accept) return;
+  }
+  const TSelectStyle old = style_;
+  UpdateVisibility(next);
+  if ((old == sp_Range) != (next == sp_Range) && !useVertical_) ExchangeSize();
+  LayoutFor(next);
+  if (OnStyleChange) OnStyleChange(this, old, next);
+  style_ = next;
+  UpdateVisibility(style_);
+}
+
+void TSelectPanel::SetUseVertical(bool on) {
+  if (on == useVertical_ || style_ != sp_Range) return;
+  useVertical_ = on;
+  ExchangeSize();
+  Layout();
+}
+
+// The size the panel leaves is kept for the way back.
+void TSelectPanel::ExchangeSize() {
+  const QSize now = size();
+  resize(otherWidth_, otherHeight_);
+  otherWidth_ = now.width();
+  otherHeight_ = now.height();
+}
+
+void TSelectPanel::UpdateVisibility(TSelectStyle style) {
+  const bool range = style == sp_Range || (style == sp_UserChoice && userChoice_);
+  typeCheck_->setVisible(style == sp_UserChoice);
+  rangePanel_->setVisible(range);
+  valuePanel_->setVisible(!range);
+  if (range)
+    rangePanel_->raise();
+  else
+    valuePanel_->raise();
+  setFocusProxy(range ? nullptr : valueList_);
+}
+
+void TSelectPanel::Layout() { LayoutFor(style_); }
+
+void TSelectPanel::LayoutFor(TSelectStyle style) {
+  const QFontMetrics metrics(font());
+  const int captionHeight = metrics.height();
+  typeCheck_->resize(QFontMetrics(typeCheck_->font()).horizontalAdvance(typeCheck_->Caption()) + 24,
+                     QFontMetrics(typeCheck_->font()).height() + 2);
+  QRect inner(2, captionHeight + 3, width() - 4, height() - captionHeight - 3 - 2);
+  bool stacked = useVertical_;
+  if (style == sp_UserChoice) {
+    typeCheck_->move(16, captionHeight + 1);
+    const int top = typeCheck_->y() + typeCheck_->height() + 1;
+    inner = QRect(2, top, width() - 4, height() - top - 2);
+    stacked = true;
+  }
+  rangePanel_->setGeometry(inner);
+  valuePanel_->setGeometry(inner);
+  LayoutRange(stacked);
+  LayoutValues();
+}
+
+void TSelectPanel::LayoutRange(bool stacked) {
+  const int w = rangePanel_->width();
+  const int h = rangePanel_->height();
+  const int entry = stacked ? 1 : 0;
+  beginLabel_->setText(Entry(beginWords_, entry));
+  endLabel_->setText(Entry(finalWords_, entry));
+  beginLabel_->adjustSize();
+  endLabel_->adjustSize();
+  beginButton_->setVisible(canOpenWin_);
+  endButton_->setVisible(canOpenWin_);
+  const int buttons = canOpenWin_ ? kEditHeight + beginButton_->Gap() : 0;
+
+  if (!stacked) {
+    // label edit [button] label edit [button], the edits sharing what is left.
+    const int gaps = canOpenWin_ ? 2 + 2 + 2 + 2 : 2 + 4 + 2;
+    const int fixed = beginLabel_->width() + endLabel_->width() + 2 * buttons + gaps + 2;
+    const int editWidth = std::max(10, (w - fixed) / 2);
+    const int top = (h - kEditHeight) / 2;
+    int x = 1;
+    beginLabel_->move(x, (h - beginLabel_->height()) / 2);
+    x += beginLabel_->width() + 2;
+    beginEdit_->setGeometry(x, top, editWidth, kEditHeight);
+    x += editWidth + (canOpenWin_ ? buttons + 2 : 4);
+    endLabel_->move(x, (h - endLabel_->height()) / 2);
+    x += endLabel_->width() + 2;
+    endEdit_->setGeometry(x, top, editWidth, kEditHeight);
+  } else {
+    // Begin row above end row, the free height in three equal gaps.
+    const int gap = std::max(0, (h - 2 * kEditHeight) / 3);
+    const int labels = std::max(beginLabel_->width(), endLabel_->width());
+    const int x = 1 + labels + 2;
+    const int editWidth = std::max(10, w - x - buttons - 2);
+    beginLabel_->move(1, gap + (kEditHeight - beginLabel_->height()) / 2);
+    beginEdit_->setGeometry(x, gap, editWidth, kEditHeight);
+    endLabel_->move(1, 2 * gap + kEditHeight + (kEditHeight - endLabel_->height()) / 2);
+    endEdit_->setGeometry(x, 2 * gap + kEditHeight, editWidth, kEditHeight);
+  }
+  beginButton_->Align();
+  endButton_->Align();
+}
+
+void TSelectPanel::LayoutValues() {
+  const int w = valuePanel_->width();
+  const int h = valuePanel_->height();
+  valueButton_->setVisible(canOpenWin_);
+  const int x = w - kButtonSide;
+  int y = 0;
+  if (canOpenWin_) {
+    valueButton_->setGeometry(x, y, kButtonSide, kButtonSide);
+    y += kButtonSide;
+  }
+  deleteButton_->setGeometry(x, y, kButtonSide, kButtonSide);
+  clearButton_->setGeometry(x, y + kButtonSide, kButtonSide, kButtonSide);
+  valueList_->setGeometry(0, 0, std::max(0, x - 2), h);
+}
+
+void TSelectPanel::resizeEvent(QResizeEvent* event) {
+  QGroupBox::resizeEvent(event);
+  Layout();
+}
+
+void TSelectPanel::SetUserChoice(bool on) {
+  userChoice_ = on;
+  typeCheck_->SetChecked(on);
+  UpdateVisibility(style_);
+  Layout();
+}
+
+void TSelectPanel::SetHintWord(const QString& word) {
+  typeCheck_->SetCaption(word);
+  Layout();
+}
+
+void TSelectPanel::SetBeginWords(const QStringList& words) {
+  beginWords_ = words;
+  Layout();
+}
+
+void TSelectPanel::SetFinalWords(const QStringList& words) {
+  finalWords_ = words;
+  Layout();
+}
+
+void TSelectPanel::SetCanOpenWin(bool on) {
+  canOpenWin_ = on;
+  Layout();
+}
+
+void TSelectPanel::SetGlyphIndex(int index) {
+  glyphIndex_ = index;
+  for (TF2Button* button : {beginButton_, endButton_, valueButton_}) button->SetGlyphIndex(index);
+}
+
+void TSelectPanel::SetEditMask(const QString& mask) {
+  editMask_ = mask;
+  beginEdit_->SetEditMask(mask);
+  endEdit_->SetEditMask(mask);
+  // What an empty edit holds under the mask, as the edit itself answers it.
+  const QString kept = beginEdit_->text();
+  {
+    const QSignalBlocker quiet(beginEdit_);
+    beginEdit_->clear();
+    rules_.blankText = beginEdit_->text();
+    beginEdit_->setText(kept);
+  }
+}
+
+void TSelectPanel::SetChildHints(const QStringList& hints) {
+  for (int i = 0; i < std::min<int>(hints.size(), childHints_.size()); ++i) childHints_[i] = hints[i];
+  ApplyHints();
+}
+
+void TSelectPanel::ApplyHints() {
+  QWidget* targets[] = {typeCheck_,  beginEdit_,   beginButton_,  endEdit_,    endButton_,
+                        valueList_, valueButton_, deleteButton_, clearButton_};
+  for (int i = 0; i < 9; ++i) targets[i]->setToolTip(childHints_[i]);
+}
+
+void TSelectPanel::SetHideSelection(bool on) {
+  hideSelection_ = on;
+  QPalette palette = valueList_->palette();
+  const QPalette standard = valueList_->style()->standardPalette();
+  palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                   on ? palette.color(QPalette::Inactive, QPalette::Base) : standard.color(QPalette::Active, QPalette::Highlight));
+  palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                   on ? palette.color(QPalette::Inactive, QPalette::Text)
+                      : standard.color(QPalette::Active, QPalette::HighlightedText));
+  valueList_->setPalette(palette);
+}
+
+// ---- Buttons ----
+
+void TSelectPanel::OpenWinClick(QWidget* control) {
+  control->setFocus(Qt::OtherFocusReason);
+  PostOpenWinRequest(OwnerOf(this), control);
+  if (OnOpenWinClick) OnOpenWinClick(this, control);
+}
+
+void TSelectPanel::ClearClick() {
+  valueList_->clear();
+  valueList_->setFocus(Qt::OtherFocusReason);
+  if (OnClearClick) OnClearClick(clearButton_);
+}
+
+void TSelectPanel::DeleteClick() {
+  bool accept = true;
+  if (OnDeleteClick) OnDeleteClick(deleteButton_, accept);
+  if (!accept) return;
+  for (QTreeWidgetItem* item : valueList_->selectedItems()) delete item;
+}
+
+void TSelectPanel::TypeClick() {
+  if (style_ != sp_UserChoice) return;
+  userChoice_ = typeCheck_->Checked();
+  Layout();
+  UpdateVisibility(style_);
+  if (OnTypeClick) OnTypeClick(typeCheck_);
+}
+
+// ---- Value list ----
+
+QTreeWidgetItem* TSelectPanel::AddItem(const QString& caption, const QStringList& subItems) {
+  // Sub-items beyond the list's columns are kept, not shown.
+  auto* item = new QTreeWidgetItem(QStringList{caption} + subItems);
+  valueList_->addTopLevelItem(item);
+  ItemsChanged();
+  return item;
+}
+
+QStringList TSelectPanel::Items() const {
+  QStringList captions;
+  for (int i = 0; i < ItemCount(); ++i) captions << Item(i)->text(0);
+  return captions;
+}
+
+void TSelectPanel::SetItems(const QStringList& captions) {
+  valueList_->clear();
+  for (const QString& caption : captions) valueList_->addTopLevelItem(new QTreeWidgetItem(QStringList{caption}));
+  ItemsChanged();
+}
+
+void TSelectPanel::ClearItems() { valueList_->clear(); }
+
+// New values keep the list sorted and, when asked for, free of duplicates.
+void TSelectPanel::ItemsChanged() {
+  if (sortListBox_) Sort();
+  if (checkDuplicate_ != cd_None && ValueListActive()) RemoveDuplicates();
+}
+
+QStringList TSelectPanel::ColumnCaptions() const {
+  QStringList captions;
+  if (valueList_->headerItem() == nullptr) return captions;
+  for (int c = 0; c < valueList_->columnCount(); ++c) captions << valueList_->headerItem()->text(c);
+  return captions;
+}
+
+void TSelectPanel::SetColumnCaptions(const QStringList& captions) {
+  valueList_->setColumnCount(std::max<int>(1, captions.size()));
+  valueList_->setHeaderLabels(captions.isEmpty() ? QStringList{QString()} : captions);
+  for (int c = 0; c < valueList_->columnCount(); ++c) valueList_->resizeColumnToContents(c);
+}
+
+void TSelectPanel::SetCheckDuplicate(TCheckDuplicate check) {
+  checkDuplicate_ = check;
+  if (check == cd_None) return;
+  SetSortListBox(true);
+  if (ValueListActive()) RemoveDuplicates();
+}
+
+void TSelectPanel::SetSortListBox(bool on) {
+  sortListBox_ = on;
+  if (on) {
+    sortColumn_ = 0;
+    sortAscending_ = true;
+    Sort();
+  }
+}
+
+void TSelectPanel::ColumnClick(int column) {
+  if (column == sortColumn_)
+    sortAscending_ = !sortAscending_;
+  else {
+    sortColumn_ = column;
+    sortAscending_ = true;
+  }
+  Sort();
+}
+
+// By the sort column, locale-aware and ignoring case; ties by column 0, then column 1.
+void TSelectPanel::Sort() {
+  QCollator collator;
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  const int s = sortColumn_;
+  auto compare = [&](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+    int r = collator.compare(ColumnText(a, s), ColumnText(b, s));
+    if (r == 0) {
+      if (s == 0)
+        r = collator.compare(ColumnText(a, 1), ColumnText(b, 1));
+      else if (s == 1)
+        r = collator.compare(ColumnText(a, 0), ColumnText(b, 0));
+      else {
+        r = collator.compare(ColumnText(a, 0), ColumnText(b, 0));
+        if (r == 0) r = collator.compare(ColumnText(a, 1), ColumnText(b, 1));
+      }
+    }
+    return sortAscending_ ? r : -r;
+  };
+  QList<QTreeWidgetItem*> items = valueList_->invisibleRootItem()->takeChildren();
+  std::stable_sort(items.begin(), items.end(),
+                   [&](const QTreeWidgetItem* a, const QTreeWidgetItem* b) { return compare(a, b) < 0; });
+  valueList_->addTopLevelItems(items);
+}
+
+void TSelectPanel::RemoveDuplicates() {
+  for (int i = ItemCount() - 1; i >= 1; --i) {
+    const QString now = Item(i)->text(0);
+    const QString before = Item(i - 1)->text(0);
+    const bool same = checkDuplicate_ == cd_CaseInsensitive ? now.toUpper() == before.toUpper() : now == before;
+    if (same) delete valueList_->takeTopLevelItem(i);
+  }
+}
+
+bool TSelectPanel::AskItemChanging(QTreeWidgetItem* item, TItemChange change) {
+  bool allow = true;
+  if (OnItemChanging) OnItemChanging(this, item, change, allow);
+  return allow;
+}
+
+// ---- Leaving the panel ----
+
+void TSelectPanel::DoExit() {
+  if (!editMask_.startsWith(QLatin1Char('!'))) {
+    for (TPellMaskEdit* edit : {beginEdit_, endEdit_}) {
+      const QString trimmed = TrimBlanks(edit->text());
+      if (trimmed != edit->text()) edit->setText(trimmed);
+    }
+  }
+  const QString begin = beginEdit_->text();
+  const QString end = endEdit_->text();
+  if (RangeNeedsExchange(begin, end, rules_)) {
+    beginEdit_->setText(end);
+    endEdit_->setText(begin);
+  }
+  if (OnExit) OnExit(this);
+}
+
+// ---- Events of the sub-controls, passed on as the panel's own ----
+
+bool TSelectPanel::event(QEvent* event) {
+  // A button's request for one of the panel's own controls goes no further:
+  // the panel has already sent its own to its form.
+  if (event->type() == TOpenWinEvent::EventType()) return true;
+  return QGroupBox::event(event);
+}
+
+void TSelectPanel::changeEvent(QEvent* event) {
+  QGroupBox::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange) {
+    const bool on = isEnabled();
+    for (QWidget* child : findChildren<QWidget*>()) child->setEnabled(on);
+  } else if (event->type() == QEvent::FontChange) {
+    Layout();
+  }
+}
+
+void TSelectPanel::focusInEvent(QFocusEvent* event) {
+  QGroupBox::focusInEvent(event);
+  if (ValueListActive()) valueList_->setFocus(event->reason());
+}
+
+bool TSelectPanel::PassMouse(QObject* watched, QEvent* event) {
+  auto* mouse = static_cast<QMouseEvent*>(event);
+  QWidget* widget = qobject_cast<QWidget*>(watched);
+  // The list and the edits report themselves; the other parts speak as the panel.
+  const bool own = watched == valueList_ || watched == valueList_->viewport() || watched == beginEdit_ ||
+                   watched == endEdit_;
+  QObject* sender = own ? (watched == valueList_->viewport() ? valueList_ : watched) : this;
+  QPoint pos = mouse->position().toPoint();
+  if (!own && widget != nullptr) pos = widget->mapTo(this, pos);
+  if (watched == valueList_->viewport()) pos = valueList_->viewport()->mapTo(valueList_, pos);
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+      if (OnMouseDown) OnMouseDown(sender, mouse->button(), mouse->modifiers(), pos);
+      break;
+    case QEvent::MouseMove:
+      if (OnMouseMove) OnMouseMove(sender, mouse->modifiers(), pos);
+      break;
+    case QEvent::MouseButtonRelease:
+      if (OnMouseUp) OnMouseUp(sender, mouse->button(), mouse->modifiers(), pos);
+      // The buttons and the check box have clicks of their own.
+      if (mouse->button() == Qt::LeftButton && OnClick && qobject_cast<TSpeedButton*>(watched) == nullptr &&
+          watched != typeCheck_ && (widget == nullptr || widget->rect().contains(mouse->position().toPoint())))
+        OnClick(sender);
+      break;
+    case QEvent::MouseButtonDblClick:
+      if (OnDblClick) OnDblClick(sender);
+      break;
+    default: break;
+  }
+  return false;
+}
+
+bool TSelectPanel::PassKey(QObject* watched, QEvent* event) {
+  auto* key = static_cast<QKeyEvent*>(event);
+  int code = key->key();
+  if (event->type() == QEvent::KeyPress) {
+    if (OnKeyDown) OnKeyDown(watched, code, key->modifiers());
+    if (code == 0) return true;
+    if (OnKeyPress && !key->text().isEmpty()) {
+      QString text = key->text();
+      OnKeyPress(watched, text);
+      if (text.isEmpty()) return true;
+    }
+  } else {
+    if (OnKeyUp) OnKeyUp(watched, code, key->modifiers());
+    if (code == 0) return true;
+  }
+  return false;
+}
+
+bool TSelectPanel::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+      if (PassMouse(watched, event)) return true;
+      break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      if (PassKey(watched, event)) return true;
+      break;
+    case QEvent::ChildAdded:
+      if (auto* added = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) added->installEventFilter(this);
+      break;
+    default: break;
+  }
+  return QGroupBox::eventFilter(watched, event);
+}
+
+}  // namespace orv::components

@@ -1,0 +1,41 @@
+// The demonstration form of the component library: every component, the
+// labelled edits bound to the vendors of the demo company.
+#pragma once
+
+#include <QLabel>
+#include <QWidget>
+#include <filesystem>
+#include <memory>
+
+#include "components/DataLink.h"
+#include "db/QzADO.h"
+
+namespace orv::components::demo {
+
+class TfrmComponentsDemo : public QWidget {
+  Q_OBJECT
+ public:
+  // `company` is the folder of the demo company's database (DEMO.db).
+  explicit TfrmComponentsDemo(const std::filesystem::path& dataDir);
+  ~TfrmComponentsDemo() override;
+
+  // The last open-window request the form received, as shown on it.
+  QString LastRequest() const { return requestLine_->text(); }
+
+ protected:
+  bool event(QEvent* event) override;
+
+ private:
+  void BuildSelectPanels();
+  void BuildButtons();
+  void BuildEdits();
+  void BuildCheckBoxes();
+  void Move(bool first);
+
+  std::unique_ptr<db::TQzADOConnection> connection_;
+  std::unique_ptr<db::TQzADOQuery> vendors_;
+  TDataSource* source_ = nullptr;
+  QLabel* requestLine_ = nullptr;
+};
+
+}  // namespace orv::components::demo
