@@ -64,6 +64,17 @@ struct Db {
   Db& operator=(const Db&) = delete;
 };
 
+// The number of voucher headers; the job only adds them.
+long long CountVouchers(const fs::path& dbFile) {
+  Db db(dbFile, SQLITE_OPEN_READONLY);
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db.handle, "SELECT COUNT(*) FROM AJSTA", -1, &stmt, nullptr) != SQLITE_OK)
+    throw std::runtime_error(std::string("cannot count the vouchers: ") + sqlite3_errmsg(db.handle));
+  long long n = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
+  sqlite3_finalize(stmt);
+  return n;
+}
+
 // Every voucher header with its line count and the sums of both sides (the
 // BDE edition's vouchers may span receipts, so its table comes from here).
 std::vector<VoucherFigures> ReadVouchers(const fs::path& dbFile) {
@@ -212,10 +223,14 @@ int RunDemo(const DemoOptions& o, std::ostream& out, std::ostream& err) {
   }
 
   const bool fromDatabase = o.edition == Edition::Bde;
+  // The figures line counts the vouchers instead of reading them, so the
+  // process measures the job and not the table.
+  long long countBefore = 0;
   std::set<std::pair<std::string, std::string>> before;
   try {
     if (!created) CheckCompanyDatabase(dbFile);
-    if (fromDatabase)
+    countBefore = CountVouchers(dbFile);
+    if (fromDatabase && !o.quiet)
       for (const VoucherFigures& r : ReadVouchers(dbFile)) before.insert({r.type, r.number});
   } catch (const std::exception& e) {
     err << "batchhost demo: cannot use the company database " << dbFile.string() << ": " << e.what() << "\n";
@@ -256,7 +271,13 @@ int RunDemo(const DemoOptions& o, std::ostream& out, std::ostream& err) {
   if (o.quiet) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    out << "receipts=" << o.receipts << " vouchers=" << tally.committed << " seconds=" << std::fixed
+    long long vouchers = 0;
+    try {
+      vouchers = CountVouchers(dbFile) - countBefore;
+    } catch (const std::exception& e) {
+      err << "batchhost demo: cannot read the vouchers written: " << e.what() << "\n";
+    }
+    out << "receipts=" << o.receipts << " vouchers=" << vouchers << " seconds=" << std::fixed
         << std::setprecision(3) << seconds << " receipts_per_second=" << std::setprecision(1)
         << (seconds > 0 ? (created ? o.receipts : 0) / seconds : 0.0) << " peak_rss_kb=" << usage.ru_maxrss
         << "\n";
