@@ -299,6 +299,10 @@ void TdmBatch::RunSetupCheck() {
         ReportProblem("OrvaneS.ini", "the server profile " + profile.IniFileName + " does not exist");
     }
   }
+  if (DBKind == 2) {
+    ReportProblem("MainDBType", "DB2 has no statement forms here: every run is refused");
+    return;
+  }
   try {
     if (!dbBatch.Connected()) dbBatch.SetConnected(true);
   } catch (const std::exception& e) {
