@@ -7,6 +7,7 @@
 // UTF-8 and are converted here.
 #include "db/Engine.h"
 
+#include <dlfcn.h>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -28,6 +29,18 @@ namespace fs = std::filesystem;
 namespace {
 
 bool Ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+
+// The driver manager and the installer library its drivers share keep data
+// of their own until the process ends; they must not be unloaded with the
+// driver on disconnecting, nor with a plug-in that linked them.
+void KeepDriverSupportLoaded() {
+  static const bool kept = [] {
+    for (const char* library : {"libodbc.so.2", "libodbcinst.so.2"})
+      (void)::dlopen(library, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    return true;
+  }();
+  (void)kept;
+}
 
 // The diagnostic records of a handle: "[SQLSTATE] message", joined by "; ".
 std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
@@ -133,6 +146,7 @@ class OdbcEngine : public Engine {
       throw EDatabaseError("Cannot connect to the database server: " + ScrubSecret(msg, secret_));
     }
     connected_ = true;
+    KeepDriverSupportLoaded();
     try {
       Setup(target);
     } catch (...) {

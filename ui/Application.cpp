@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <dlfcn.h>
+
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +11,13 @@
 namespace orv {
 
 namespace {
+
+// The library that holds the symbol stays loaded until the process ends.
+void PinLibraryOf(void* symbol) {
+  Dl_info info{};
+  if (::dladdr(symbol, &info) != 0 && info.dli_fname != nullptr)
+    (void)::dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
 
 bool EnvSet(const char* name) {
   const char* value = std::getenv(name);
@@ -30,6 +39,16 @@ void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const Q
 
 }  // namespace
 
+void PinQtLibraries() {
+  static const bool pinned = [] {
+    PinLibraryOf(reinterpret_cast<void*>(&qVersion));
+    PinLibraryOf(reinterpret_cast<void*>(&QGuiApplication::platformName));
+    PinLibraryOf(reinterpret_cast<void*>(&QApplication::style));
+    return true;
+  }();
+  (void)pinned;
+}
+
 bool TApplicationScope::HasDisplay() {
   return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") ||
          (EnvSet("QT_QPA_PLATFORM") && std::strcmp(std::getenv("QT_QPA_PLATFORM"), "offscreen") != 0 &&
@@ -42,6 +61,7 @@ bool TApplicationScope::Offscreen() {
 }
 
 TApplicationScope::TApplicationScope() {
+  PinQtLibraries();
   if (QCoreApplication::instance() != nullptr) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
       throw EApplicationError("The process's Qt application cannot show widgets");
