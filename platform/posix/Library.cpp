@@ -3,22 +3,42 @@
 
 #include <dlfcn.h>
 #include <link.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <vector>
 
 namespace orv {
 
+std::string NativeLibraryName(std::string_view name) {
+  std::string out(name);
+  if (out.size() >= 4) {
+    std::string ext = out.substr(out.size() - 4);
+    for (char& c : ext)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (ext == ".dll") out.replace(out.size() - 4, 4, ".so");
+  }
+  return out;
+}
+
 namespace {
 
-// The folders the dynamic linker searches for a dependency of the module that
-// holds this code (its run path with $ORIGIN expanded, LD_LIBRARY_PATH, the
-// default folders). dlopen itself searches from its caller, which is the
-// wrong module when a tool such as a sanitizer intercepts the call.
-std::vector<std::string> ModuleSearchPath() {
+// The folder, with its separator, of the library this code is linked into
+// (the plug-in that asks); empty when the system gives no absolute path.
+std::string OwnLibraryFolder() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(&OwnLibraryFolder), &info) == 0 || info.dli_fname == nullptr) return {};
+  std::string path = info.dli_fname;
+  if (path.empty() || path.front() != '/') return {};
+  return path.substr(0, path.rfind('/') + 1);
+}
+
+// The folders the dynamic linker searches for a dependency of the library
+// this code is linked into: its run path with $ORIGIN expanded,
+// LD_LIBRARY_PATH, the default folders.
+std::vector<std::string> OwnSearchPath() {
   std::vector<std::string> folders;
   Dl_info info{};
-  if (::dladdr(reinterpret_cast<void*>(&ModuleSearchPath), &info) == 0 || info.dli_fname == nullptr) return folders;
+  if (::dladdr(reinterpret_cast<void*>(&OwnSearchPath), &info) == 0 || info.dli_fname == nullptr) return folders;
   void* self = ::dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
   if (self == nullptr) self = ::dlopen(nullptr, RTLD_LAZY);  // the program itself
   if (self == nullptr) return folders;
@@ -34,41 +54,33 @@ std::vector<std::string> ModuleSearchPath() {
   return folders;
 }
 
-bool IsRegularFile(const std::string& path) {
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 }  // namespace
 
-std::string NativeLibraryName(std::string_view name) {
-  std::string out(name);
-  if (out.size() >= 4) {
-    std::string ext = out.substr(out.size() - 4);
-    for (char& c : ext)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (ext == ".dll") out.replace(out.size() - 4, 4, ".so");
-  }
-  return out;
-}
-
+// A bare name goes through the dynamic linker's search, whose $ORIGIN run path
+// finds libraries beside the plug-in; when that fails the plug-in's own folder
+// and then its own search folders are tried by hand, because a run-time
+// wrapper of dlopen (a sanitizer's, for one) makes itself the caller whose run
+// path the linker reads.
 LibraryHandle LoadLibrary(const std::string& name, std::string* error) {
   std::string file = NativeLibraryName(name);
-  // A bare name: the first folder of this module's search that holds it.
-  if (!file.empty() && file.find('/') == std::string::npos) {
-    for (const std::string& folder : ModuleSearchPath()) {
-      const std::string candidate = folder + "/" + file;
-      if (IsRegularFile(candidate)) {
-        file = candidate;
+  dlerror();
+  void* handle = file.empty() ? nullptr : ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* why = dlerror();
+    std::string reason = why ? why : "cannot load " + file;
+    // By hand: the own folder, then the folders of the own search.
+    if (!file.empty() && file.find('/') == std::string::npos) {
+      std::vector<std::string> folders;
+      if (const std::string own = OwnLibraryFolder(); !own.empty()) folders.push_back(own);
+      for (const std::string& folder : OwnSearchPath()) folders.push_back(folder + "/");
+      for (const std::string& folder : folders) {
+        if (::access((folder + file).c_str(), F_OK) != 0) continue;
+        handle = ::dlopen((folder + file).c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle && (why = dlerror()) != nullptr) reason = why;
         break;
       }
     }
-  }
-  dlerror();
-  void* handle = file.empty() ? nullptr : ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle && error) {
-    const char* why = dlerror();
-    *error = why ? why : "cannot load " + file;
+    if (!handle && error) *error = reason;
   }
   return handle;
 }
