@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,7 +35,13 @@ void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const Q
   if (message.startsWith("QStandardPaths:") || message.contains("XDG_RUNTIME_DIR")) return;
   if (context.category != nullptr && std::strncmp(context.category, "qt.qpa.", 7) == 0 && type == QtWarningMsg)
     return;
-  if (previousHandler != nullptr) previousHandler(type, context, message);
+  if (previousHandler != nullptr) {
+    previousHandler(type, context, message);
+    return;
+  }
+  // Qt's own output, as its default handler writes it.
+  std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+  std::fflush(stderr);
 }
 
 }  // namespace
