@@ -1,7 +1,7 @@
 // The platform's speed button on Qt: a flat-capable tool button that draws a
 // glyph strip (image 1 normal, image 2 disabled, image 4 held down, where the
-// strip holds them) and a caption. Published properties keep the platform's names so that they are
-// set and read by name through the meta-object system.
+// strip holds them) and a caption. Published properties keep the platform's
+// names, so that they are set and read by name through the meta-object system.
 #pragma once
 
 #include <QImage>
