@@ -1,5 +1,7 @@
 #include "config/OrvaneINI.h"
 
+#include <unordered_map>
+
 #include <cstdlib>
 
 #include "config/PasswordCodec.h"
@@ -74,8 +76,12 @@ void ResolveWorkDLLPaths(TStringList& paths, const AnsiString& base, const char*
     paths.Add(NativePath(base + defaultSub));
     return;
   }
+  // Each entry's value is the first one of its key (compared ignoring case),
+  // found in a table made in one pass over the raw lines.
+  std::unordered_map<std::string, AnsiString> first;
+  for (int i = 0; i < paths.Count(); ++i) first.emplace(AsciiUpperCase(paths.Names(i)), paths.ValueFromIndex(i));
   for (int i = 0; i < paths.Count(); ++i) {
-    AnsiString value = paths.Values(paths.Names(i));
+    AnsiString value = first.at(AsciiUpperCase(paths.Names(i)));
     if (value.empty() || (value.back() != '\\' && value.back() != '/')) value += "\\";
     paths[i] = NativePath(MakeAbsolutePath(value, base));
   }

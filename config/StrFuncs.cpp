@@ -14,17 +14,10 @@ namespace {
 
 constexpr size_t npos = std::string_view::npos;
 
-bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-
-bool DbcsSystem() {
-  int cp = SystemCodePage();
-  return cp == 936 || cp == 950;
-}
-
 // Length in bytes of the character starting at text[0].
 size_t CharLength(std::string_view text) {
   if (text.empty()) return 0;
-  if (text.size() >= 2 && DbcsSystem() && IsLeadByte(static_cast<unsigned char>(text[0]))) return 2;
+  if (text.size() >= 2 && IsLeadByte(static_cast<unsigned char>(text[0]), SystemCodePage())) return 2;
   return 1;
 }
 
@@ -269,19 +262,6 @@ void AddCondition(AnsiString& sql, std::string_view column, const Variant& value
   if (condition.empty()) return;
   if (sql.empty()) sql = "Where " + condition;
   else sql += " and " + condition;
-}
-
-// Every quote byte is doubled, even right after a lead byte: 0x27 is never the
-// second byte of a 936 or 950 character, and a server that reads the bytes
-// otherwise must not see a literal end there.
-AnsiString QuotedSqlText(std::string_view text) {
-  AnsiString out = "'";
-  for (char c : text) {
-    if (c == '\'') out += '\'';
-    out += c;
-  }
-  out += "'";
-  return out;
 }
 
 }  // namespace orv

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Text.h"  // QuotedSqlText, the quoting of literals
 #include "platform/Variant.h"
 
 namespace orv {
@@ -63,8 +64,5 @@ int ValueKind(const Variant& value);
 // condition. List-marked values give an IN list of quoted members.
 void AddCondition(AnsiString& sql, std::string_view column, const Variant& value, AnsiString& condition,
                   int dataType);
-
-// A text as an SQL string literal: enclosed in single quotes, embedded quotes doubled.
-AnsiString QuotedSqlText(std::string_view text);
 
 }  // namespace orv

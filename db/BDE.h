@@ -37,6 +37,13 @@ class TQuery : public TQzADOQuery {
   explicit TQuery(AnsiString name = "", TDatabase* database = nullptr) : TQzADOQuery(std::move(name), database) {}
   // The database the query runs on, by its component database name.
   AnsiString DatabaseName() const;
+  // The session the query belongs to. A process has the one session here, so
+  // the name only records which one the query asked for.
+  const AnsiString& SessionName() const { return sessionName_; }
+  void SetSessionName(const AnsiString& name) { sessionName_ = name; }
+
+ private:
+  AnsiString sessionName_;
 };
 
 }  // namespace orv::db

@@ -4,17 +4,6 @@
 
 namespace orv::db {
 
-namespace {
-
-std::string TrimBlanks(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return std::string(s.substr(b, e - b));
-}
-
-}  // namespace
-
 // Splits at ';' outside quotes. A value that starts with a quote runs to the
 // matching quote; text after it up to the next ';' is ignored.
 ConnectionString::ConnectionString(std::string_view text) {
@@ -26,7 +15,7 @@ ConnectionString::ConnectionString(std::string_view text) {
       i = eq + 1;
       continue;
     }
-    std::string key = TrimBlanks(text.substr(i, eq - i));
+    std::string key = Trim(text.substr(i, eq - i));
     size_t j = eq + 1;
     while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) ++j;
     std::string value;
@@ -49,7 +38,7 @@ ConnectionString::ConnectionString(std::string_view text) {
     } else {
       size_t semi = text.find(';', j);
       size_t end = semi == std::string_view::npos ? text.size() : semi;
-      value = TrimBlanks(text.substr(j, end - j));
+      value = Trim(text.substr(j, end - j));
       i = end + 1;
     }
     if (!key.empty()) items_.emplace_back(std::move(key), std::move(value));
@@ -69,7 +58,7 @@ bool ConnectionString::Has(std::string_view key) const {
 }
 
 int ConnectionString::GetSeconds(std::string_view key, int fallback) const {
-  std::string v = TrimBlanks(Get(key));
+  std::string v = Trim(Get(key));
   if (v.empty() || v.size() > 9) return fallback;
   for (char c : v)
     if (c < '0' || c > '9') return fallback;

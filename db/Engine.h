@@ -2,32 +2,40 @@
 // part of the public interface; callers use QzADO.h.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "db/ConnectionString.h"
 #include "db/QzADO.h"
+#include "db/RowStore.h"
 #include "platform/Variant.h"
 
 namespace orv::db {
 
-// The whole result of one run of a statement (client-side cursor).
+// The whole result of one run of a statement (client-side cursor). A caller
+// keeps one and hands it to every run, so its storage is reused.
 struct ResultSet {
   std::vector<AnsiString> columns;
-  std::vector<std::vector<Variant>> rows;
+  RowStore rows;
   int rowsAffected = 0;
 };
 
 // One compiled statement. Its text has positional '?' markers; Run binds one
-// value per marker, in text order (Empty and Null bind as NULL).
+// value per marker, in text order (Empty and Null bind as NULL). A statement
+// may be shared by several queries of its connection: each run is complete
+// (every row read) before Run returns.
 class Statement {
  public:
   virtual ~Statement() = default;
   // True when the statement yields rows (a result set), known after compiling.
   virtual bool ReturnsRows() const = 0;
   virtual int MarkerCount() const = 0;
-  virtual ResultSet Run(const std::vector<Variant>& values) = 0;
+  // Replaces out's columns and rows with this run's (rows only when the
+  // statement yields rows; rowsAffected otherwise).
+  virtual void Run(const std::vector<const Variant*>& values, ResultSet& out) = 0;
 };
 
 class Engine {
@@ -35,11 +43,16 @@ class Engine {
   virtual ~Engine() = default;
   // Compiles a statement in the server's own dialect (the caller has already
   // replaced the named markers). Raises EDatabaseError with the server's message.
-  virtual std::unique_ptr<Statement> Prepare(const AnsiString& sql) = 0;
+  // An engine may hand out one compiled statement for every request of the
+  // same text (see db/README.md).
+  virtual std::shared_ptr<Statement> Prepare(const AnsiString& sql) = 0;
   virtual void Begin() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
   virtual ServerDialect Dialect() const = 0;
+  // A number that changes whenever another session commits to the database,
+  // where the engine can tell cheaply; empty where it cannot.
+  virtual std::optional<int64_t> ForeignChangeMark() { return std::nullopt; }
 };
 
 // Engine factories (one file each). The connection string and the password

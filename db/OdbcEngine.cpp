@@ -97,7 +97,7 @@ class OdbcStatement : public Statement {
   ~OdbcStatement() override { SQLFreeHandle(SQL_HANDLE_STMT, stmt_); }
   bool ReturnsRows() const override { return rows_; }
   int MarkerCount() const override { return markers_; }
-  ResultSet Run(const std::vector<Variant>& values) override;
+  void Run(const std::vector<const Variant*>& values, ResultSet& out) override;
 
  private:
   [[noreturn]] void Fail();
@@ -143,7 +143,7 @@ class OdbcEngine : public Engine {
 
   ~OdbcEngine() override { Release(); }
 
-  std::unique_ptr<Statement> Prepare(const AnsiString& sql) override {
+  std::shared_ptr<Statement> Prepare(const AnsiString& sql) override {
     std::string text = sql;
     if (adapter_) {
       AdaptedSql adapted = adapter_->Adapt(sql);
@@ -160,7 +160,7 @@ class OdbcEngine : public Engine {
     SQLSMALLINT cols = 0, params = 0;
     bool rows = Ok(SQLNumResultCols(stmt, &cols)) ? cols > 0 : LooksLikeQuery(sql);
     int markers = Ok(SQLNumParams(stmt, &params)) ? params : -1;
-    return std::make_unique<OdbcStatement>(*this, stmt, markers, rows);
+    return std::make_shared<OdbcStatement>(*this, stmt, markers, rows);
   }
 
   void Begin() override {
@@ -327,10 +327,8 @@ class OdbcEngine : public Engine {
       throw EDatabaseError("Database \"" + name + "\" does not exist on this server");
     // The file name goes to the file system as it is: as bytes of the system
     // code page, like the embedded engine opens it.
-    std::string quoted;
-    for (char c : file.string()) quoted += c == '\'' ? std::string("''") : std::string(1, c);
     const std::string schema = ToServer(name);
-    Direct("ATTACH DATABASE '" + quoted + "' AS \"" + schema + "\"");
+    Direct("ATTACH DATABASE " + QuotedSqlText(file.string()) + " AS \"" + schema + "\"");
     // A file that cannot be made durable is detached again: the next
     // statement that names it tries anew.
     try {
@@ -369,7 +367,7 @@ void OdbcStatement::Fail() {
 
 // Binds the values (their buffers live until the rows are read), executes,
 // and reads every row.
-ResultSet OdbcStatement::Run(const std::vector<Variant>& values) {
+void OdbcStatement::Run(const std::vector<const Variant*>& values, ResultSet& rs) {
   SQLFreeStmt(stmt_, SQL_CLOSE);
   SQLFreeStmt(stmt_, SQL_RESET_PARAMS);
   if (markers_ >= 0 && static_cast<int>(values.size()) != markers_)
@@ -377,7 +375,7 @@ ResultSet OdbcStatement::Run(const std::vector<Variant>& values) {
                          std::to_string(values.size()));
   std::vector<BoundValue> bound(values.size());
   for (size_t i = 0; i < values.size(); ++i) {
-    const Variant& v = values[i];
+    const Variant& v = *values[i];
     BoundValue& b = bound[i];
     SQLUSMALLINT pos = static_cast<SQLUSMALLINT>(i + 1);
     SQLRETURN rc;
@@ -427,14 +425,16 @@ ResultSet OdbcStatement::Run(const std::vector<Variant>& values) {
   SQLRETURN rc = SQLExecute(stmt_);
   if (!Ok(rc) && rc != SQL_NO_DATA) Fail();
 
-  ResultSet rs;
+  rs.columns.clear();
+  rs.rows.Clear();
+  rs.rowsAffected = 0;
   SQLSMALLINT cols = 0;
   SQLNumResultCols(stmt_, &cols);
   if (cols == 0) {
     SQLLEN count = 0;
     if (Ok(SQLRowCount(stmt_, &count)) && count > 0) rs.rowsAffected = static_cast<int>(count);
     SQLFreeStmt(stmt_, SQL_CLOSE);
-    return rs;
+    return;
   }
   std::vector<ColumnKind> kinds;
   for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(cols); ++c) {
@@ -469,10 +469,9 @@ ResultSet OdbcStatement::Run(const std::vector<Variant>& values) {
     std::vector<Variant> row;
     row.reserve(kinds.size());
     for (size_t c = 0; c < kinds.size(); ++c) row.push_back(ReadValue(static_cast<SQLUSMALLINT>(c + 1), kinds[c]));
-    rs.rows.push_back(std::move(row));
+    rs.rows.AddRow(row);
   }
   SQLFreeStmt(stmt_, SQL_CLOSE);
-  return rs;
 }
 
 // A SQLite source types its columns loosely (an expression column takes the

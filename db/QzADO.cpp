@@ -108,6 +108,10 @@ ServerDialect TQzADOConnection::Dialect() const {
   return engine_ ? engine_->Dialect() : ServerDialect::Unknown;
 }
 
+std::optional<int64_t> TQzADOConnection::ForeignChangeMark() {
+  return engine_ ? engine_->ForeignChangeMark() : std::nullopt;
+}
+
 Engine& TQzADOConnection::engine() {
   if (!engine_) throw EDatabaseError(name_ + ": the connection is not open");
   return *engine_;
@@ -179,7 +183,8 @@ void TQueryStrings::Changed() { owner_.TextChanged(); }
 
 // --------------------------------------------------------------------- query
 
-TQzADOQuery::TQzADOQuery(AnsiString name, TQzADOConnection* connection) : name_(std::move(name)) {
+TQzADOQuery::TQzADOQuery(AnsiString name, TQzADOConnection* connection)
+    : name_(std::move(name)), result_(std::make_unique<ResultSet>()) {
   SetConnection(connection);
 }
 
@@ -262,23 +267,37 @@ TParam& TQzADOQuery::Params(int index) {
   return params_[static_cast<size_t>(index)];
 }
 
-std::vector<Variant> TQzADOQuery::MarkerValues() const {
-  std::vector<Variant> values;
-  values.reserve(markers_.size());
-  for (int index : markers_) values.push_back(params_[static_cast<size_t>(index)].Value());
-  return values;
+// Pointers to the parameters' own values: nothing is copied for binding.
+const std::vector<const Variant*>& TQzADOQuery::MarkerValues() {
+  markerValues_.resize(markers_.size());
+  for (size_t i = 0; i < markers_.size(); ++i) markerValues_[i] = &params_[static_cast<size_t>(markers_[i])].Value();
+  return markerValues_;
+}
+
+void TQzADOQuery::Run() { statement_->Run(MarkerValues(), *result_); }
+
+// Fields and their name index are made again only when the columns differ
+// from the last result's.
+void TQzADOQuery::ColumnsRead() {
+  const std::vector<AnsiString>& columns = result_->columns;
+  if (columns == fieldColumns_ && fields_.size() == columns.size()) return;
+  fieldColumns_ = columns;
+  fields_.clear();
+  fields_.reserve(columns.size());
+  fieldIndex_.clear();
+  for (size_t i = 0; i < columns.size(); ++i) {
+    fields_.emplace_back(columns[i], nullptr);
+    fieldIndex_.emplace(AsciiUpperCase(columns[i]), static_cast<int>(i));  // the first of a name stays
+  }
 }
 
 void TQzADOQuery::Open() {
   if (active_) return;
   EnsureStatement();
   if (!statement_->ReturnsRows()) Fail("the statement returns no result set");
-  ResultSet rs = statement_->Run(MarkerValues());
-  columnNames_ = std::move(rs.columns);
-  rows_ = std::move(rs.rows);
-  fields_.clear();
-  fields_.reserve(columnNames_.size());
-  for (const auto& name : columnNames_) fields_.emplace_back(name, nullptr);
+  Run();
+  ColumnsRead();
+  recordCount_ = static_cast<int>(result_->rows.Count());
   active_ = true;
   MoveTo(0);
   bof_ = true;
@@ -288,9 +307,9 @@ void TQzADOQuery::Open() {
 void TQzADOQuery::Close() {
   if (!active_) return;
   active_ = false;
-  rows_.clear();
-  fields_.clear();
-  columnNames_.clear();
+  result_->rows.Clear();
+  recordCount_ = 0;
+  for (TField& f : fields_) f.value_ = nullptr;
   recNo_ = 0;
   bof_ = eof_ = true;
   if (connection_) connection_->DataSetClosed(this);
@@ -298,9 +317,13 @@ void TQzADOQuery::Close() {
 
 void TQzADOQuery::MoveTo(int recNo) {
   recNo_ = recNo;
-  eof_ = rows_.empty();
-  const std::vector<Variant>* row = rows_.empty() ? nullptr : &rows_[static_cast<size_t>(recNo_)];
-  for (size_t i = 0; i < fields_.size(); ++i) fields_[i].value_ = row ? &(*row)[i] : nullptr;
+  eof_ = recordCount_ == 0;
+  if (eof_) {
+    for (TField& f : fields_) f.value_ = nullptr;
+    return;
+  }
+  result_->rows.Read(static_cast<size_t>(recNo_), current_);
+  for (size_t i = 0; i < fields_.size(); ++i) fields_[i].value_ = i < current_.size() ? &current_[i] : nullptr;
 }
 
 void TQzADOQuery::CheckActive(const char* operation) const {
@@ -317,8 +340,8 @@ void TQzADOQuery::First() {
 // data sets do.
 void TQzADOQuery::Next() {
   CheckActive("move");
-  if (rows_.empty()) return;
-  if (recNo_ + 1 < static_cast<int>(rows_.size())) {
+  if (recordCount_ == 0) return;
+  if (recNo_ + 1 < recordCount_) {
     MoveTo(recNo_ + 1);
     bof_ = false;
   } else {
@@ -332,7 +355,7 @@ bool TQzADOQuery::Bof() const { return !active_ || bof_; }
 
 int TQzADOQuery::RecordCount() const {
   CheckActive("count records");
-  return static_cast<int>(rows_.size());
+  return recordCount_;
 }
 
 bool TQzADOQuery::Locate(std::string_view fieldName, const Variant& value) {
@@ -341,11 +364,13 @@ bool TQzADOQuery::Locate(std::string_view fieldName, const Variant& value) {
   size_t column = static_cast<size_t>(&field - fields_.data());
   bool wantNull = value.IsEmptyOrNull();
   AnsiString wanted = wantNull ? AnsiString() : value.AsString();
-  for (size_t r = 0; r < rows_.size(); ++r) {
-    const Variant& v = rows_[r][column];
+  std::vector<Variant> row;
+  for (int r = 0; r < recordCount_; ++r) {
+    result_->rows.Read(static_cast<size_t>(r), row);
+    const Variant& v = column < row.size() ? row[column] : NullValue();
     bool match = wantNull ? v.IsEmptyOrNull() : (!v.IsEmptyOrNull() && v.AsString() == wanted);
     if (match) {
-      MoveTo(static_cast<int>(r));
+      MoveTo(r);
       bof_ = false;
       return true;
     }
@@ -356,7 +381,11 @@ bool TQzADOQuery::Locate(std::string_view fieldName, const Variant& value) {
 void TQzADOQuery::ExecSQL() {
   EnsureStatement();
   rowsAffected_ = 0;
-  rowsAffected_ = statement_->Run(MarkerValues()).rowsAffected;
+  // Its own result, so an open result of this query stays as it is.
+  if (!execResult_) execResult_ = std::make_unique<ResultSet>();
+  statement_->Run(MarkerValues(), *execResult_);
+  rowsAffected_ = execResult_->rowsAffected;
+  execResult_->rows.Clear();
 }
 
 int TQzADOQuery::FieldCount() const { return active_ ? static_cast<int>(fields_.size()) : 0; }
@@ -373,9 +402,8 @@ TField& TQzADOQuery::FieldByName(std::string_view name) {
 
 TField* TQzADOQuery::FindField(std::string_view name) {
   if (!active_) return nullptr;
-  for (auto& f : fields_)
-    if (SameText(f.FieldName(), name)) return &f;
-  return nullptr;
+  auto it = fieldIndex_.find(AsciiUpperCase(name));
+  return it == fieldIndex_.end() ? nullptr : &fields_[static_cast<size_t>(it->second)];
 }
 
 }  // namespace orv::db

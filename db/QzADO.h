@@ -2,10 +2,13 @@
 // SQLite engine (Data Source=sqlite:<folder>) or ODBC (everything else).
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/StringList.h"
@@ -23,6 +26,7 @@ class EDatabaseError : public std::runtime_error {
 class TQzADOQuery;
 class Engine;     // db/Engine.h: one open database session
 class Statement;  // db/Engine.h: one prepared statement
+struct ResultSet;  // db/Engine.h: the rows of one run
 
 // Which SQL the connected server speaks; the embedded engine and an ODBC data
 // source whose DBMS is SQLite get the SQL Server adapter.
@@ -58,6 +62,9 @@ class TQzADOConnection {
   bool InTransaction() const { return inTransaction_; }
 
   ServerDialect Dialect() const;
+  // Changes whenever another session committed to the database since the last
+  // call; empty when the engine cannot tell (ODBC) or the connection is closed.
+  std::optional<int64_t> ForeignChangeMark();
   Engine& engine();  // raises EDatabaseError when not connected
 
  protected:
@@ -167,7 +174,8 @@ class TQzADOQuery {
   TParam& Params(int index);                   // raises EDatabaseError when out of range
   int GetParamsCount() const { return static_cast<int>(params_.size()); }
 
-  // Open reads the whole result into memory and stands on the first row.
+  // Open reads the whole result (held compactly, past a bound in a temporary
+  // file) and stands on the first row.
   void Open();
   void Close();
   bool Active() const { return active_; }
@@ -192,7 +200,9 @@ class TQzADOQuery {
   friend class TQueryStrings;
   friend class TQzADOConnection;
   void TextChanged();
-  std::vector<Variant> MarkerValues() const;
+  const std::vector<const Variant*>& MarkerValues();
+  void Run();
+  void ColumnsRead();
   void EnsureStatement();
   void ReleaseStatement();
   void MoveTo(int recNo);
@@ -205,15 +215,20 @@ class TQzADOQuery {
   std::vector<TParam> params_;
   std::string markedText_;    // the text with '?' in place of each marker
   std::vector<int> markers_;  // per '?': index into params_
-  std::unique_ptr<Statement> statement_;
+  std::shared_ptr<Statement> statement_;
   bool prepared_ = false;     // Prepare was called; the compiled statement is kept either way
   bool active_ = false;
-  std::vector<AnsiString> columnNames_;
-  std::vector<std::vector<Variant>> rows_;
+  std::vector<const Variant*> markerValues_;  // per '?': the value of its parameter
+  std::unique_ptr<ResultSet> result_;         // columns and rows of the open result; storage reused
+  std::unique_ptr<ResultSet> execResult_;     // what ExecSQL runs into
+  std::vector<Variant> current_;              // the current record, read from the rows
+  int recordCount_ = 0;
   int recNo_ = 0;  // current record; stays on the last one when Next passes the end
   bool bof_ = true;
   bool eof_ = true;
   std::vector<TField> fields_;
+  std::vector<AnsiString> fieldColumns_;             // the column names fields_ was made for
+  std::unordered_map<std::string, int> fieldIndex_;  // upper-case name -> first column of that name
   int rowsAffected_ = 0;
 };
 

@@ -13,6 +13,8 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <list>
+#include <unordered_map>
 #include <cstdio>
 #include <optional>
 #include <filesystem>
@@ -131,16 +133,9 @@ ColumnKind KindOfDeclType(const char* decl) {
   return ColumnKind::ByValue;
 }
 
-Variant IntegerVariant(sqlite3_int64 v) {
-  if (v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int32_t>(v));
-  return Variant(static_cast<double>(v));
-}
-
-class SqliteEngine;
-
 class SqliteStatement : public Statement {
  public:
-  SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {
+  SqliteStatement(sqlite3* db, sqlite3_stmt* stmt, TextCodec& codec) : db_(db), stmt_(stmt), codec_(codec) {
     int n = sqlite3_column_count(stmt_);
     for (int i = 0; i < n; ++i) {
       columns_.push_back(ToAnsiMessage(sqlite3_column_name(stmt_, i)));
@@ -152,25 +147,30 @@ class SqliteStatement : public Statement {
   bool ReturnsRows() const override { return !columns_.empty(); }
   int MarkerCount() const override { return sqlite3_bind_parameter_count(stmt_); }
 
-  ResultSet Run(const std::vector<Variant>& values) override {
+  void Run(const std::vector<const Variant*>& values, ResultSet& out) override {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
     if (static_cast<int>(values.size()) != MarkerCount())
       throw EDatabaseError("statement expects " + std::to_string(MarkerCount()) + " parameter values, got " +
                            std::to_string(values.size()));
-    for (size_t i = 0; i < values.size(); ++i) Bind(static_cast<int>(i) + 1, values[i]);
-    ResultSet rs;
-    rs.columns = columns_;
+    for (size_t i = 0; i < values.size(); ++i) Bind(static_cast<int>(i) + 1, *values[i]);
+    if (out.columns != columns_) out.columns = columns_;
+    out.rows.Clear();
+    out.rowsAffected = 0;
     int rc;
-    while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) rs.rows.push_back(ReadRow());
+    try {
+      while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) ReadRow(out.rows);
+    } catch (...) {
+      sqlite3_reset(stmt_);
+      throw;
+    }
     if (rc != SQLITE_DONE) {
       AnsiString message = ToAnsiMessage(sqlite3_errmsg(db_));
       sqlite3_reset(stmt_);
       throw EDatabaseError(message);
     }
-    rs.rowsAffected = columns_.empty() ? sqlite3_changes(db_) : 0;
+    out.rowsAffected = columns_.empty() ? sqlite3_changes(db_) : 0;
     sqlite3_reset(stmt_);
-    return rs;
   }
 
  private:
@@ -201,8 +201,18 @@ class SqliteStatement : public Statement {
         break;
       }
       case VarType::String: {
-        std::string utf8 = ToUtf8(v.AsString(), "parameter text");
-        rc = sqlite3_bind_text(stmt_, pos, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+        const AnsiString& text = v.StringValue();
+        if (IsAscii(text)) {
+          // Plain ASCII is the same in UTF-8; SQLite copies it.
+          rc = sqlite3_bind_text(stmt_, pos, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+          break;
+        }
+        try {
+          codec_.ToUtf8(text, scratch_);
+        } catch (const ETextConversionError& e) {
+          throw EDatabaseError(std::string("parameter text: ") + e.what());
+        }
+        rc = sqlite3_bind_text(stmt_, pos, scratch_.data(), static_cast<int>(scratch_.size()), SQLITE_TRANSIENT);
         break;
       }
       default:
@@ -211,53 +221,103 @@ class SqliteStatement : public Statement {
     if (rc != SQLITE_OK) throw EDatabaseError(ToAnsiMessage(sqlite3_errmsg(db_)));
   }
 
-  std::vector<Variant> ReadRow() {
-    std::vector<Variant> row;
-    row.reserve(columns_.size());
+  // The current row of the statement into rows, straight from SQLite's values.
+  void ReadRow(RowStore& rows) {
+    rows.BeginRow();
     for (size_t i = 0; i < columns_.size(); ++i) {
       int c = static_cast<int>(i);
       switch (sqlite3_column_type(stmt_, c)) {
         case SQLITE_NULL:
-          row.push_back(Variant::Null());
+          rows.AddNull();
           break;
-        case SQLITE_INTEGER:
-          if (kinds_[i] == ColumnKind::Float)
-            row.emplace_back(static_cast<double>(sqlite3_column_int64(stmt_, c)));
+        case SQLITE_INTEGER: {
+          sqlite3_int64 v = sqlite3_column_int64(stmt_, c);
+          if (kinds_[i] == ColumnKind::Float || v < INT32_MIN || v > INT32_MAX)
+            rows.AddFloat(static_cast<double>(v));
           else
-            row.push_back(IntegerVariant(sqlite3_column_int64(stmt_, c)));
+            rows.AddInteger(static_cast<int32_t>(v));
           break;
+        }
         case SQLITE_FLOAT:
-          row.emplace_back(sqlite3_column_double(stmt_, c));
+          rows.AddFloat(sqlite3_column_double(stmt_, c));
           break;
         case SQLITE_BLOB: {
           const char* p = static_cast<const char*>(sqlite3_column_blob(stmt_, c));
-          row.emplace_back(AnsiString(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt_, c))));
+          rows.AddText(std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt_, c))));
           break;
         }
         default: {
           const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
           std::string_view utf8(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt_, c)));
           try {
-            row.emplace_back(Utf8ToAnsi(utf8));
+            codec_.FromUtf8(utf8, scratch_);
           } catch (const ETextConversionError& e) {
             throw EDatabaseError("column " + columns_[i] + ": " + e.what());
           }
+          rows.AddText(scratch_);
         }
       }
     }
-    return row;
+    rows.EndRow();
   }
 
   sqlite3* db_;
   sqlite3_stmt* stmt_;
+  TextCodec& codec_;
   std::vector<AnsiString> columns_;
   std::vector<ColumnKind> kinds_;
+  std::string scratch_;
+};
+
+// Compiled statements of one connection by their engine-ready text, the most
+// recently used kept when the bound is reached; and the ready text of each
+// source text, so a repeated request skips the adapter too.
+class StatementCache {
+ public:
+  static constexpr size_t kBound = 128;
+
+  std::shared_ptr<SqliteStatement> Find(const std::string& source) {
+    auto ready = readyOf_.find(source);
+    if (ready == readyOf_.end()) return nullptr;
+    return FindReady(ready->second);
+  }
+  std::shared_ptr<SqliteStatement> FindReady(const std::string& ready) {
+    auto it = byReady_.find(ready);
+    if (it == byReady_.end()) return nullptr;
+    order_.splice(order_.begin(), order_, it->second);
+    return it->second->statement;
+  }
+  void Put(const std::string& source, const std::string& ready, std::shared_ptr<SqliteStatement> statement) {
+    if (readyOf_.size() >= 2 * kBound) readyOf_.clear();
+    readyOf_[source] = ready;
+    if (byReady_.count(ready)) return;
+    order_.push_front({ready, std::move(statement)});
+    byReady_[ready] = order_.begin();
+    if (order_.size() > kBound) {
+      byReady_.erase(order_.back().ready);
+      order_.pop_back();
+    }
+  }
+  void Clear() {
+    readyOf_.clear();
+    byReady_.clear();
+    order_.clear();
+  }
+
+ private:
+  struct Entry {
+    std::string ready;
+    std::shared_ptr<SqliteStatement> statement;
+  };
+  std::list<Entry> order_;  // most recently used first
+  std::unordered_map<std::string, std::list<Entry>::iterator> byReady_;
+  std::unordered_map<std::string, std::string> readyOf_;
 };
 
 class SqliteEngine : public Engine {
  public:
   SqliteEngine(const std::string& folder, const std::string& catalog, int commandTimeout)
-      : folder_(folder), adapter_({catalog}) {
+      : folder_(folder), adapter_({catalog}), codec_(SystemCodePage()) {
     std::error_code ec;
     if (folder.empty() || !fs::is_directory(folder_, ec))
       throw EDatabaseError("The database server folder does not exist: " + folder);
@@ -285,10 +345,21 @@ class SqliteEngine : public Engine {
     }
   }
 
-  ~SqliteEngine() override { sqlite3_close_v2(db_); }
+  ~SqliteEngine() override {
+    cache_.Clear();
+    sqlite3_close_v2(db_);
+  }
 
-  std::unique_ptr<Statement> Prepare(const AnsiString& sql) override {
+  // A text compiled before is handed out again (its databases are attached
+  // already); SQLite recompiles a cached statement by itself when the schema
+  // changed.
+  std::shared_ptr<Statement> Prepare(const AnsiString& sql) override {
+    if (auto cached = cache_.Find(sql)) return cached;
     AdaptedSql adapted = adapter_.Adapt(sql);
+    if (auto cached = cache_.FindReady(adapted.text)) {
+      cache_.Put(sql, adapted.text, cached);
+      return cached;
+    }
     for (const auto& name : adapted.databases) EnsureAttached(name);
     std::string utf8 = ToUtf8(adapted.text, "statement text");
     sqlite3_stmt* stmt = nullptr;
@@ -301,7 +372,9 @@ class SqliteEngine : public Engine {
       sqlite3_finalize(stmt);
       throw EDatabaseError("only one statement can be run at a time");
     }
-    return std::make_unique<SqliteStatement>(db_, stmt);
+    auto statement = std::make_shared<SqliteStatement>(db_, stmt, codec_);
+    cache_.Put(sql, adapted.text, statement);
+    return statement;
   }
 
   void Begin() override { Exec("BEGIN IMMEDIATE"); }
@@ -311,6 +384,28 @@ class SqliteEngine : public Engine {
   }
   ServerDialect Dialect() const override { return ServerDialect::SQLite; }
 
+  // PRAGMA data_version of main and of every attached database: one of them
+  // changes exactly when another connection committed to that file. The mark
+  // counts the calls that saw a change. A database with triggers can change
+  // through this connection's own statements in ways the caller does not
+  // know of: no mark then.
+  std::optional<int64_t> ForeignChangeMark() override {
+    std::vector<std::string> schemas{"main"};
+    for (const auto& a : attachedSchemas_) schemas.push_back(a);
+    std::vector<int64_t> versions;
+    for (const auto& schema : schemas) {
+      auto value = SingleInteger("PRAGMA \"" + schema + "\".data_version");
+      auto triggers = SingleInteger("SELECT COUNT(*) FROM \"" + schema + "\".sqlite_master WHERE type='trigger'");
+      if (!value || !triggers || *triggers != 0) return std::nullopt;
+      versions.push_back(*value);
+    }
+    if (versions != dataVersions_) {
+      dataVersions_ = std::move(versions);
+      ++changeMark_;
+    }
+    return changeMark_;
+  }
+
  private:
   void Exec(const std::string& sql) {
     char* err = nullptr;
@@ -319,6 +414,18 @@ class SqliteEngine : public Engine {
       sqlite3_free(err);
       throw EDatabaseError(ToAnsiMessage(msg));
     }
+  }
+
+  std::optional<int64_t> SingleInteger(const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(stmt);
+      return std::nullopt;
+    }
+    std::optional<int64_t> value;
+    if (sqlite3_step(stmt) == SQLITE_ROW) value = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return value;
   }
 
   // WAL journal and full sync for one schema; an attached file keeps its own
@@ -382,12 +489,18 @@ class SqliteEngine : public Engine {
       throw;
     }
     attached_.push_back(key);
+    attachedSchemas_.push_back(schema);
   }
 
   fs::path folder_;
   SqlServerAdapter adapter_;
   sqlite3* db_ = nullptr;
   std::vector<std::string> attached_;
+  TextCodec codec_;
+  StatementCache cache_;
+  std::vector<std::string> attachedSchemas_;  // as the statements spell them
+  std::vector<int64_t> dataVersions_;
+  int64_t changeMark_ = 0;
 };
 
 }  // namespace

@@ -1,10 +1,51 @@
 #include "diagnostics/QZDownLoadNewFileU.h"
 
+#include <cstring>
+
+#include "db/QzADO.h"
+#include "diagnostics/ArchiveSignature.h"
 #include "diagnostics/LogFile.h"
 #include "platform/HostFolder.h"
+#include "platform/MessageBox.h"
 #include "platform/OleDate.h"
+#include "platform/Paths.h"
+#include "platform/Registry.h"
+#include "platform/Text.h"
 
 namespace orv {
+
+namespace {
+
+constexpr const char* kLogName = "QZDownLoadNewFileU";
+
+template <class Proc>
+Proc Resolve(LibraryHandle library, const char* name) {
+  return reinterpret_cast<Proc>(GetProcAddress(library, name));
+}
+
+// The library answers a Boolean in the low byte of its result.
+bool LowByte(int32_t result) { return static_cast<uint8_t>(result) != 0; }
+
+// Two separators in a row mark a network path ("\\server\share"; on POSIX,
+// where the path arrives with "/", also "//server/share"). Neither pair may
+// start on the second byte of a double-byte character.
+bool IsNetworkPath(const AnsiString& path) {
+  return FindAnsi(path, "\\\\") != AnsiString::npos || FindAnsi(path, "//") != AnsiString::npos;
+}
+
+// A failed step: interactive, the operator chooses Retry (return) or Abort;
+// otherwise, and after Abort, the step fails with the text.
+void RetryOrFail(const AnsiString& failure, bool interactive) {
+  if (interactive && MessageBox(failure, "Error", MsgButtons::AbortRetry, MsgIcon::Error) == MsgAnswer::Retry)
+    return;
+  throw EQZDownLoadError(failure);
+}
+
+std::unique_ptr<TQZDownLoad> DefaultBridge() { return std::make_unique<TQZDownLoad>(); }
+
+}  // namespace
+
+// ---- Daily log ----------------------------------------------------------------
 
 std::string DailyLogFileName(std::string_view logName, std::string_view granularity, double oleDate) {
   std::string stamp = FormatYMD(oleDate);
@@ -27,6 +68,147 @@ bool WriteDailyLog(std::string_view logName, std::string_view text, std::string_
   } catch (...) {
     return false;
   }
+}
+
+// ---- Download bridge ----------------------------------------------------------
+
+AnsiString MessageBufferText(const char* buffer) {
+  return buffer == nullptr ? AnsiString() : AnsiString(buffer, ::strnlen(buffer, kQZDownLoadMessageSize));
+}
+
+TQZDownLoad::TQZDownLoad(const AnsiString& library) {
+  Handle = LoadLibrary(library);
+  if (Handle == nullptr) return;
+  FQZDownLoadFileEx = Resolve<TQZDownLoadFileExProc>(Handle, "QZDownLoadFileEx");
+  FUnZipFilesOrDir = Resolve<TUnZipFilesOrDirProc>(Handle, "UnZipFilesOrDir");
+  FCompareFileToDown = Resolve<TCompareFileToDownProc>(Handle, "CompareFileToDown");
+  FCompareFileToDownEx = Resolve<TCompareFileToDownExProc>(Handle, "CompareFileToDownEx");
+  FNeedDownLoad = Resolve<TNeedDownLoadProc>(Handle, "NeedDownLoad");
+  FUnZipFilesList = Resolve<TUnZipFilesListProc>(Handle, "UnZipFilesList");
+  FUnZipFilesXML = Resolve<TUnZipFilesXMLProc>(Handle, "UnZipFilesXML");
+  FGetFileList = Resolve<TGetFileListProc>(Handle, "GetFileList");
+}
+
+TQZDownLoad::~TQZDownLoad() { FreeLibrary(Handle); }
+
+bool TQZDownLoad::CompareFileToDown(const AnsiString& stamp, const AnsiString& localFile) {
+  if (FCompareFileToDown == nullptr) throw EQZDownLoadError("function QzDownLoad.CompareFileToDown not found!");
+  return LowByte(FCompareFileToDown(stamp.c_str(), localFile.c_str()));
+}
+
+bool TQZDownLoad::DownLoadFile(const AnsiString& source, const AnsiString& dest, AnsiString& message) {
+  if (FQZDownLoadFileEx == nullptr) {
+    message = "function QzDownLoad.QZDownLoadFile not found!";
+    return false;
+  }
+  int32_t size = 0;
+  int32_t errorCode = 0;
+  char buffer[kQZDownLoadMessageSize] = {};
+  const bool ok = LowByte(FQZDownLoadFileEx(0, ServerText.c_str(), "HVRS", "60", source.c_str(), dest.c_str(), &size,
+                                            buffer, &errorCode, 0));
+  message = MessageBufferText(buffer);
+  return ok;
+}
+
+bool TQZDownLoad::UnZipFilesOrDir(const AnsiString& zip, const AnsiString& folder, AnsiString& message) {
+  if (FUnZipFilesOrDir == nullptr) {
+    message = "function QzDownLoad.UnZipFilesOrDir not found!";
+    return false;
+  }
+  int32_t count = 0;
+  char buffer[kQZDownLoadMessageSize] = {};
+  const bool ok = LowByte(FUnZipFilesOrDir(zip.c_str(), folder.c_str(), buffer, &count));
+  message = MessageBufferText(buffer);
+  return ok;
+}
+
+// ---- Update switch and file update ----------------------------------------------
+
+bool IsUpgradeEnabled() {
+  AnsiString value;
+  try {
+    TRegistryKey key;
+    if (!key.Open(RegistryRoot::LocalMachine, kUpgraderRegistryPath)) {
+      WriteDailyLog(kLogName, "Read Upgrader Registry Error: No UPGRADER_REGISTRY_PATH", "D");
+      return false;
+    }
+    value = key.ReadString("GoAhead");
+  } catch (...) {
+    WriteDailyLog(kLogName, "Read Upgrader Registry Error: No UPGRADER_REGISTRY_PATH", "D");
+    return false;
+  }
+  return Trim(value) == "1";
+}
+
+bool CheckAndUpdateFile(const AnsiString& localFile, AnsiString& message, db::TQzADOConnection& connection) {
+  return CheckAndUpdateFile(localFile, message, connection, DefaultBridge);
+}
+
+bool CheckAndUpdateFile(const AnsiString& localFile, AnsiString& message, db::TQzADOConnection& connection,
+                        const TQZDownLoadFactory& makeBridge) {
+  if (!IsUpgradeEnabled()) return true;
+  AnsiString path;
+  AnsiString modify;
+  {
+    db::TQzADOQuery query("qryFileList", &connection);
+    query.SQL().Add(" select * from FILELIST where FILENAME=:FILENAME ");
+    query.ParamByName("FILENAME").SetAsString(LowerCase(ExtractFileName(localFile)));
+    query.Open();
+    if (query.Eof()) return true;
+    message.clear();
+    path = Trim(query.FieldByName("PATH").AsString());
+    modify = Trim(query.FieldByName("MODIFY").AsString());
+  }
+  return UpdateFileFromShare(modify, path, localFile, true, message, makeBridge);
+}
+
+bool UpdateFileFromShare(const AnsiString& stamp, const AnsiString& shareFolder, const AnsiString& localFile,
+                         bool interactive, AnsiString& message) {
+  return UpdateFileFromShare(stamp, shareFolder, localFile, interactive, message, DefaultBridge);
+}
+
+bool UpdateFileFromShare(const AnsiString& stamp, const AnsiString& shareFolder, const AnsiString& localFile,
+                         bool interactive, AnsiString& message, const TQZDownLoadFactory& makeBridge) {
+  if (!IsUpgradeEnabled()) return true;
+  std::unique_ptr<TQZDownLoad> bridge = makeBridge();
+  try {
+    if (!bridge->CompareFileToDown(stamp, localFile)) return true;
+    if (IsNetworkPath(localFile)) throw EQZDownLoadError("Net File can't update![" + localFile + "]");
+
+    // The share keeps lower-case names; its folder is used as written, since a
+    // mounted folder's name is case-sensitive here.
+    const AnsiString name = ExtractFileName(localFile);
+    const AnsiString source = IncludeTrailingPathDelimiter(NativePath(Trim(shareFolder))) + LowerCase(name);
+    const AnsiString zip = IncludeTrailingPathDelimiter(Trim(TempFolder())) + name + ".zip";
+
+    while (true) {
+      message.clear();
+      bool fetched = bridge->DownLoadFile(source + ".zip", zip, message);
+      if (fetched) {
+        // The library fetches the signature beside the archive; an archive
+        // that does not verify counts as not fetched.
+        std::string why = ArchiveSignatureProblem(zip, zip + ".sig", ConfiguredPublicKey());
+        if (!why.empty()) {
+          fetched = false;
+          message = why;
+        }
+      }
+      if (fetched) break;
+      RetryOrFail("DownLoad new file[" + localFile + "] failed. " + message, interactive);
+    }
+    while (true) {
+      message.clear();
+      if (bridge->UnZipFilesOrDir(zip, ExtractFilePath(localFile), message)) break;
+      RetryOrFail("Unzip new file[" + localFile + "] failed. " + message, interactive);
+    }
+    return true;
+  } catch (const std::exception& e) {
+    message = e.what();
+  } catch (...) {
+    message = "Unknown failure";
+  }
+  WriteDailyLog(kLogName, message, "D");
+  return false;
 }
 
 }  // namespace orv

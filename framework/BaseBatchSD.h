@@ -110,9 +110,14 @@ class TdmBatch {
   // The audit-column rewrite of an INSERT or UPDATE text with this run's values.
   AnsiString AuditColumnsFor(const AnsiString& sql);
 
-  // Where the sub-batch plug-in `name` is found: the first folder of
-  // WorkDLLPaths that holds name + "S" + the library suffix; empty when none.
-  AnsiString FindSubBatch(const AnsiString& name) const;
+  // Where the sub-batch plug-in `name` (file name + "S" + the library suffix)
+  // is found in WorkDLLPaths, brought up to date from the central share first.
+  // The current edition takes the first folder holding a file that is current
+  // or was updated; otherwise the first folder whose name holds "S_PKG" (any
+  // case), else the first folder, when the file there is current or could be
+  // fetched. The BDE edition takes the first folder holding the file. Errors
+  // of the update's FILELIST query reach the caller.
+  bool FindSubBatch(const AnsiString& name, AnsiString& path);
 
   // ---- Backend services -----------------------------------------------------
   AnsiString GetSysValue(const AnsiString& key);

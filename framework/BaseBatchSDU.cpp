@@ -5,6 +5,9 @@
 #include "framework/BaseBatchSD.h"
 #include "framework/RunLog.h"
 #include "framework/SubBatch.h"
+#ifndef ORV_EDITION_BDE
+#include "diagnostics/QZDownLoadNewFileU.h"
+#endif
 #include "platform/Edition.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -16,8 +19,6 @@
 namespace orv {
 
 namespace {
-
-bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
 // The position of needle in hay, never on the second byte of a double-byte
 // character; npos when absent.
@@ -54,22 +55,6 @@ AnsiString SqlVersionOf(const AnsiString& versionText) {
   return "8.0";
 }
 
-AnsiString QuoteSqlValue(const AnsiString& value) {
-  AnsiString out;
-  out.reserve(value.size());
-  for (size_t i = 0; i < value.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(value[i]);
-    if (IsLeadByte(c) && i + 1 < value.size()) {
-      out += value[i];
-      out += value[++i];
-      continue;
-    }
-    out += value[i];
-    if (c == '\'') out += '\'';
-  }
-  return out;
-}
-
 AnsiString FirstWordUpper(const AnsiString& sql) {
   AnsiString s = Trim(sql);
   size_t end = s.find(' ');
@@ -78,16 +63,16 @@ AnsiString FirstWordUpper(const AnsiString& sql) {
 
 AnsiString AddAuditColumns(const AnsiString& sql, const TAuditValues& values) {
   const AnsiString s = Trim(sql);
-  const AnsiString company = QuoteSqlValue(values.company);
-  const AnsiString user = QuoteSqlValue(values.user);
-  const AnsiString date = QuoteSqlValue(values.date);
+  const AnsiString company = QuotedSqlText(values.company);
+  const AnsiString user = QuotedSqlText(values.user);
+  const AnsiString date = QuotedSqlText(values.date);
   if (FirstWordUpper(s).find("UPDATE") != AnsiString::npos) {
     size_t set = Find(s, " SET ");
     if (set == AnsiString::npos) return s;
     const AnsiString head = s.substr(0, set);
     const AnsiString tail = s.substr(set + 5);
     const AnsiString table = SecondWord(head);
-    AnsiString out = head + " SET COMPANY='" + company + "', MODIFIER='" + user + "', MODI_DATE='" + date + "', ";
+    AnsiString out = head + " SET COMPANY=" + company + ", MODIFIER=" + user + ", MODI_DATE=" + date + ", ";
     if (values.dbKind == 1)
       out += " FLAG=MOD(" + table + ".FLAG+1,1000), ";
     else
@@ -98,8 +83,7 @@ AnsiString AddAuditColumns(const AnsiString& sql, const TAuditValues& values) {
   if (close == AnsiString::npos) return s;
   const AnsiString head = s.substr(0, close) + ",COMPANY,CREATOR,USR_GROUP,CREATE_DATE,FLAG)";
   const AnsiString rest = s.substr(close + 1);
-  const AnsiString auditValues =
-      ",'" + company + "','" + user + "','" + QuoteSqlValue(values.group) + "','" + date + "',1";
+  const AnsiString auditValues = "," + company + "," + user + "," + QuotedSqlText(values.group) + "," + date + ",1";
   AnsiString middle, tail;
   size_t from = Find(rest, "FROM");
   if (from != AnsiString::npos) {
@@ -114,12 +98,16 @@ AnsiString AddAuditColumns(const AnsiString& sql, const TAuditValues& values) {
   return head + middle + tail;
 }
 
+// A lead byte keeps the next byte only when that is a trail byte of the
+// system code page, so a separator after a stray lead byte is still replaced.
 AnsiString SafeFileNamePart(const AnsiString& text) {
+  const int codePage = SystemCodePage();
   AnsiString out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    if (IsLeadByte(c) && i + 1 < text.size()) {
+    if (IsLeadByte(c, codePage) && i + 1 < text.size() &&
+        IsTrailByte(static_cast<unsigned char>(text[i + 1]), codePage)) {
       out += text[i];
       out += text[++i];
     } else if (c == '/' || c == '\\' || c < 0x20) {
@@ -133,12 +121,12 @@ AnsiString SafeFileNamePart(const AnsiString& text) {
 }
 
 bool IsPlainDatabaseName(const AnsiString& name) {
+  const int codePage = SystemCodePage();
   for (size_t i = 0; i < name.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(name[i]);
-    if (IsLeadByte(c)) {
-      if (i + 1 >= name.size()) return false;
-      unsigned char trail = static_cast<unsigned char>(name[++i]);
-      if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return false;
+    if (IsLeadByte(c, codePage)) {
+      if (i + 1 >= name.size() || !IsTrailByte(static_cast<unsigned char>(name[i + 1]), codePage)) return false;
+      ++i;
       continue;
     }
     bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -407,18 +395,42 @@ void TdmBatch::ShowOperatorMessage(const AnsiString& text) {
 
 // ---- Sub-batch plug-ins ------------------------------------------------------
 
-AnsiString TdmBatch::FindSubBatch(const AnsiString& name) const {
-  if (!WorkDLLPaths) return {};
+bool TdmBatch::FindSubBatch(const AnsiString& name, AnsiString& path) {
+  path.clear();
+  if (!WorkDLLPaths || WorkDLLPaths->Empty()) return false;
+  const AnsiString file = SubBatchFileName(name);
+#ifdef ORV_EDITION_BDE
   for (const AnsiString& folder : WorkDLLPaths->Lines()) {
-    AnsiString path = folder + SubBatchFileName(name);
-    if (FileExists(path)) return path;
+    if (FileExists(folder + file)) {
+      path = folder + file;
+      return true;
+    }
   }
-  return {};
+  return false;
+#else
+  AnsiString message;  // the update's reason is not used here
+  const AnsiString* fallback = nullptr;
+  for (const AnsiString& folder : WorkDLLPaths->Lines()) {
+    const AnsiString candidate = folder + file;
+    if (FileExists(candidate) && CheckAndUpdateFile(candidate, message, dbBatch)) {
+      path = candidate;
+      return true;
+    }
+    if (fallback == nullptr && UpperCase(folder).find("S_PKG") != AnsiString::npos) fallback = &folder;
+  }
+  // A plug-in that exists only on the central share is fetched into the
+  // fallback folder.
+  if (fallback == nullptr) fallback = &WorkDLLPaths->Lines().front();
+  const AnsiString candidate = *fallback + file;
+  if (!CheckAndUpdateFile(candidate, message, dbBatch)) return false;
+  path = candidate;
+  return true;
+#endif
 }
 
 bool TdmBatch::LoadSubBatch(const AnsiString& name, std::unique_ptr<TBTSvr>& plugin) {
-  const AnsiString path = FindSubBatch(name);
-  if (path.empty()) return false;
+  AnsiString path;
+  if (!FindSubBatch(name, path)) return false;
   std::unique_ptr<TBTSvr> loaded = TBTSvr::Load(path);
   if (!loaded) return false;
   plugin = std::move(loaded);

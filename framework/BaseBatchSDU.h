@@ -9,8 +9,8 @@
 
 namespace orv {
 
-// The values the audit rewrite writes into a statement, raw (quotes are
-// doubled by the rewrite). `user` is the creator of an INSERT and the modifier
+// The values the audit rewrite writes into a statement, raw (the rewrite
+// writes each as a literal through QuotedSqlText). `user` is the creator of an INSERT and the modifier
 // of an UPDATE; `group` is used by INSERT only.
 struct TAuditValues {
   AnsiString company;
@@ -30,15 +30,12 @@ AnsiString AddAuditColumns(const AnsiString& sql, const TAuditValues& values);
 // " 6.50", else "7.0" when it contains " 7.00", else "8.0".
 AnsiString SqlVersionOf(const AnsiString& versionText);
 
-// A value as the body of an SQL string literal: every single quote doubled.
-AnsiString QuoteSqlValue(const AnsiString& value);
-
 // The first blank-delimited word of the trimmed text, in upper case.
 AnsiString FirstWordUpper(const AnsiString& sql);
 
 // A host text made safe as part of a file name: "/" and "\" become "_" (a
-// "\" that is the second byte of a double-byte character is kept), and so does
-// every ".." and every control character.
+// "\" that is the trail byte of a double-byte character of the system code
+// page is kept), and so does every ".." and every control character.
 AnsiString SafeFileNamePart(const AnsiString& text);
 
 // True when the company database name can stand in front of a table name in a

@@ -46,13 +46,13 @@ void WriteFile(const fs::path& file, const std::string& text) {
 
 struct Db {
   sqlite3* handle = nullptr;
-  Db(const fs::path& file, int flags) {
+  Db(const fs::path& file, int flags, int busyMs = 5000) {
     if (sqlite3_open_v2(file.c_str(), &handle, flags, nullptr) != SQLITE_OK) {
       std::string message = handle ? sqlite3_errmsg(handle) : "out of memory";
       sqlite3_close(handle);
       throw std::runtime_error("cannot open " + file.string() + ": " + message);
     }
-    sqlite3_busy_timeout(handle, 5000);
+    sqlite3_busy_timeout(handle, busyMs);
   }
   ~Db() { sqlite3_close(handle); }
   Db(const Db&) = delete;
@@ -95,6 +95,21 @@ std::vector<VoucherRow> ReadVouchers(const fs::path& dbFile) {
   return rows;
 }
 
+// A reused company database must be one the run can read and write: an empty
+// file, a file that is no database or one another process holds locked is
+// refused before the run (the lock wait is short; the demo is interactive).
+void CheckCompanyDatabase(const fs::path& dbFile) {
+  Db db(dbFile, SQLITE_OPEN_READWRITE, 2000);
+  char* err = nullptr;
+  const int rc = sqlite3_exec(db.handle, "BEGIN IMMEDIATE; SELECT COUNT(*) FROM AJSTA; ROLLBACK;", nullptr,
+                              nullptr, &err);
+  if (rc != SQLITE_OK) {
+    std::string message = err ? err : sqlite3_errmsg(db.handle);
+    sqlite3_free(err);
+    throw std::runtime_error(message);
+  }
+}
+
 // Run tag of a demo run: local time to the millisecond, so that each run keeps its own log page.
 std::string RunTagNow() { return FormatTimestamp(NowOle()); }
 
@@ -122,6 +137,27 @@ Variant DemoParams(const std::string& runTag) {
                            Variant(kDemoCompany), Variant(runTag)});
 }
 
+// The SQLite ODBC driver: its full path where the system keeps it, else its
+// name for the driver manager to find.
+std::string SqliteOdbcDriver() {
+  for (const char* dir : {"/usr/lib/x86_64-linux-gnu/odbc", "/usr/lib/aarch64-linux-gnu/odbc", "/usr/lib/odbc",
+                          "/usr/lib64", "/usr/local/lib/odbc", "/usr/local/lib"}) {
+    const fs::path file = fs::path(dir) / "libsqlite3odbc.so";
+    std::error_code ec;
+    if (fs::exists(file, ec)) return file.string();
+  }
+  return "libsqlite3odbc.so";
+}
+
+// The BDE edition reaches its company through an alias: a data source of the
+// demo folder's own ODBC files, so that no system file changes.
+void WriteOdbcFiles(const fs::path& dir) {
+  WriteFile(dir / "odbcinst.ini", "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" + SqliteOdbcDriver() + "\n");
+  WriteFile(dir / "odbc.ini", "[" + std::string(kDemoDataSource) + "]\nDriver=SQLite3\nDatabase=" +
+                                  (dir / "data" / (std::string(kDemoCompany) + ".db")).string() +
+                                  "\nTimeout=30000\n");
+}
+
 }  // namespace
 
 bool WriteDemoInstallation(const DemoOptions& o) {
@@ -140,10 +176,12 @@ bool WriteDemoInstallation(const DemoOptions& o) {
             "MainUserName=sa\r\n"
             "MainDBType=MSSQL\r\n"
             "MainDBName=" + std::string(kDemoCompany) + "\r\n"
-            "MainServerName=sqlite:" + (dir / "data").string() + "\r\n"
+            "MainServerName=sqlite:" + (dir / "data").string() + "\r\n" +
+            (o.edition == Edition::Bde ? "MainAlias=" + std::string(kDemoDataSource) + "\r\n" : std::string()) +
             "[BATCH Setting]\r\n"
             "BATCHPath=" + (dir / "log").string() + "/\r\n");
   WriteFile(dir / "BrivoS.ini", DemoBrivoIni());
+  if (o.edition == Edition::Bde) WriteOdbcFiles(dir);
 
   const fs::path dbFile = dir / "data" / (std::string(kDemoCompany) + ".db");
   if (fs::exists(dbFile)) return false;
@@ -166,10 +204,25 @@ int RunDemo(const DemoOptions& o, std::ostream& out, std::ostream& err) {
     return 2;
   }
   const fs::path dbFile = o.dir / "data" / (std::string(kDemoCompany) + ".db");
+  if (o.noRun) {
+    out << "Demo installation in " << o.dir.string() << (created ? " written" : " kept as it was")
+        << "; the job was not run.\n";
+    return 0;
+  }
   setenv("ORVANE_REGISTRY", (o.dir / "registry.reg").c_str(), 1);
+  if (o.edition == Edition::Bde) {
+    setenv("ODBCINI", (o.dir / "odbc.ini").c_str(), 1);
+    setenv("ODBCSYSINI", o.dir.c_str(), 1);
+  }
 
   std::set<std::pair<std::string, std::string>> before;
-  for (const VoucherRow& r : ReadVouchers(dbFile)) before.insert({r.type, r.number});
+  try {
+    if (!created) CheckCompanyDatabase(dbFile);
+    for (const VoucherRow& r : ReadVouchers(dbFile)) before.insert({r.type, r.number});
+  } catch (const std::exception& e) {
+    err << "batchhost demo: cannot use the company database " << dbFile.string() << ": " << e.what() << "\n";
+    return 2;
+  }
 
   std::unique_ptr<PluginHost> plugin;
   try {
@@ -186,8 +239,12 @@ int RunDemo(const DemoOptions& o, std::ostream& out, std::ostream& err) {
   plugin.reset();
 
   std::vector<VoucherRow> written;
-  for (const VoucherRow& r : ReadVouchers(dbFile))
-    if (!before.count({r.type, r.number})) written.push_back(r);
+  try {
+    for (const VoucherRow& r : ReadVouchers(dbFile))
+      if (!before.count({r.type, r.number})) written.push_back(r);
+  } catch (const std::exception& e) {
+    err << "batchhost demo: cannot read the vouchers written: " << e.what() << "\n";
+  }
   const fs::path logFile = o.dir / "log" / ("DEMO" + runTag + ".htm");
 
   if (o.quiet) {
@@ -202,6 +259,8 @@ int RunDemo(const DemoOptions& o, std::ostream& out, std::ostream& err) {
   }
 
   out << (created ? "Demo installation written to " : "Demo installation reused in ") << o.dir.string() << "\n";
+  if (o.edition == Edition::Bde)
+    out << "BDE edition: " << o.plugin.string() << " through the ODBC data source " << kDemoDataSource << "\n";
   if (outcome.raised) {
     out << "The run raised: " << outcome.error << "\n";
   }

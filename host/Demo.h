@@ -7,13 +7,19 @@
 #include <iosfwd>
 #include <string>
 
+#include "platform/Edition.h"
+
 namespace orv::host {
 
 struct DemoOptions {
   std::filesystem::path dir;
   int receipts = 20;
   bool quiet = false;             // one line of figures instead of the tables
-  std::filesystem::path plugin;   // KPVX42S.so
+  // Bde: the BDE edition's plug-in, its alias an ODBC data source of the
+  // demo folder's own odbc.ini/odbcinst.ini (ODBCINI, ODBCSYSINI).
+  Edition edition = Edition::Ado;
+  bool noRun = false;             // write the installation and stop
+  std::filesystem::path plugin;   // KPVX42S.so of that edition
   std::filesystem::path brivo;    // BrivoS.so
 };
 
@@ -25,5 +31,8 @@ int RunDemo(const DemoOptions& options, std::ostream& out, std::ostream& err);
 // exist yet, so that a second run works on what the first one left.
 // Returns true when the database was created.
 bool WriteDemoInstallation(const DemoOptions& options);
+
+// The data source the BDE edition's demo connects through.
+inline constexpr const char* kDemoDataSource = "Vantor";
 
 }  // namespace orv::host

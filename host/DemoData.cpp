@@ -97,11 +97,12 @@ void SeedMasterData(sqlite3* db) {
        "('2141', '应付账款-委外', 'N', '0', '0', '0', '0', 'P01', 'Y', 'N', 'Y', 'N', 'N', 1),"
        "('2142', '应付账款-厂商', 'N', '', '0', '0', '0', 'P02', 'N', 'N', 'Y', 'N', 'N', 1),"
        "('5121', '委外价差', 'N', '0', '0', '0', '0', 'D01', 'N', 'N', 'N', 'N', 'Y', 1);"
-       // Voucher categories of the three receipt types (source 4: subcontract receipts).
+       // Voucher categories of the three receipt types (source 4: subcontract receipts). MB004 groups
+       // receipts into vouchers in the BDE edition: 5902 gathers all its receipts into one voucher.
        "INSERT INTO AJSMB (MB001, MB002, MB003, MB004, MB006, MB012, MB013, MB017, MB018, MB020, MB022, MB034, "
        "MB035, MB036, FLAG) VALUES "
        "('M001', '5901', 'SUB', '1', '1401', '2141', '1147', '5121', '120000', '4', '126000', '0', '0', '0', 1),"
-       "('M002', '5902', 'SUB', '1', '1401', '2141', '', '5129', '100000', '4', '140000', '0', '1', '0', 1),"
+       "('M002', '5902', 'SUB', '2', '1401', '2141', '', '5129', '100000', '4', '140000', '0', '1', '0', 1),"
        "('M003', '5903', 'RET', '1', '1401', '2141', '9999', '5121', '120000', '4', '160000', '0', '0', '1', 1);"
        // Standard costs of December 2026, version V1.
        "INSERT INTO CSTLA (LA001, LA002, LA003, LA007, FLAG) VALUES ('V1', 'I001', '202612', 12.5, 1),"

@@ -1,6 +1,5 @@
 #include "host/ParamsJson.h"
 
-#include <cmath>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -16,89 +15,196 @@ namespace {
 
 using nlohmann::json;
 
-Variant ToVariant(const json& value, const std::string& where);
-
-Variant ArrayOfElements(const json& array, const std::string& where, const char* marker) {
+// One open array or object while the text is read. An object is one of the
+// two marked forms; `marker` is set once its key has been read.
+struct Frame {
+  bool object = false;
+  const char* marker = nullptr;  // "\x04" for range, "\x05" for list
+  bool keyRead = false;
+  bool valueRead = false;        // an object's array has been closed
   std::vector<Variant> elements;
-  if (marker) elements.emplace_back(AnsiString(marker));
-  size_t i = 0;
-  for (const json& element : array) elements.push_back(ToVariant(element, where + "[" + std::to_string(i++) + "]"));
-  return Variant::ArrayOf(elements);
-}
+};
 
-Variant ToVariant(const json& value, const std::string& where) {
-  switch (value.type()) {
-    case json::value_t::null:
-      return Variant::Null();
-    case json::value_t::string:
-      try {
-        return Variant(Utf8ToAnsi(value.get<std::string>()));
-      } catch (const std::exception& e) {
-        throw EParamsError(where + ": text cannot be written in the system code page (" + e.what() + ")");
-      }
-    case json::value_t::boolean:
-      return Variant(value.get<bool>());
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned: {
-      // Whole numbers that fit 32 bits are integers, larger ones floating point.
-      if (value.is_number_unsigned()) {
-        auto u = value.get<uint64_t>();
-        if (u <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return Variant(static_cast<int32_t>(u));
-        return Variant(static_cast<double>(u));
-      }
-      auto n = value.get<int64_t>();
-      if (n >= std::numeric_limits<int32_t>::min() && n <= std::numeric_limits<int32_t>::max())
-        return Variant(static_cast<int32_t>(n));
-      return Variant(static_cast<double>(n));
-    }
-    case json::value_t::number_float:
-      return Variant(value.get<double>());
-    case json::value_t::array:
-      return ArrayOfElements(value, where, nullptr);
-    case json::value_t::object: {
-      if (value.size() == 1 && value.contains("range")) {
-        const json& bounds = value["range"];
-        if (!bounds.is_array() || bounds.size() != 2)
-          throw EParamsError(where + ": \"range\" needs an array of two bounds [lo, hi]");
-        return ArrayOfElements(bounds, where + ".range", "\x04");
-      }
-      if (value.size() == 1 && value.contains("list")) {
-        const json& members = value["list"];
-        if (!members.is_array()) throw EParamsError(where + ": \"list\" needs an array of members");
-        return ArrayOfElements(members, where + ".list", "\x05");
-      }
-      throw EParamsError(where + ": an object must be {\"range\": [lo, hi]} or {\"list\": [...]}");
-    }
-    default:
-      throw EParamsError(where + ": value of this kind cannot be a run parameter");
+// Builds the variant array straight from the parser's events, so that the
+// work is linear in the text and no nesting depth reaches the call stack. The
+// path of an element ("params[3][2].list[0]") is made only for a message.
+class VariantBuilder : public json::json_sax_t {
+ public:
+  explicit VariantBuilder(std::string root) : root_(std::move(root)) {}
+
+  bool null() override { return Value(Variant::Null()); }
+  bool boolean(bool v) override { return Value(Variant(v)); }
+  bool number_integer(json::number_integer_t n) override {
+    if (n >= std::numeric_limits<int32_t>::min() && n <= std::numeric_limits<int32_t>::max())
+      return Value(Variant(static_cast<int32_t>(n)));
+    return Value(Variant(static_cast<double>(n)));  // beyond 32 bits: floating point
   }
+  bool number_unsigned(json::number_unsigned_t u) override {
+    if (u <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+      return Value(Variant(static_cast<int32_t>(u)));
+    return Value(Variant(static_cast<double>(u)));
+  }
+  bool number_float(json::number_float_t v, const json::string_t&) override { return Value(Variant(v)); }
+  bool string(json::string_t& text) override {
+    if (frames_.empty() || Expecting()) return Value(Variant());
+    try {
+      return Value(Variant(Utf8ToAnsi(text)));
+    } catch (const std::exception& e) {
+      return Fail(Path() + ": text cannot be written in the system code page (" + e.what() + ")");
+    }
+  }
+  bool binary(json::binary_t&) override { return Fail(Path() + ": value of this kind cannot be a run parameter"); }
+
+  bool start_array(std::size_t) override {
+    if (frames_.empty()) sawRoot_ = true;
+    if (frames_.size() >= kMaxParamsDepth)
+      return Fail(Path() + ": nested deeper than " + std::to_string(kMaxParamsDepth) + " levels");
+    Frame frame;
+    if (!frames_.empty() && frames_.back().object) frame.marker = frames_.back().marker;
+    if (frame.marker) frame.elements.emplace_back(AnsiString(frame.marker));
+    frames_.push_back(std::move(frame));
+    return true;
+  }
+  bool end_array() override {
+    const Frame& top = frames_.back();
+    if (top.marker && *top.marker == '\x04' && top.elements.size() != 3)
+      return Fail(PathOf(frames_.size() - 2) + ": \"range\" needs an array of two bounds [lo, hi]");
+    Variant array = Variant::ArrayOf(top.elements);
+    frames_.pop_back();
+    if (frames_.empty()) {
+      result_ = std::move(array);
+      return true;
+    }
+    frames_.back().elements.push_back(std::move(array));
+    if (frames_.back().object) frames_.back().valueRead = true;
+    return true;
+  }
+  bool start_object(std::size_t) override {
+    if (frames_.empty()) return Fail("the run parameters must be a JSON array");
+    if (Expecting()) return false;
+    Frame frame;
+    frame.object = true;
+    frames_.push_back(std::move(frame));
+    return true;
+  }
+  bool key(json::string_t& name) override {
+    Frame& top = frames_.back();
+    if (top.keyRead) return Fail(ObjectPath() + ": " + ObjectRule());
+    if (name == "range")
+      top.marker = "\x04";
+    else if (name == "list")
+      top.marker = "\x05";
+    else
+      return Fail(ObjectPath() + ": " + ObjectRule());
+    top.keyRead = true;
+    return true;
+  }
+  bool end_object() override {
+    if (!frames_.back().valueRead) return Fail(ObjectPath() + ": " + ObjectRule());
+    Variant marked = std::move(frames_.back().elements.front());
+    frames_.pop_back();
+    frames_.back().elements.push_back(std::move(marked));
+    return true;
+  }
+
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    if (e.id == 406)  // a number beyond the range of a double
+      return Fail(Path() + ": number out of range (" + e.what() + ")");
+    return Fail(std::string("malformed JSON: ") + e.what());
+  }
+
+  // The mapped parameters; raises with the first problem found.
+  Variant Take() {
+    if (!error_.empty()) throw EParamsError(error_);
+    if (!sawRoot_) throw EParamsError("the run parameters must be a JSON array");
+    return std::move(result_);
+  }
+
+ private:
+  // A scalar in its place: an element of the open array. A marked object
+  // takes nothing but its array.
+  bool Value(Variant v) {
+    if (frames_.empty()) return Fail("the run parameters must be a JSON array");
+    if (Expecting()) return false;
+    frames_.back().elements.push_back(std::move(v));
+    return true;
+  }
+  // True (and the reason recorded) when the open object wants its array here.
+  bool Expecting() {
+    if (frames_.empty() || !frames_.back().object) return false;
+    const Frame& top = frames_.back();
+    if (top.keyRead && !top.valueRead)
+      Fail(ObjectPath() + (*top.marker == '\x04' ? ": \"range\" needs an array of two bounds [lo, hi]"
+                                                 : ": \"list\" needs an array of members"));
+    else
+      Fail(ObjectPath() + ": " + ObjectRule());
+    return true;
+  }
+  static std::string ObjectRule() { return "an object must be {\"range\": [lo, hi]} or {\"list\": [...]}"; }
+
+  // Path of the next element of the open array; of the open object itself.
+  std::string Path() const { return PathOf(frames_.size()); }
+  std::string ObjectPath() const { return PathOf(frames_.size() - 1); }
+  // The open element of each of the first `depth` frames. A child is added
+  // to its parent only when it closes, so the parent's count is its index.
+  std::string PathOf(size_t depth) const {
+    std::string out = root_;
+    for (size_t i = 0; i < depth; ++i) {
+      const Frame& f = frames_[i];
+      if (f.object) {
+        if (f.marker && i + 1 < depth) out += *f.marker == '\x04' ? ".range" : ".list";
+        continue;
+      }
+      out += "[" + std::to_string(f.elements.size() - (f.marker ? 1 : 0)) + "]";
+    }
+    return out;
+  }
+  bool Fail(const std::string& message) {
+    if (error_.empty()) error_ = message;
+    return false;
+  }
+
+  std::string root_;
+  std::vector<Frame> frames_;
+  Variant result_;
+  bool sawRoot_ = false;
+  std::string error_;
+};
+
+// A JSON array as the variant array; `root` starts the path in messages.
+Variant MapArray(const std::string& text, const std::string& root) {
+  VariantBuilder builder(root);
+  json::sax_parse(text, &builder);
+  return builder.Take();
 }
 
 }  // namespace
 
-Variant ParamsFromJsonText(const std::string& text) {
-  json doc;
-  try {
-    doc = json::parse(text);
-  } catch (const json::parse_error& e) {
-    throw EParamsError(std::string("malformed JSON: ") + e.what());
-  }
-  if (!doc.is_array()) throw EParamsError("the run parameters must be a JSON array");
-  return ToVariant(doc, "params");
-}
+Variant ParamsFromJsonText(const std::string& text) { return MapArray(text, "params"); }
 
-// The six parameters in their array order, through the same mapping as a file.
+// The six parameters in their array order, the run options through the same
+// mapping as a file.
 Variant ParamsFromFlags(const ParamFlags& flags) {
-  json options;
+  Variant options;
   try {
-    options = json::parse(flags.options);
-  } catch (const json::parse_error& e) {
-    throw EParamsError(std::string("--options: malformed JSON: ") + e.what());
+    options = MapArray(flags.options, "--options");
+  } catch (const EParamsError& e) {
+    const std::string message = e.what();
+    if (message.rfind("malformed JSON", 0) == 0) throw EParamsError("--options: " + message);
+    if (message.rfind("the run parameters must be", 0) == 0)
+      throw EParamsError("--options must be a JSON array (the run options)");
+    throw;
   }
-  if (!options.is_array()) throw EParamsError("--options must be a JSON array (the run options)");
-  const json params = json::array({flags.queue, flags.company, flags.user, options,
-                                   flags.database.empty() ? flags.company : flags.database, flags.tag});
-  return ToVariant(params, "params");
+  auto text = [](const std::string& utf8, const char* flag) {
+    try {
+      return Variant(Utf8ToAnsi(utf8));
+    } catch (const std::exception& e) {
+      throw EParamsError(std::string(flag) + ": text cannot be written in the system code page (" + e.what() + ")");
+    }
+  };
+  return Variant::ArrayOf({text(flags.queue, "--queue"), text(flags.company, "--company"), text(flags.user, "--user"),
+                           options, text(flags.database.empty() ? flags.company : flags.database, "--database"),
+                           text(flags.tag, "--tag")});
 }
 
 Variant ParamsFromJsonFile(const std::string& path) {

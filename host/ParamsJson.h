@@ -2,8 +2,12 @@
 // the variant array directly; {"range": [lo, hi]} becomes the range-marked
 // array (character 4 first), {"list": [...]} the list-marked one (character 5
 // first). JSON strings are UTF-8 and become texts of the system code page.
+// The text is mapped in one pass without recursion; arrays nest at most
+// kMaxParamsDepth levels (the run parameters need four), and a number beyond
+// the range of a double is refused with the path of its element.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -16,6 +20,8 @@ class EParamsError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+inline constexpr std::size_t kMaxParamsDepth = 64;
 
 Variant ParamsFromJsonText(const std::string& json);
 Variant ParamsFromJsonFile(const std::string& path);

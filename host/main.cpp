@@ -25,7 +25,8 @@ const char* const kUsage =
     "usage: batchhost run --plugin FILE --params FILE.json\n"
     "       batchhost run --plugin FILE --company ID [--queue Q] [--user U] [--options JSON]\n"
     "                     [--database NAME] [--tag T]\n"
-    "       batchhost demo [--dir DIR] [--receipts N] [--quiet]\n";
+    "       batchhost demo [--dir DIR] [--receipts N] [--quiet] [--edition ado|bde] [--no-run]\n"
+    "       batchhost --version\n";
 
 int Usage(const std::string& problem) {
   std::cerr << "batchhost: " << problem << "\n" << kUsage;
@@ -108,6 +109,12 @@ int DemoCommand(const std::vector<std::string>& args) {
       if (used != value.size() || options.receipts < 0) return Usage("--receipts needs a number >= 0, not " + value);
     } else if (args[i] == "--quiet") {
       options.quiet = true;
+    } else if (args[i] == "--edition") {
+      if (!TakeValue(args, i, value) || (value != "ado" && value != "bde"))
+        return Usage("--edition needs ado or bde");
+      options.edition = value == "bde" ? orv::Edition::Bde : orv::Edition::Ado;
+    } else if (args[i] == "--no-run") {
+      options.noRun = true;
     } else {
       return Usage("unknown option " + args[i]);
     }
@@ -122,7 +129,7 @@ int DemoCommand(const std::vector<std::string>& args) {
   }
   options.dir = fs::absolute(options.dir);
   const fs::path libDir = fs::path(orv::HostFolder()) / ".." / "lib";
-  options.plugin = fs::weakly_canonical(libDir / "KPVX42S.so");
+  options.plugin = fs::weakly_canonical(libDir / (options.edition == orv::Edition::Bde ? "bde" : ".") / "KPVX42S.so");
   options.brivo = fs::weakly_canonical(libDir / "BrivoS.so");
   return RunDemo(options, std::cout, std::cerr);
 }
@@ -134,6 +141,10 @@ int main(int argc, char** argv) {
   if (args.empty()) return Usage("no command given");
   if (args[0] == "run") return RunCommand(args);
   if (args[0] == "demo") return DemoCommand(args);
+  if (args[0] == "--version") {
+    std::cout << "batchhost " << ORV_VERSION << "\n";
+    return kExitRan;
+  }
   if (args[0] == "--help" || args[0] == "-h") {
     std::cout << kUsage;
     return kExitRan;

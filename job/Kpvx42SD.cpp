@@ -16,6 +16,16 @@ using namespace kpvx42;
 
 namespace {
 
+#ifdef ORV_EDITION_BDE
+constexpr Edition kJobEdition = Edition::Bde;
+constexpr int kInsertLineParams = kInsertAJSTBParamsBde;
+const char* const kRenumberLog = kLogRenumberLineBde;
+#else
+constexpr Edition kJobEdition = Edition::Ado;
+constexpr int kInsertLineParams = kInsertAJSTBParams;
+const char* const kRenumberLog = kLogRenumberLine;
+#endif
+
 Variant SizedArray(int count) { return Variant::CreateArray({ArrayBound{0, count - 1}}); }
 
 // Text form of a parameter value for the run log.
@@ -65,6 +75,20 @@ TdmKpvx42::TdmKpvx42()
       SelectTB003("SelectTB003", &dbBatch),
       UpdateTB003("UpdateTB003", &dbBatch),
       selectACTMA("selectACTMA", &dbBatch),
+#ifdef ORV_EDITION_BDE
+      selectMOCTL("selectMOCTL", &dbBatch) {
+  for (TBatchQuery* q : {&qryOther1, &SelectACTMH, &InsertAJSLA, &InsertAJSTA, &InsertAJSTB, &UpdateAJSTA,
+                         &UpdateAJSTB, &UpdateMOCTK, &SelectAJSTA, &SelectAJSTB, &FlagCheck, &SelectTB003,
+                         &UpdateTB003, &selectACTMA, &selectMOCTL})
+    RegisterQuery(*q);
+  for (TBatchQuery* q : {&selectACTMA, &selectMOCTL}) {
+    q->SQL().Add("select MA001,MA024 from $$ACTMA");
+    q->SetSessionName("Default");
+  }
+  // The connection, and through it every query, goes by the job's database name.
+  dbBatch.SetDatabaseName("dbnKpvx42");
+}
+#else
       selectMOCTL("selectMOCTL", &dbBatch),
       selectACPMA("selectACPMA", &dbBatch) {
   for (TBatchQuery* q : {&qryOther1, &SelectACTMH, &InsertAJSLA, &InsertAJSTA, &InsertAJSTB, &UpdateAJSTA,
@@ -73,6 +97,7 @@ TdmKpvx42::TdmKpvx42()
     RegisterQuery(*q);
   for (TBatchQuery* q : {&selectACTMA, &selectMOCTL, &selectACPMA}) q->SQL().Add("select MA001,MA024 from $$ACTMA");
 }
+#endif
 
 TdmKpvx42::~TdmKpvx42() = default;
 
@@ -122,7 +147,11 @@ bool TdmKpvx42::CheckParams() {
     VoucherDate = GetParamValue(RunOptions, 7);
     VoucherTA017 = GetParamValue(RunOptions, 8);
     LastReceiptType.clear();
+#ifdef ORV_EDITION_BDE
+    voucherOpen_ = false;
+#else
     LastReceiptNo.clear();
+#endif
     MissingAccountText = GetMessageText("B", "100002", SysText("科目编号不存在"));
     LocalCurrency = GetSysValue("SYS003");
     CostMode = GetSysValue("SYS014");
@@ -135,6 +164,7 @@ bool TdmKpvx42::CheckParams() {
 void TdmKpvx42::PrepareBatch() {
   TdmBatch::PrepareBatch();
   LoopMode = true;
+  longNumbers_ = LongNumbers();
   const SqlDialect dialect = Dialect();
 
   ParamsTemp = SizedArray(kAccountLookupParams);
@@ -154,7 +184,7 @@ void TdmKpvx42::PrepareBatch() {
   ParamsACTMH = SizedArray(kSelectACTMHParams);
   SetQuerySQL(SelectACTMH, SqlSelectACTMH(dialect));
 
-  AnsiString receipts = ReceiptQueryHead(dialect, LocalCurrency);
+  AnsiString receipts = ReceiptQueryHead(dialect, LocalCurrency, kJobEdition);
   AnsiString condition;
   AddCondition(receipts, "TK001", ReceiptTypeRange, condition, 1);
   AddCondition(receipts, "TK002", ReceiptNoRange, condition, 1);
@@ -163,7 +193,7 @@ void TdmKpvx42::PrepareBatch() {
   SetQuerySQL(qryMain, receipts);
 
   ParamsMOCTL = SizedArray(kSelectMOCTLParams);
-  SetQuerySQL(selectMOCTL, SqlSelectMOCTL(dialect, CostVersion));
+  SetQuerySQL(selectMOCTL, SqlSelectMOCTL(dialect, CostVersion, kJobEdition));
   ParamsSelectAJSTA = SizedArray(kSelectAJSTAParams);
   SetQuerySQL(SelectAJSTA, SqlSelectAJSTA(dialect));
   ParamsSelectAJSTB = SizedArray(kSelectAJSTBParams);
@@ -172,8 +202,8 @@ void TdmKpvx42::PrepareBatch() {
   SetQuerySQL(InsertAJSLA, SqlInsertAJSLA());
   ParamsInsertAJSTA = SizedArray(kInsertAJSTAParams);
   SetQuerySQL(InsertAJSTA, SqlInsertAJSTA());
-  ParamsInsertAJSTB = SizedArray(kInsertAJSTBParams);
-  SetQuerySQL(InsertAJSTB, SqlInsertAJSTB());
+  ParamsInsertAJSTB = SizedArray(kInsertLineParams);
+  SetQuerySQL(InsertAJSTB, SqlInsertAJSTB(kJobEdition));
   ParamsUpdateAJSTA = SizedArray(kUpdateAJSTAParams);
   SetQuerySQL(UpdateAJSTA, SqlUpdateAJSTA());
   ParamsUpdateAJSTB = SizedArray(kUpdateAJSTBParams);
@@ -182,8 +212,10 @@ void TdmKpvx42::PrepareBatch() {
   SetQuerySQL(UpdateMOCTK, SqlUpdateMOCTK(dialect));
   ParamsFlagCheck = SizedArray(kFlagCheckParams);
   SetQuerySQL(FlagCheck, SqlFlagCheck(dialect));
+#ifndef ORV_EDITION_BDE
   ParamsACPMA = SizedArray(1);
   SetQuerySQL(selectACPMA, SqlSelectACPMA());
+#endif
 }
 
 void TdmKpvx42::BeforeBatch() {
@@ -207,9 +239,11 @@ void TdmKpvx42::BeforeBatch() {
   QualifyQuery("selectACTMA");
   selectACTMA.Open();
 
+#ifndef ORV_EDITION_BDE
   ParamsACPMA.At(0) = Variant(AnsiString());
   Exec(selectACPMA, ParamsACPMA);
   DefaultTaxAccount = selectACPMA.Eof() ? AnsiString() : selectACPMA.FieldByName("MA004").AsString();
+#endif
 }
 
 // ---- Receipt rows -------------------------------------------------------------------
@@ -224,6 +258,16 @@ bool TdmKpvx42::BeforeOneBatch() {
   ParamsMOCTL.At(1) = Variant(tk002);
   Exec(selectMOCTL, ParamsMOCTL);
 
+#ifdef ORV_EDITION_BDE
+  // MB004: "1" a voucher per receipt row, "2" a voucher per receipt type.
+  const AnsiString grouping = Field("MB004");
+  // Receipts dated inside a closed period stay for a later run; only rows
+  // that get a voucher of their own are dated by their receipt.
+  if (tk003 < ClosingDate && DateFromReceipt() && grouping == "1") return false;
+
+  ParamsOther.At(0) = VoucherType;
+  const bool newVoucher = AssignVoucher(grouping, tk001);
+#else
   // Receipts dated inside a closed period stay for a later run.
   if (tk003 < ClosingDate && DateFromReceipt()) return false;
 
@@ -236,6 +280,7 @@ bool TdmKpvx42::BeforeOneBatch() {
     LastReceiptType = tk001;
     LastReceiptNo = tk002;
   }
+#endif
   const AnsiString voucherNo = VoucherNoText();
 
   SummaryPieces pieces;
@@ -246,7 +291,9 @@ bool TdmKpvx42::BeforeOneBatch() {
   pieces.tk009 = Field("TK009");
   pieces.vendorName = Field("MA002");
   pieces.tk013 = Field("TK013");
+#ifndef ORV_EDITION_BDE
   pieces.project = Field("CMSNO002");
+#endif
   SummaryA = BuildSummary(Field("MB018"), pieces);
   SummaryB = BuildSummary(Field("MB022"), pieces);
 
@@ -281,7 +328,11 @@ bool TdmKpvx42::BeforeOneBatch() {
     ParamsInsertAJSTA.At(2) = Variant(TimeOfDay());
     ParamsInsertAJSTA.At(3) = Variant(Field("MB003"));
     ParamsInsertAJSTA.At(4) = Variant(AnsiString());
+#ifdef ORV_EDITION_BDE
+    ParamsInsertAJSTA.At(9) = Variant(VoucherSource(grouping, tk001, tk002));
+#else
     ParamsInsertAJSTA.At(9) = Variant(tk001 + "-" + tk002);
+#endif
     ParamsInsertAJSTA.At(10) = Variant(AnsiString());
     ParamsInsertAJSTA.At(11) = Variant(AnsiString());
     ParamsInsertAJSTA.At(12) = Variant(AnsiString());
@@ -293,15 +344,86 @@ bool TdmKpvx42::BeforeOneBatch() {
   return true;
 }
 
+#ifdef ORV_EDITION_BDE
+// "1" opens a voucher for every row, "2" for every new receipt type; any other
+// code continues the open voucher, and opens one when the run has none yet
+// (rather than writing into voucher "0000" or one of an earlier run) or when
+// the line limit closed it (rather than filling the full voucher again).
+bool TdmKpvx42::AssignVoucher(const AnsiString& groupingCode, const AnsiString& receiptType) {
+  bool open = false;
+  if (groupingCode == "1") {
+    open = true;
+  } else if (groupingCode == "2") {
+    open = receiptType != LastReceiptType || !voucherOpen_;
+    if (open) LastReceiptType = receiptType;
+  } else {
+    open = !voucherOpen_;
+  }
+  if (!open) return false;
+  NextLineNo = kFirstLineNo;
+  RenumberSeq = 0;
+  VoucherNo = NextVoucherNumber();
+  voucherOpen_ = true;
+  return true;
+}
+
+// A voucher of its own names its receipt; a voucher that gathers receipts
+// names the run's receipt-number condition, or its first receipt when the
+// condition names no range or list.
+AnsiString TdmKpvx42::VoucherSource(const AnsiString& groupingCode, const AnsiString& tk001,
+                                    const AnsiString& tk002) {
+  if (groupingCode != "1") {
+    const AnsiString to = GetMessageText("B", "100003", SysText("至"));
+    if (std::optional<AnsiString> text = ReceiptConditionText(tk001, ReceiptNoRange, to, SystemCodePage()))
+      return *text;
+  }
+  return tk001 + "-" + tk002;
+}
+#endif
+
 // The number after the highest logged one of the voucher type. The text
 // maximum is the numeric one only up to "9999" ("9999" sorts after "10000"),
 // so once numbering has passed it, the longer numbers are looked at length by
-// length; otherwise every receipt after "10000" would land in voucher 10000.
+// length (up to the first length without a number); otherwise every receipt
+// after "10000" would land in voucher 10000.
+//
+// The length-by-length maxima need a scan of the type's number log. Where the
+// connection can tell that no other session has committed since they were
+// read, they are kept instead: the only number logged since then can be the
+// one handed out last, which one index seek confirms (a receipt that rolled
+// back took its log row with it).
 int32_t TdmKpvx42::NextVoucherNumber() {
   Exec(qryOther, ParamsOther);
   int32_t next = NextVoucherNo(qryOther.Eof() ? Variant::Null() : qryOther.FieldByName("LA002").Value());
   if (next <= 9999) return next;
 
+  const std::optional<int64_t> mark = dbBatch.ForeignChangeMark();
+  LongNumbers& n = longNumbers_;
+  const bool current = mark && n.known && *mark == n.mark && n.voucherType == ParamsOther.At(0);
+  if (current) {
+    const size_t length = n.lastAssigned.size();
+    if (length >= 5 && length <= 11) {
+      std::optional<AnsiString>& highest = n.highest[length - 5];
+      if ((!highest || n.lastAssigned > *highest) && NumberLogged(n.lastAssigned)) highest = n.lastAssigned;
+    }
+  } else {
+    ReadHighestOfEachLength(mark.has_value());
+    n.known = mark.has_value();
+    n.mark = mark.value_or(0);
+    n.voucherType = ParamsOther.At(0);
+  }
+  for (const std::optional<AnsiString>& highest : n.highest) {
+    if (!highest) break;
+    next = std::max(next, NextVoucherNo(Variant(*highest)));
+  }
+  n.lastAssigned = NumberText(next);
+  return next;
+}
+
+// The highest logged number of each length from five digits on; allLengths
+// reads every length (to be kept), else up to the first length without one.
+void TdmKpvx42::ReadHighestOfEachLength(bool allLengths) {
+  longNumbers_.highest = {};
   Variant lengthParams = SizedArray(2);
   lengthParams.At(0) = ParamsOther.At(0);
   SetQuerySQL(qryOther, SqlHighestNumberOfLength(Dialect()));
@@ -309,12 +431,27 @@ int32_t TdmKpvx42::NextVoucherNumber() {
   for (size_t length = 5; length <= 11; ++length) {
     lengthParams.At(1) = Variant(AnsiString(length, '_'));
     Exec(qryOther, lengthParams);
-    if (qryOther.Eof() || qryOther.FieldByName("LA002").IsNull()) break;
-    next = std::max(next, NextVoucherNo(qryOther.FieldByName("LA002").Value()));
+    if (qryOther.Eof() || qryOther.FieldByName("LA002").IsNull()) {
+      if (allLengths) continue;
+      break;
+    }
+    longNumbers_.highest[length - 5] = qryOther.FieldByName("LA002").AsString();
   }
   SetQuerySQL(qryOther, SqlHighestLoggedNumber(Dialect()));
   QualifyQuery("qryOther");
-  return next;
+}
+
+bool TdmKpvx42::NumberLogged(const AnsiString& number) {
+  Variant params = SizedArray(kNumberLoggedParams);
+  params.At(0) = ParamsOther.At(0);
+  params.At(1) = Variant(number);
+  SetQuerySQL(qryOther, SqlNumberLogged(Dialect()));
+  QualifyQuery("qryOther");
+  Exec(qryOther, params);
+  const bool logged = !qryOther.Eof();
+  SetQuerySQL(qryOther, SqlHighestLoggedNumber(Dialect()));
+  QualifyQuery("qryOther");
+  return logged;
 }
 
 // The highest line number in digits of the current voucher; 0 when it has
@@ -351,6 +488,34 @@ void TdmKpvx42::DoOneBatch() {
   const double tk031 = FieldFloat("TK031");
 
   const double receiptAmount = mb013.empty() ? tk030 : tk030 + tk031;
+#ifdef ORV_EDITION_BDE
+  // Line 2 always credits the amount without tax; standard costing books the
+  // price difference as lines 4 and 5 against the payable account.
+  if (CompareDecimal(receiptAmount, 0) > 0) voucherTotal += receiptAmount;
+  {
+    const AnsiString vendorAccount = Field("MA041");
+    const AnsiString accountNo = vendorAccount.empty() ? Field("MB006") : vendorAccount;
+    AppendOrMergeLine(CompareDecimal(receiptAmount, 0) >= 0 ? 1 : -1, ResolveAccount(accountNo),
+                      std::fabs(receiptAmount), accountNo, SummaryACut);
+  }
+  const AnsiString vendorPayable = Field("MA042");
+  const AnsiString payableNo = vendorPayable.empty() ? Field("MB012") : vendorPayable;
+  if (CompareDecimal(tk030, 0) < 0) voucherTotal += tk030;
+  AppendLine(CompareDecimal(tk030, 0) >= 0 ? -1 : 1, ResolveAccount(payableNo), std::fabs(tk030), payableNo,
+             SummaryBCut, std::fabs(FieldFloat("TK017")));
+  if (CompareDecimal(tk031, 0) != 0 && !mb013.empty()) {
+    if (CompareDecimal(tk031, 0) < 0) voucherTotal += tk031;
+    AppendLine(CompareDecimal(tk031, 0) >= 0 ? -1 : 1, ResolveAccount(mb013), std::fabs(tk031), mb013, SummaryBCut,
+               std::fabs(FieldFloat("TK019")));
+  }
+  const double priceDifference = standardCosting ? PriceDifference() : 0;
+  if (standardCosting && CompareDecimal(priceDifference, 0) != 0 && !mb017.empty()) {
+    voucherTotal += std::fabs(priceDifference);
+    const int side = CompareDecimal(priceDifference, 0) >= 0 ? 1 : -1;
+    AppendOrMergeLine(side, ResolveAccount(mb017), std::fabs(priceDifference), mb017, SummaryACut);
+    AppendLine(-side, ResolveAccount(payableNo), std::fabs(priceDifference), payableNo, SummaryBCut);
+  }
+#else
   double costAmount = tk030;
   if (standardCosting) {
     costAmount = 0;
@@ -389,21 +554,15 @@ void TdmKpvx42::DoOneBatch() {
                a.account.empty() ? MissingAccountText : AnsiString());
   }
 
-  // Line 4: the price difference of standard costing, rounded at every step.
-  double priceDifference = 0;
-  if (standardCosting) {
-    for (selectMOCTL.First(); !selectMOCTL.Eof(); selectMOCTL.Next())
-      priceDifference =
-          RoundDecimal(AmountDecimals, priceDifference + selectMOCTL.FieldByName("LA007").AsFloat() *
-                                                             selectMOCTL.FieldByName("TL007").AsFloat() -
-                                           selectMOCTL.FieldByName("TL031").AsFloat());
-  }
+  // Line 4: the price difference of standard costing.
+  const double priceDifference = standardCosting ? PriceDifference() : 0;
   if (standardCosting && CompareDecimal(priceDifference, 0) != 0 && !mb017.empty()) {
     if (CompareDecimal(priceDifference, 0) > 0) voucherTotal += std::fabs(priceDifference);
     const ResolvedAccount& a = ResolveAccount(mb017);
     AppendOrMergeLine(CompareDecimal(priceDifference, 0) >= 0 ? 1 : -1, a.account, std::fabs(priceDifference),
                       mb017, a.department, a.vendor, a.auxMissingText, SummaryACut, a.currencySwitch, a.project);
   }
+#endif
 
   // Change check: the receipt must be unchanged and unposted since it was selected.
   ParamsFlagCheck.At(0) = Variant(Field("TK001"));
@@ -416,7 +575,13 @@ void TdmKpvx42::DoOneBatch() {
   Exec(UpdateMOCTK, ParamsUpdateMOCTK);
 
   if (SelectAJSTA.Eof()) {
-    ParamsInsertAJSTA.At(5) = DateFromReceipt() ? Variant(Field("TK003")) : VoucherDate;
+#ifdef ORV_EDITION_BDE
+    // Only a voucher of one receipt row is dated by its receipt.
+    const bool receiptDate = DateFromReceipt() && Field("MB004") == "1";
+#else
+    const bool receiptDate = DateFromReceipt();
+#endif
+    ParamsInsertAJSTA.At(5) = receiptDate ? Variant(Field("TK003")) : VoucherDate;
     ParamsInsertAJSTA.At(6) = Variant(voucherTotal);
     ParamsInsertAJSTA.At(7) = Variant(voucherTotal);
     ParamsInsertAJSTA.At(8) = Variant(voucherTotal);
@@ -439,8 +604,45 @@ void TdmKpvx42::DoOneBatch() {
   if (!voucherFull_) RenumberLines(LogText(VoucherType), voucherNo);
 }
 
+// Over the receipt's lines in order, rounded to the amount decimals at every step.
+double TdmKpvx42::PriceDifference() {
+  double difference = 0;
+  for (selectMOCTL.First(); !selectMOCTL.Eof(); selectMOCTL.Next())
+    difference = RoundDecimal(AmountDecimals, difference + selectMOCTL.FieldByName("LA007").AsFloat() *
+                                                               selectMOCTL.FieldByName("TL007").AsFloat() -
+                                                  selectMOCTL.FieldByName("TL031").AsFloat());
+  return difference;
+}
+
 // ---- Voucher lines ------------------------------------------------------------------
 
+#ifdef ORV_EDITION_BDE
+const TdmKpvx42::ResolvedAccount& TdmKpvx42::ResolveAccount(const AnsiString& accountNo) {
+  resolved_ = ResolvedAccount();
+  ParamsTemp.At(0) = Variant(accountNo);
+  Exec(qryTemp, ParamsTemp);
+  if (qryTemp.Eof()) return resolved_;
+
+  auto col = [this](const char* name) { return qryTemp.FieldByName(name).AsString(); };
+  const AuxiliarySources receipt{Field("TK004"), Field("MA003"), Field("TK037"), Field("ME002")};
+  resolved_.account = col("MA001");
+  resolved_.department = col("MA009") == "Y" ? receipt.departmentCode : AnsiString();
+  resolved_.aux1 = AuxiliaryItemOf(col("MA012"), col("MA013"), receipt);
+  resolved_.aux2 = AuxiliaryItemOf(col("MA014"), col("MA015"), receipt);
+  return resolved_;
+}
+
+// "N" keeps every line in the local currency; otherwise lines carry the
+// receipt's currency, converted only with "Y" and a rate. An amount the
+// receipt gives in its own currency (TK017, TK019) is taken as it is: it is
+// in that currency already. A local-currency line's amount is its amount.
+double TdmKpvx42::AmountInLineCurrency(double amount, std::optional<double> original) const {
+  if (ForeignCurrencyMode == "N") return amount;
+  if (original) return *original;
+  if (ForeignCurrencyMode != "Y" || CompareDecimal(receiptRate_, 0) == 0) return amount;
+  return RoundDecimal(DecimalsOf(ForeignDecimals), amount / receiptRate_);
+}
+#else
 const TdmKpvx42::ResolvedAccount& TdmKpvx42::ResolveAccount(const AnsiString& accountNo) {
   resolved_ = ResolvedAccount();
   ParamsTemp.At(0) = Variant(accountNo);
@@ -473,12 +675,9 @@ double TdmKpvx42::AmountInLineCurrency(double amount, const AnsiString& currency
   if (!ForeignLine(currencySwitch) || CompareDecimal(receiptRate_, 0) == 0) return amount;
   return RoundDecimal(DecimalsOf(ForeignDecimals), amount / receiptRate_);
 }
+#endif
 
-void TdmKpvx42::AppendOrMergeLine(int side, const AnsiString& account, double amount, const AnsiString& accountNo,
-                                  const AnsiString& department, const AnsiString& vendor,
-                                  const AnsiString& auxMissingText, const AnsiString& summary,
-                                  const AnsiString& currencySwitch, const AnsiString& project) {
-  if (voucherFull_) return;
+void TdmKpvx42::SelectMergeCandidates(int side, const AnsiString& accountNo) {
   ParamsSelectAJSTB.At(0) = VoucherType;
   ParamsSelectAJSTB.At(1) = Variant(VoucherNoText());
   ParamsSelectAJSTB.At(2) = Variant(static_cast<int32_t>(side));
@@ -486,17 +685,91 @@ void TdmKpvx42::AppendOrMergeLine(int side, const AnsiString& account, double am
   ParamsSelectAJSTB.At(4) = Variant(Field("TK001"));
   ParamsSelectAJSTB.At(5) = Variant(Field("TK002"));
   Exec(SelectAJSTB, ParamsSelectAJSTB);
+}
 
+void TdmKpvx42::MergeIntoLine(double amount, double amountInLineCurrency) {
+  ParamsUpdateAJSTB.At(0) = Variant(SelectAJSTB.FieldByName("TB007").AsFloat() + amount);
+  ParamsUpdateAJSTB.At(1) = Variant(SelectAJSTB.FieldByName("TB017").AsFloat() + amountInLineCurrency);
+  ParamsUpdateAJSTB.At(2) = Variant(SelectAJSTB.FieldByName("TB001").AsString());
+  ParamsUpdateAJSTB.At(3) = Variant(SelectAJSTB.FieldByName("TB002").AsString());
+  ParamsUpdateAJSTB.At(4) = Variant(SelectAJSTB.FieldByName("TB003").AsString());
+  WriteLog(FormatLogLine(kLogMergeLine, LogTexts(ParamsUpdateAJSTB, {0, 1, 2, 3, 4})));
+  Exec(UpdateAJSTB, ParamsUpdateAJSTB);
+}
+
+void TdmKpvx42::WriteNewLine(const AnsiString& digits, const AnsiString& accountNo) {
+  Variant& p = ParamsInsertAJSTB;
+  p.At(2) = Variant(TempLineNo(digits));
+  p.At(20) = Variant(AnsiString());
+  if (selectACTMA.Locate("MA001", Variant(accountNo))) p.At(20) = Variant(selectACTMA.FieldByName("MA024").AsString());
+  Exec(InsertAJSTB, p);
+  NextLineNo += kLineNoStep;
+}
+
+#ifdef ORV_EDITION_BDE
+void TdmKpvx42::AppendOrMergeLine(int side, const ResolvedAccount& account, double amount,
+                                  const AnsiString& accountNo, const AnsiString& summary) {
+  if (voucherFull_) return;
+  SelectMergeCandidates(side, accountNo);
+  for (SelectAJSTB.First(); !SelectAJSTB.Eof(); SelectAJSTB.Next()) {
+    if (SelectAJSTB.FieldByName("TB008").AsString() != account.aux1.code ||
+        SelectAJSTB.FieldByName("TB009").AsString() != account.aux2.code)
+      continue;
+    MergeIntoLine(amount, AmountInLineCurrency(amount, std::nullopt));
+    return;
+  }
+  if (ExceedsLineLimit(NextLineNo)) {
+    LineLimitReached();
+    return;
+  }
+  InsertLine(side, account, amount, accountNo, summary, std::nullopt);
+}
+
+void TdmKpvx42::AppendLine(int side, const ResolvedAccount& account, double amount, const AnsiString& accountNo,
+                           const AnsiString& summary, std::optional<double> original) {
+  if (voucherFull_) return;
+  if (ExceedsLineLimit(NextLineNo)) {
+    LineLimitReached();
+    return;
+  }
+  InsertLine(side, account, amount, accountNo, summary, original);
+}
+
+void TdmKpvx42::InsertLine(int side, const ResolvedAccount& account, double amount, const AnsiString& accountNo,
+                           const AnsiString& summary, std::optional<double> original) {
+  Variant& p = ParamsInsertAJSTB;
+  const bool local = ForeignCurrencyMode == "N";
+  const AnsiString digits = NumberText(NextLineNo);
+  p.At(2) = Variant(digits);
+  p.At(3) = Variant(static_cast<int32_t>(side));
+  p.At(4) = Variant(accountNo);
+  p.At(5) = Variant(account.department);
+  p.At(6) = Variant(amount);
+  p.At(7) = Variant(account.aux1.code);
+  p.At(8) = Variant(account.aux2.code);
+  p.At(9) = Variant(summary);
+  p.At(10) = Variant(AnsiString());
+  p.At(11) = Variant(account.account.empty() ? MissingAccountText : AnsiString());
+  p.At(14) = Variant(local ? LocalCurrency : receiptCurrency_);
+  p.At(15) = local ? Variant(static_cast<int32_t>(1)) : Variant(receiptRate_);
+  p.At(16) = Variant(AmountInLineCurrency(amount, original));
+  p.At(17) = Variant(AnsiString());
+  p.At(18) = Variant(account.aux1.name);
+  p.At(19) = Variant(account.aux2.name);
+  WriteLog(FormatLogLine(kLogInsertLineBde,
+                         LogTexts(p, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19})));
+  WriteNewLine(digits, accountNo);
+}
+#else
+void TdmKpvx42::AppendOrMergeLine(int side, const AnsiString& account, double amount, const AnsiString& accountNo,
+                                  const AnsiString& department, const AnsiString& vendor,
+                                  const AnsiString& auxMissingText, const AnsiString& summary,
+                                  const AnsiString& currencySwitch, const AnsiString& project) {
+  if (voucherFull_) return;
+  SelectMergeCandidates(side, accountNo);
   for (SelectAJSTB.First(); !SelectAJSTB.Eof(); SelectAJSTB.Next()) {
     if (SelectAJSTB.FieldByName("TB032").AsString() != vendor) continue;
-    ParamsUpdateAJSTB.At(0) = Variant(SelectAJSTB.FieldByName("TB007").AsFloat() + amount);
-    ParamsUpdateAJSTB.At(1) =
-        Variant(SelectAJSTB.FieldByName("TB017").AsFloat() + AmountInLineCurrency(amount, currencySwitch));
-    ParamsUpdateAJSTB.At(2) = Variant(SelectAJSTB.FieldByName("TB001").AsString());
-    ParamsUpdateAJSTB.At(3) = Variant(SelectAJSTB.FieldByName("TB002").AsString());
-    ParamsUpdateAJSTB.At(4) = Variant(SelectAJSTB.FieldByName("TB003").AsString());
-    WriteLog(FormatLogLine(kLogMergeLine, LogTexts(ParamsUpdateAJSTB, {0, 1, 2, 3, 4})));
-    Exec(UpdateAJSTB, ParamsUpdateAJSTB);
+    MergeIntoLine(amount, AmountInLineCurrency(amount, currencySwitch));
     return;
   }
 
@@ -548,19 +821,20 @@ void TdmKpvx42::InsertLine(const char* logFormat, int side, double amount, const
   p.At(22) = Variant(auxMissingText);
   WriteLog(FormatLogLine(logFormat,
                          LogTexts(p, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22})));
-  p.At(2) = Variant(TempLineNo(digits));
-  p.At(20) = Variant(AnsiString());
-  if (selectACTMA.Locate("MA001", Variant(accountNo))) p.At(20) = Variant(selectACTMA.FieldByName("MA024").AsString());
-  Exec(InsertAJSTB, p);
-  NextLineNo += kLineNoStep;
+  WriteNewLine(digits, accountNo);
 }
+#endif
 
 // The voucher is full: roll the row back and process it again into a new voucher.
 // The rest of the row writes no further line: the row is redone in full.
 void TdmKpvx42::LineLimitReached() {
   voucherFull_ = true;
   LastReceiptType.clear();
+#ifdef ORV_EDITION_BDE
+  voucherOpen_ = false;
+#else
   LastReceiptNo.clear();
+#endif
   ErrorFlag = true;
   AdvanceRecord = false;
   NextLineNo = kFirstLineNo;
@@ -587,7 +861,7 @@ void TdmKpvx42::RenumberLines(const AnsiString& voucherType, const AnsiString& v
     ParamsUpdateTB003.At(1) = Variant(voucherType);
     ParamsUpdateTB003.At(2) = Variant(voucherNo);
     ParamsUpdateTB003.At(3) = Variant(SelectTB003.FieldByName("TB003").AsString());
-    WriteLog(FormatLogLine(kLogRenumberLine, LogTexts(ParamsUpdateTB003, {0, 1, 2, 3})));
+    WriteLog(FormatLogLine(kRenumberLog, LogTexts(ParamsUpdateTB003, {0, 1, 2, 3})));
     Exec(UpdateTB003, ParamsUpdateTB003);
   }
 }

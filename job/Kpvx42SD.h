@@ -2,12 +2,21 @@
 // subcontract receipts of a company into voucher drafts (header AJSTA, lines
 // AJSTB, number log AJSLA) and marks each receipt posted, one transaction per
 // receipt row.
+//
+// Built once per edition. The BDE edition (ORV_EDITION_BDE) carries the older
+// form of the job: receipts grouped into vouchers by the category's MB004,
+// two auxiliary items per line instead of the missing-item texts, the price
+// difference booked as a pair of lines, the currency from the voucher
+// settings alone, no payables settings and no TB032/TB034.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
 #include "framework/BaseBatchSD.h"
 #include "job/Kpvx42Sql.h"
+#include "job/Kpvx42Text.h"
 #include "platform/Variant.h"
 
 namespace orv {
@@ -30,13 +39,28 @@ class TdmKpvx42 : public TdmBatch {
   struct ResolvedAccount {
     AnsiString account;         // ACTMA.MA001
     AnsiString department;      // TK037 when the account asks for one
+#ifdef ORV_EDITION_BDE
+    kpvx42::AuxiliaryItem aux1;  // TB008/TB019, by MA012 unless MA013 is "1"
+    kpvx42::AuxiliaryItem aux2;  // TB009/TB020, by MA014 unless MA015 is "1"
+#else
     AnsiString vendor;          // TK004 when the account asks for one
     AnsiString project;         // TK044 when the account asks for one
     AnsiString currencySwitch;  // ACTMA.MA031
     AnsiString auxMissingText;  // the seven missing-item pieces
+#endif
   };
   // Looks the account number up (qryTemp) and derives the line's values.
   const ResolvedAccount& ResolveAccount(const AnsiString& accountNo);
+#ifdef ORV_EDITION_BDE
+  // Lines 1 and 4: merged into a line of the same voucher, receipt, side,
+  // account and auxiliary items when there is one.
+  void AppendOrMergeLine(int side, const ResolvedAccount& account, double amount, const AnsiString& accountNo,
+                         const AnsiString& summary);
+  // Lines 2, 3 and 5: always a new line. `original` is the line's amount in the
+  // receipt's currency where the receipt gives it (TK017, TK019).
+  void AppendLine(int side, const ResolvedAccount& account, double amount, const AnsiString& accountNo,
+                  const AnsiString& summary, std::optional<double> original = std::nullopt);
+#else
   // Lines 1 and 4: merged into a like line of the same voucher and receipt when there is one.
   void AppendOrMergeLine(int side, const AnsiString& account, double amount, const AnsiString& accountNo,
                          const AnsiString& department, const AnsiString& vendor, const AnsiString& auxMissingText,
@@ -46,6 +70,7 @@ class TdmKpvx42 : public TdmBatch {
                   const AnsiString& department, const AnsiString& vendor, const AnsiString& auxMissingText,
                   const AnsiString& summary, const AnsiString& currencySwitch, const AnsiString& project,
                   const AnsiString& tb012);
+#endif
   // Gives the voucher's lines with a temporary number their final numbers.
   void RenumberLines(const AnsiString& voucherType, const AnsiString& voucherNo);
 
@@ -65,7 +90,9 @@ class TdmKpvx42 : public TdmBatch {
   TBatchQuery UpdateTB003;
   TBatchQuery selectACTMA;
   TBatchQuery selectMOCTL;
+#ifndef ORV_EDITION_BDE
   TBatchQuery selectACPMA;
+#endif
 
   // ---- Run state, in declaration order ------------------------------------------------
   Variant ReceiptTypeRange;
@@ -77,7 +104,9 @@ class TdmKpvx42 : public TdmBatch {
   Variant VoucherTA017;
   int32_t VoucherNo = 0;
   AnsiString LastReceiptType;
+#ifndef ORV_EDITION_BDE
   AnsiString LastReceiptNo;
+#endif
   int32_t NextLineNo = 10;
   AnsiString LocalCurrency;
   AnsiString ForeignCurrencyMode;
@@ -91,7 +120,9 @@ class TdmKpvx42 : public TdmBatch {
   AnsiString ForeignDecimals;
   AnsiString MissingAccountText;
   AnsiString ClosingDate;
+#ifndef ORV_EDITION_BDE
   AnsiString DefaultTaxAccount;
+#endif
   // Parameter arrays, one per parameterised statement.
   Variant ParamsTemp;         // qryTemp: the settings lookups, then the account lookup
   Variant ParamsOther;        // qryOther: highest logged number
@@ -106,7 +137,9 @@ class TdmKpvx42 : public TdmBatch {
   Variant ParamsUpdateAJSTB;
   Variant ParamsUpdateMOCTK;
   Variant ParamsFlagCheck;
+#ifndef ORV_EDITION_BDE
   Variant ParamsACPMA;
+#endif
   Variant ParamsSelectTB003;
   Variant ParamsUpdateTB003;
   int32_t RenumberSeq = 0;
@@ -116,10 +149,31 @@ class TdmKpvx42 : public TdmBatch {
   bool DateFromReceipt() const;  // DateSource element 0 is "1"
   AnsiString VoucherNoText() const;
   int32_t NextVoucherNumber();
+  void ReadHighestOfEachLength(bool allLengths);
+  bool NumberLogged(const AnsiString& number);
   int32_t HighestFinalLineNo(const AnsiString& voucherNo);
   AnsiString Field(const char* name);  // a column of the current receipt row, as text
   double FieldFloat(const char* name);
+  // The price difference of standard costing over the receipt's lines.
+  double PriceDifference();
+  // The lines of this voucher and receipt that a new line may merge into (SelectAJSTB).
+  void SelectMergeCandidates(int side, const AnsiString& accountNo);
+  // Adds the amount to the current line of SelectAJSTB.
+  void MergeIntoLine(double amount, double amountInLineCurrency);
+  // Writes the new line whose values ParamsInsertAJSTB holds under its
+  // temporary number, with the account list's TB021.
+  void WriteNewLine(const AnsiString& digits, const AnsiString& accountNo);
   // The amount of a line in its own currency, and the line's currency and rate.
+#ifdef ORV_EDITION_BDE
+  double AmountInLineCurrency(double amount, std::optional<double> original) const;
+  // Voucher assignment by the category's grouping code; true when a new voucher starts.
+  bool AssignVoucher(const AnsiString& groupingCode, const AnsiString& receiptType);
+  // TA010 of a new header.
+  AnsiString VoucherSource(const AnsiString& groupingCode, const AnsiString& tk001, const AnsiString& tk002);
+  // The insertion steps shared by both line writers.
+  void InsertLine(int side, const ResolvedAccount& account, double amount, const AnsiString& accountNo,
+                  const AnsiString& summary, std::optional<double> original);
+#else
   double AmountInLineCurrency(double amount, const AnsiString& currencySwitch) const;
   bool ForeignLine(const AnsiString& currencySwitch) const;
   // The insertion steps shared by both line writers.
@@ -127,8 +181,20 @@ class TdmKpvx42 : public TdmBatch {
                   const AnsiString& department, const AnsiString& vendor, const AnsiString& auxMissingText,
                   const AnsiString& summary, const AnsiString& currencySwitch, const AnsiString& project,
                   const AnsiString& tb012);
+#endif
   void LineLimitReached();
   void Exec(TBatchQuery& query, const Variant& values);
+
+  // The highest logged numbers of five to eleven digits of one voucher type:
+  // read in full once, then kept up to date with this run's own numbers for
+  // as long as the connection sees no other session's commit.
+  struct LongNumbers {
+    bool known = false;
+    Variant voucherType;
+    int64_t mark = 0;                                    // the connection's change mark when read
+    std::array<std::optional<AnsiString>, 7> highest;   // by length 5 to 11
+    AnsiString lastAssigned;                             // the number handed out last
+  } longNumbers_;
 
   ResolvedAccount resolved_;
   // The line limit was reached in the current row: it is rolled back and done again.
@@ -136,6 +202,11 @@ class TdmKpvx42 : public TdmBatch {
   // TK007 of the current receipt row, for the lines in its currency.
   double receiptRate_ = 0;
   AnsiString receiptCurrency_;
+#ifdef ORV_EDITION_BDE
+  // A voucher is open for rows whose grouping code opens none (neither "1"
+  // nor "2"); none at run start and after the line limit.
+  bool voucherOpen_ = false;
+#endif
 };
 
 }  // namespace orv

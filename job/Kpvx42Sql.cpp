@@ -47,6 +47,12 @@ AnsiString SqlHighestNumberOfLength(SqlDialect dialect) {
   return " SELECT MAX(LA002) LA002  FROM $$AJSLA WHERE LA001=:LA001 AND LA002 LIKE :PATTERN ";
 }
 
+AnsiString SqlNumberLogged(SqlDialect dialect) {
+  if (dialect == SqlDialect::Oracle)
+    return " SELECT LA002  FROM $$AJSLA  WHERE NVL(LA001,CHR(3))=NVL(:LA001,CHR(3)) AND LA002=:LA002 ";
+  return " SELECT LA002  FROM $$AJSLA WHERE LA001=:LA001 AND LA002=:LA002 ";
+}
+
 AnsiString SqlSelectACTMH(SqlDialect dialect) {
   if (dialect == SqlDialect::Oracle)
     return " SELECT ACTMH.* FROM $$ACTMH ACTMH  WHERE NVL(MH001,CHR(3))=NVL(:MH001,CHR(3)) AND  "
@@ -56,47 +62,53 @@ AnsiString SqlSelectACTMH(SqlDialect dialect) {
 
 // The local currency sits inside a literal of the text; its quotes are doubled
 // so that a code with a quote cannot change the statement.
-AnsiString ReceiptQueryHead(SqlDialect dialect, const AnsiString& localCurrency) {
+AnsiString ReceiptQueryHead(SqlDialect dialect, const AnsiString& localCurrency, Edition edition) {
+  const bool project = edition != Edition::Bde;
   if (dialect == SqlDialect::Oracle) {
-    // Same columns as the SQL Server form: MF006, ME002 and CMSNO002 through
-    // outer joins on CMSME and CMSNO.
+    // Same columns as the SQL Server form: MF006, ME002 (and CMSNO002) through
+    // outer joins on CMSME (and CMSNO).
     return AnsiString(
                " SELECT A.MB004,PURMA.*, MOCTK.*, A.*, C.MB002 CMB002,  (TK017+TK019)*TK007 FMONEY, MF004 ,MF006  "
-               ",CMSME.ME002 AS ME002  ,MOCTK.FLAG FLAG_K  ,CMSNO.NO002 AS CMSNO002  "
-               "FROM $$MOCTK MOCTK, $$AJSMB A, $$PURMA PURMA, $$CMSMB C, $$CMSMF, $$CMSME CMSME, $$CMSNO CMSNO  "
-               "WHERE TK001=A.MB002 AND TK004=MA001(+) AND TK005=C.MB001(+) AND TK037=ME001(+) AND "
-               "TK044=NO001(+) AND  MF001(+)='") +
-           LiteralBody(localCurrency) + "' AND " + " TK025='N' AND TK021='Y' AND A.MB020='4' ";
+               ",CMSME.ME002 AS ME002  ,MOCTK.FLAG FLAG_K  ") +
+           (project ? ",CMSNO.NO002 AS CMSNO002  " : "") +
+           "FROM $$MOCTK MOCTK, $$AJSMB A, $$PURMA PURMA, $$CMSMB C, $$CMSMF, $$CMSME CMSME" +
+           (project ? ", $$CMSNO CMSNO" : "") +
+           "  WHERE TK001=A.MB002 AND TK004=MA001(+) AND TK005=C.MB001(+) AND TK037=ME001(+) AND " +
+           (project ? "TK044=NO001(+) AND " : "") + " MF001(+)='" + LiteralBody(localCurrency) + "' AND " +
+           " TK025='N' AND TK021='Y' AND A.MB020='4' ";
   }
   return AnsiString(
              " SELECT A.MB004,PURMA.*, MOCTK.*, A.*, C.MB002 CMB002,  (TK017+TK019)*TK007 FMONEY, MF004 ,MF006  "
-             ",CMSME.ME002 AS ME002  ,MOCTK.FLAG FLAG_K  ,CMSNO.NO002 AS CMSNO002  FROM $$MOCTK MOCTK  "
-             "INNER JOIN $$AJSMB A ON TK001=A.MB002  LEFT  JOIN $$PURMA PURMA ON TK004=MA001  "
-             "LEFT  JOIN $$CMSMB C ON TK005=C.MB001  LEFT  JOIN $$CMSME CMSME ON TK037=ME001  "
-             "LEFT  JOIN $$CMSMF ON MF001='") +
-         LiteralBody(localCurrency) + "'" + " LEFT JOIN $$CMSNO AS CMSNO ON NO001=TK044 " +
+             ",CMSME.ME002 AS ME002  ,MOCTK.FLAG FLAG_K  ") +
+         (project ? ",CMSNO.NO002 AS CMSNO002  " : "") +
+         "FROM $$MOCTK MOCTK  "
+         "INNER JOIN $$AJSMB A ON TK001=A.MB002  LEFT  JOIN $$PURMA PURMA ON TK004=MA001  "
+         "LEFT  JOIN $$CMSMB C ON TK005=C.MB001  LEFT  JOIN $$CMSME CMSME ON TK037=ME001  "
+         "LEFT  JOIN $$CMSMF ON MF001='" +
+         LiteralBody(localCurrency) + "'" + (project ? " LEFT JOIN $$CMSNO AS CMSNO ON NO001=TK044 " : "") +
          " WHERE TK025='N' AND TK021='Y' AND A.MB020='4' ";
 }
 
 AnsiString ReceiptQueryOrder() { return " ORDER BY TK001, TK002 "; }
 
 // The cost version sits inside a literal of the text, quotes doubled.
-AnsiString SqlSelectMOCTL(SqlDialect dialect, const AnsiString& costVersion) {
+AnsiString SqlSelectMOCTL(SqlDialect dialect, const AnsiString& costVersion, Edition edition) {
+  const AnsiString columns = edition == Edition::Bde ? " SELECT  TL007,TL031,LA007  " : " SELECT  TL007,TL031,LA007 ,TL042  ";
   if (dialect == SqlDialect::Oracle) {
     // Same columns, join and parameters as the SQL Server form, with Oracle
     // outer joins on CSTLA.
-    return AnsiString(
-               " SELECT  TL007,TL031,LA007 ,TL042  FROM $$MOCTK MOCTK, $$MOCTL MOCTL, $$CSTLA CSTLA  "
-               "WHERE TK001=TL001 AND TK002=TL002 AND LA002(+)=TL004 AND LA003(+)=SUBSTR(TK003,1,6) AND "
-               "LA001(+)='") +
+    return columns +
+           "FROM $$MOCTK MOCTK, $$MOCTL MOCTL, $$CSTLA CSTLA  "
+           "WHERE TK001=TL001 AND TK002=TL002 AND LA002(+)=TL004 AND LA003(+)=SUBSTR(TK003,1,6) AND "
+           "LA001(+)='" +
            LiteralBody(costVersion) + "' " +
            " AND NVL(TK001,CHR(3))=NVL(:TK001,CHR(3)) AND  NVL(TK002,CHR(3))=NVL(:TK002,CHR(3)) " +
            " ORDER BY TK001, TK002 ";
   }
-  return AnsiString(
-             " SELECT  TL007,TL031,LA007 ,TL042  FROM $$MOCTK MOCTK  INNER JOIN  $$MOCTL AS MOCTL ON TK001=TL001 "
-             "AND TK002=TL002  LEFT  JOIN  $$CSTLA AS CSTLA ON LA002=TL004 AND LA003=SUBSTRING(TK003,1,6) AND "
-             "LA001='") +
+  return columns +
+         "FROM $$MOCTK MOCTK  INNER JOIN  $$MOCTL AS MOCTL ON TK001=TL001 "
+         "AND TK002=TL002  LEFT  JOIN  $$CSTLA AS CSTLA ON LA002=TL004 AND LA003=SUBSTRING(TK003,1,6) AND "
+         "LA001='" +
          LiteralBody(costVersion) + "' " + " WHERE TK001=:TK001 AND TK002=:TK002 " + " ORDER BY TK001, TK002 ";
 }
 
@@ -127,7 +139,12 @@ AnsiString SqlInsertAJSTA() {
          ":TA009, :TA010, :TA011, :TA012, :TA013, :TA014, :TA015, :TA016,:TA017)";
 }
 
-AnsiString SqlInsertAJSTB() {
+AnsiString SqlInsertAJSTB(Edition edition) {
+  if (edition == Edition::Bde)
+    return " INSERT INTO $$AJSTB(TB001, TB002, TB003, TB004, TB005, TB006, TB007, TB008, TB009, TB010, TB011, "
+           "TB012, TB013, TB014, TB015, TB016, TB017, TB018, TB019, TB020,TB021) VALUES(:TB001, :TB002, :TB003, "
+           ":TB004, :TB005, :TB006, :TB007, :TB008, :TB009, :TB010, :TB011, :TB012, :TB013, :TB014, :TB015, :TB016, "
+           ":TB017, :TB018, :TB019, :TB020, :TB021)";
   return " INSERT INTO $$AJSTB(TB001, TB002, TB003, TB004, TB005, TB006, TB007, TB008, TB009, TB010, TB011, TB012, "
          "TB013, TB014, TB015, TB016, TB017, TB018, TB019, TB020,TB021,TB032,TB034) VALUES(:TB001, :TB002, :TB003, "
          ":TB004, :TB005, :TB006, :TB007, :TB008, :TB009, :TB010, :TB011, :TB012, :TB013, :TB014, :TB015, :TB016, "

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "platform/Edition.h"
 #include "platform/Variant.h"
 
 namespace orv::kpvx42 {
@@ -23,17 +24,22 @@ AnsiString SqlHighestLoggedNumber(SqlDialect dialect);  // MAX(LA002) of a vouch
 // The highest logged number of one length (LA002 LIKE a pattern of "_"):
 // numbers of five or more digits, whose text order is not their number order.
 AnsiString SqlHighestNumberOfLength(SqlDialect dialect);
+// Whether one number is logged for a voucher type (LA001, LA002): one index seek.
+AnsiString SqlNumberLogged(SqlDialect dialect);
 AnsiString SqlSelectACTMH(SqlDialect dialect);          // the period row
 // The receipt query up to its WHERE conditions; the run's receipt conditions
 // and ReceiptQueryOrder() follow. The local currency is written as a literal.
-AnsiString ReceiptQueryHead(SqlDialect dialect, const AnsiString& localCurrency);
+// The BDE edition's job has no project summary piece: no CMSNO join.
+AnsiString ReceiptQueryHead(SqlDialect dialect, const AnsiString& localCurrency, Edition edition = Edition::Ado);
 AnsiString ReceiptQueryOrder();
-AnsiString SqlSelectMOCTL(SqlDialect dialect, const AnsiString& costVersion);
+// The BDE edition's job reads no TL042.
+AnsiString SqlSelectMOCTL(SqlDialect dialect, const AnsiString& costVersion, Edition edition = Edition::Ado);
 AnsiString SqlSelectAJSTA(SqlDialect dialect);
 AnsiString SqlSelectAJSTB(SqlDialect dialect);
 AnsiString SqlInsertAJSLA();
 AnsiString SqlInsertAJSTA();
-AnsiString SqlInsertAJSTB();
+// The BDE edition's lines have no TB032 (vendor) and TB034 (missing items).
+AnsiString SqlInsertAJSTB(Edition edition = Edition::Ado);
 AnsiString SqlUpdateAJSTA();
 AnsiString SqlUpdateAJSTB(SqlDialect dialect);
 AnsiString SqlUpdateMOCTK(SqlDialect dialect);
@@ -48,6 +54,7 @@ AnsiString SqlHighestFinalLineNo();
 // Sizes of the parameter arrays, one per parameterised statement.
 inline constexpr int kAccountLookupParams = 1;
 inline constexpr int kHighestNumberParams = 1;
+inline constexpr int kNumberLoggedParams = 2;
 inline constexpr int kSelectACTMHParams = 2;
 inline constexpr int kSelectMOCTLParams = 2;
 inline constexpr int kSelectAJSTAParams = 2;
@@ -55,6 +62,7 @@ inline constexpr int kSelectAJSTBParams = 6;
 inline constexpr int kInsertAJSLAParams = 5;
 inline constexpr int kInsertAJSTAParams = 17;
 inline constexpr int kInsertAJSTBParams = 23;
+inline constexpr int kInsertAJSTBParamsBde = 21;
 inline constexpr int kUpdateAJSTAParams = 5;
 inline constexpr int kUpdateAJSTBParams = 5;
 inline constexpr int kUpdateMOCTKParams = 2;

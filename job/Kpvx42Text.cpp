@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "config/StrFuncs.h"
 #include "platform/Text.h"
 
 namespace orv::kpvx42 {
@@ -32,7 +33,7 @@ AnsiString BuildSummary(const AnsiString& layout, const SummaryPieces& p) {
         out += p.tk013 + " ";
         break;
       case 9:
-        out += p.project + " ";
+        if (p.project) out += *p.project + " ";
         break;
       default:
         break;
@@ -41,28 +42,21 @@ AnsiString BuildSummary(const AnsiString& layout, const SummaryPieces& p) {
   return Trim(out);
 }
 
-bool IsLeadByte(unsigned char byte, int codePage) {
-  switch (codePage) {
-    case 936:
-    case 950:
-      return byte >= 0x81 && byte <= 0xFE;
-    default:
-      return false;
-  }
-}
+AnsiString CutSummary(const AnsiString& text, int codePage) { return CutText(text, kSummaryLimit, codePage); }
 
 // Walks the characters up to the limit, so that a lead byte at the limit is
 // told apart from a trail byte there.
-AnsiString CutSummary(const AnsiString& text, int codePage) {
-  if (text.size() <= kSummaryLimit) return text;
+AnsiString CutText(const AnsiString& text, size_t limit, int codePage) {
+  if (text.size() <= limit) return text;
+  if (limit == 0) return AnsiString();
   size_t pos = 0;
-  while (pos < kSummaryLimit - 1) {
+  while (pos < limit - 1) {
     pos += IsLeadByte(static_cast<unsigned char>(text[pos]), codePage) ? 2 : 1;
   }
-  // pos is kSummaryLimit - 1 when a character starts at byte 255, else kSummaryLimit.
-  if (pos == kSummaryLimit - 1 && IsLeadByte(static_cast<unsigned char>(text[pos]), codePage))
-    return text.substr(0, kSummaryLimit - 1);
-  return text.substr(0, kSummaryLimit);
+  // pos is limit - 1 when a character starts at the last byte kept, else limit.
+  if (pos == limit - 1 && IsLeadByte(static_cast<unsigned char>(text[pos]), codePage))
+    return text.substr(0, limit - 1);
+  return text.substr(0, limit);
 }
 
 AnsiString NumberText(int number) {
@@ -114,6 +108,55 @@ AnsiString AuxMissingText(const std::array<AnsiString, 7>& texts, const std::arr
   return out;
 }
 
+AuxiliaryItem AuxiliaryItemOf(const AnsiString& kind, const AnsiString& off, const AuxiliarySources& receipt) {
+  if (off == "1") return {};
+  if (kind == "2") return {receipt.vendorCode, receipt.vendorName};
+  if (kind == "4") return {receipt.departmentCode, receipt.departmentName};
+  return {};
+}
+
+namespace {
+
+// A member of a selection list: a member that is an array stands for its element 0.
+AnsiString ListMemberText(const Variant& member) {
+  if (member.IsArray()) return member.HighBound() >= member.LowBound() ? member.At(member.LowBound()).AsString() : "";
+  return member.AsString();
+}
+
+}  // namespace
+
+std::optional<AnsiString> ReceiptConditionText(const AnsiString& receiptType, const Variant& range,
+                                               const AnsiString& toText, int codePage) {
+  if (!range.IsArray()) return std::nullopt;
+  const int low = range.LowBound();
+  const int high = range.HighBound();
+  try {
+    switch (ValueKind(range)) {
+      case 1: {  // list: members from element 1 on
+        AnsiString text;
+        for (int i = low + 1; i <= high; ++i) {
+          const AnsiString member = ListMemberText(range.At(i));
+          if (member.empty()) continue;
+          if (!text.empty()) text += ",";
+          text += receiptType + "-" + member;
+        }
+        if (text.empty()) return std::nullopt;
+        return text.size() > kSourceLimit ? CutText(text, kSourceLimit - 1, codePage) : text;
+      }
+      case 0:  // range marked: bounds at elements 1 and 2
+        if (high < low + 2) return std::nullopt;
+        return receiptType + "-" + range.At(low + 1).AsString() + toText + receiptType + "-" +
+               range.At(low + 2).AsString();
+      default:  // plain array: bounds at elements 0 and 1
+        if (high < low + 1) return std::nullopt;
+        return receiptType + "-" + range.At(low).AsString() + toText + receiptType + "-" +
+               range.At(low + 1).AsString();
+    }
+  } catch (const EVariantError&) {
+    return std::nullopt;  // a bound that has no text form
+  }
+}
+
 // One pass over the format, so a '%' inside a value is never read as a placeholder.
 AnsiString FormatLogLine(const char* format, const std::vector<AnsiString>& values) {
   AnsiString out;
@@ -151,5 +194,11 @@ const char* const kLogInsertLine =
 const char* const kLogMergeLine =
     " UPDATE AJSTB SET TB007=%s ,TB017=%s WHERE TB001='%S' AND TB002='%S' AND TB003='%S' ";
 const char* const kLogRenumberLine = " UPDATE AJSTB SET TB003='%s'  WHERE TB001='%s' and TB002='%s' and TB003='%s'";
+const char* const kLogInsertLineBde =
+    "INSERT INTO AJSTB values(TB001='%s',TB002='%s',TB003='%s',TB004='%s',TB005='%s' \n"
+    "TB006='%s',TB007='%s',TB008='%s',TB009='%s',TB010='%s',TB011='%s',TB012='%s',TB013='%s',TB014='%s',"
+    "TB015='%s',TB016='%s',TB017='%s',TB018='%s',TB019='%s',TB020='%s' )";
+const char* const kLogRenumberLineBde =
+    " UPDATE AJSTB SET TB003=\"%s\"  WHERE TB001=\"%s\" and TB002=\"%s\" and TB003=\"%s\"";
 
 }  // namespace orv::kpvx42

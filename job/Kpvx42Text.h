@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "platform/Variant.h"
@@ -18,7 +19,8 @@ struct SummaryPieces {
   AnsiString tk009;
   AnsiString vendorName;   // PURMA.MA002
   AnsiString tk013;
-  AnsiString project;      // CMSNO.NO002
+  // CMSNO.NO002; the BDE edition's job has no project piece (code 9 adds nothing).
+  std::optional<AnsiString> project;
 };
 
 // Summary text of a six-digit layout (a missing or non-digit position counts
@@ -29,7 +31,9 @@ AnsiString BuildSummary(const AnsiString& layout, const SummaryPieces& pieces);
 // character of the given code page.
 inline constexpr size_t kSummaryLimit = 255;
 AnsiString CutSummary(const AnsiString& text, int codePage);
-bool IsLeadByte(unsigned char byte, int codePage);
+// Keeps at most `limit` bytes; one less when byte `limit` would split a
+// double-byte character of the code page.
+AnsiString CutText(const AnsiString& text, size_t limit, int codePage);
 
 // Voucher and line numbers: "%.4d" (five or more digits written in full).
 AnsiString NumberText(int number);
@@ -69,6 +73,33 @@ extern const std::array<MissingItemMessage, 7> kMissingItemMessages;
 // The seven pieces joined by "; " (six separators), absent pieces empty.
 AnsiString AuxMissingText(const std::array<AnsiString, 7>& texts, const std::array<bool, 7>& present);
 
+// ---- The BDE edition's job ----------------------------------------------------
+
+// An auxiliary accounting item of a line (TB008/TB019 or TB009/TB020).
+struct AuxiliaryItem {
+  AnsiString code;
+  AnsiString name;
+};
+// What the receipt row offers as auxiliary items: the vendor and the department.
+struct AuxiliarySources {
+  AnsiString vendorCode;      // TK004
+  AnsiString vendorName;      // PURMA.MA003
+  AnsiString departmentCode;  // TK037
+  AnsiString departmentName;  // CMSME.ME002
+};
+// The item an account asks for: kind (MA012 or MA014) "2" the vendor, "4" the
+// department; nothing when `off` (MA013 or MA015) is "1" or for any other kind.
+AuxiliaryItem AuxiliaryItemOf(const AnsiString& kind, const AnsiString& off, const AuxiliarySources& receipt);
+
+// TA010 of a voucher that gathers receipts (grouping code not "1"): the run's
+// receipt-number condition. A list names its non-empty members as type + "-" +
+// member, joined by ",", cut to 254 bytes when longer than 255; a range names
+// type + "-" + lower bound + `toText` + type + "-" + upper bound (the bounds as
+// the receipt query reads them). Nothing for a single value or no condition.
+inline constexpr size_t kSourceLimit = 255;
+std::optional<AnsiString> ReceiptConditionText(const AnsiString& receiptType, const Variant& receiptNoRange,
+                                               const AnsiString& toText, int codePage);
+
 // Run-log line: each "%s" or "%S" of the format takes the next value in turn.
 AnsiString FormatLogLine(const char* format, const std::vector<AnsiString>& values);
 
@@ -81,5 +112,9 @@ extern const char* const kLogInsertMergeableLine;  // a new line of AppendOrMerg
 extern const char* const kLogInsertLine;           // a new line of AppendLine
 extern const char* const kLogMergeLine;
 extern const char* const kLogRenumberLine;
+// The BDE edition's forms: a new line names TB001 to TB020 only; renumbering
+// puts its values in double quotes.
+extern const char* const kLogInsertLineBde;
+extern const char* const kLogRenumberLineBde;
 
 }  // namespace orv::kpvx42

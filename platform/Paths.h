@@ -22,7 +22,9 @@ std::string ExcludeTrailingPathDelimiter(std::string_view path);
 std::string ExtractFilePath(std::string_view path);
 std::string ExtractFileName(std::string_view path);
 
-bool FileExists(const std::string& path);       // a file (not a folder) exists there
+// A regular file exists there: a folder, FIFO, device or socket is no file,
+// so nothing that could block a reader counts as one.
+bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);  // a folder exists there
 // Creates the folder and every missing parent; true when the folder exists
 // afterwards. Never raises.

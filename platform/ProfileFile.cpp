@@ -1,7 +1,8 @@
 #include "platform/ProfileFile.h"
 
-#include <fstream>
+#include <unordered_map>
 
+#include "platform/Files.h"
 #include "platform/Text.h"
 
 namespace orv {
@@ -9,29 +10,20 @@ namespace orv {
 namespace {
 
 // Files beyond this size are read only up to it; profile files are a few kilobytes.
-constexpr std::streamsize kMaxFileBytes = 16 * 1024 * 1024;
+constexpr size_t kMaxFileBytes = 16 * 1024 * 1024;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
+// Blanks around names and values are spaces and tabs (and the rarer white
+// space); any other byte, a control character included, belongs to the text.
+std::string_view TrimBlanks(std::string_view s) { return TrimView(s, " \t\r\v\f"); }
 
 }  // namespace
 
+// Anything but a regular file (a FIFO, a device) reads as a missing one, and
+// opening it never waits.
 TProfileFile::TProfileFile(const std::string& fileName) : fileName_(fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return;
-  found_ = true;
   std::string content;
-  char buf[65536];
-  while (in && static_cast<std::streamsize>(content.size()) < kMaxFileBytes) {
-    in.read(buf, sizeof buf);
-    content.append(buf, static_cast<size_t>(in.gcount()));
-  }
-  if (static_cast<std::streamsize>(content.size()) > kMaxFileBytes) content.resize(kMaxFileBytes);
+  if (!ReadRegularFile(fileName, kMaxFileBytes, content)) return;
+  found_ = true;
   Parse(content);
 }
 
@@ -122,11 +114,20 @@ void TProfileFile::ReadSection(std::string_view section, TStringList& keys) cons
   }
 }
 
+// One pass: each key's value is the one ReadString finds (its first entry in
+// the first section that has it), looked up in a table rather than by a
+// search per key, so a section of many keys reads in linear time.
 void TProfileFile::ReadSectionValues(std::string_view section, TStringList& lines) const {
-  TStringList keys;
-  ReadSection(section, keys);
   lines.Clear();
-  for (const AnsiString& key : keys.Lines()) lines.Add(key + "=" + ReadString(section, key, AnsiString()));
+  std::unordered_map<std::string, const AnsiString*> first;
+  for (const Section& s : sections_) {
+    if (!SameText(s.name, section)) continue;
+    for (const Entry& e : s.entries) first.emplace(AsciiUpperCase(e.key), &e.value);
+  }
+  for (const Section& s : sections_) {
+    if (!SameText(s.name, section)) continue;
+    for (const Entry& e : s.entries) lines.Add(e.key + "=" + *first.at(AsciiUpperCase(e.key)));
+  }
 }
 
 void TProfileFile::ReadSections(TStringList& sections) const {

@@ -20,13 +20,13 @@ const char* const kT2SConfig = "/usr/share/opencc/t2s.json";
 std::mutex gCodePageMutex;
 int gCodePage = 0;  // 0: not read yet
 
-// Converts with iconv. With `lenient`, bytes that cannot be converted become
-// "?" instead of raising (used for built-in texts only).
-std::string Convert(std::string_view input, const char* from, const char* to, bool lenient) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1))
-    throw ETextConversionError(std::string("No conversion from ") + from + " to " + to);
-  std::string out;
+// One conversion through descriptor cd (reset first). With `lenient`, bytes
+// that cannot be converted become "?" instead of raising (used for built-in
+// texts only).
+void ConvertWith(iconv_t cd, std::string_view input, const char* from, const char* to, bool lenient,
+                 std::string& out) {
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  out.clear();
   out.reserve(input.size() * 2 + 8);
   char* inPtr = const_cast<char*>(input.data());
   size_t inLeft = input.size();
@@ -61,9 +61,40 @@ std::string Convert(std::string_view input, const char* from, const char* to, bo
     iconv(cd, nullptr, nullptr, &outPtr, &outLeft);  // flush shift state
     out.append(buf, static_cast<size_t>(outPtr - buf));
   }
-  iconv_close(cd);
   if (!error.empty()) throw ETextConversionError(error);
+}
+
+iconv_t OpenDescriptor(const char* from, const char* to) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1))
+    throw ETextConversionError(std::string("No conversion from ") + from + " to " + to);
+  return cd;
+}
+
+// A descriptor for one conversion, closed when it ends.
+std::string Convert(std::string_view input, const char* from, const char* to, bool lenient) {
+  iconv_t cd = OpenDescriptor(from, to);
+  std::string out;
+  try {
+    ConvertWith(cd, input, from, to, lenient, out);
+  } catch (...) {
+    iconv_close(cd);
+    throw;
+  }
+  iconv_close(cd);
   return out;
+}
+
+// Whether the code page writes the 128 ASCII characters as UTF-8 does.
+bool KeepsAscii(const std::string& charset) {
+  std::string ascii;
+  for (int c = 1; c < 0x80; ++c) ascii += static_cast<char>(c);
+  try {
+    return Convert(ascii, charset.c_str(), "UTF-8", false) == ascii &&
+           Convert(ascii, "UTF-8", charset.c_str(), false) == ascii;
+  } catch (const ETextConversionError&) {
+    return false;
+  }
 }
 
 std::u16string BytesToU16(const std::string& bytes) {
@@ -124,19 +155,15 @@ OpenCCConverter& T2S() {
   return converter;
 }
 
-bool IsDbcsCodePage(int codePage) { return codePage == 936 || codePage == 950; }
-
-bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-
 // Only ASCII letters in [from, from + 25] move by `shift`; in a DBCS text a
 // second byte may fall into the letter range, so double-byte characters are
 // stepped over whole.
 AnsiString ShiftLetters(std::string_view s, char from, int shift) {
   AnsiString out(s);
-  bool dbcs = IsDbcsCodePage(SystemCodePage());
+  const int codePage = SystemCodePage();
   for (size_t i = 0; i < out.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(out[i]);
-    if (dbcs && IsLeadByte(c) && i + 1 < out.size()) {
+    if (IsLeadByte(c, codePage) && i + 1 < out.size()) {
       ++i;
       continue;
     }
@@ -161,6 +188,56 @@ int SystemCodePage() {
 void ResetSystemCodePageCache() {
   std::lock_guard<std::mutex> lock(gCodePageMutex);
   gCodePage = 0;
+}
+
+bool IsAscii(std::string_view s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+struct TextCodec::Direction {
+  Direction(const char* from, const char* to) : from(from), to(to), cd(OpenDescriptor(from, to)) {}
+  ~Direction() { iconv_close(cd); }
+  std::string from, to;
+  iconv_t cd;
+};
+
+TextCodec::TextCodec(int codePage)
+    : codePage_(codePage), asciiSafe_(false), charset_(CharsetOfCodePage(codePage)) {
+  asciiSafe_ = KeepsAscii(charset_);
+}
+
+TextCodec::~TextCodec() = default;
+
+void TextCodec::ToUtf8(std::string_view ansi, std::string& out) {
+  if (asciiSafe_ && IsAscii(ansi)) {
+    out.assign(ansi);
+    return;
+  }
+  if (!toUtf8_) toUtf8_ = std::make_unique<Direction>(charset_.c_str(), "UTF-8");
+  ConvertWith(toUtf8_->cd, ansi, toUtf8_->from.c_str(), toUtf8_->to.c_str(), false, out);
+}
+
+void TextCodec::FromUtf8(std::string_view utf8, std::string& out) {
+  if (asciiSafe_ && IsAscii(utf8)) {
+    out.assign(utf8);
+    return;
+  }
+  if (!fromUtf8_) fromUtf8_ = std::make_unique<Direction>("UTF-8", charset_.c_str());
+  ConvertWith(fromUtf8_->cd, utf8, fromUtf8_->from.c_str(), fromUtf8_->to.c_str(), false, out);
+}
+
+std::string TextCodec::ToUtf8(std::string_view ansi) {
+  std::string out;
+  ToUtf8(ansi, out);
+  return out;
+}
+
+AnsiString TextCodec::FromUtf8(std::string_view utf8) {
+  std::string out;
+  FromUtf8(utf8, out);
+  return out;
 }
 
 std::string CharsetOfCodePage(int codePage) {
@@ -214,7 +291,19 @@ const AnsiString& SysText(std::string_view utf8) {
   return cache.emplace(std::move(key), std::move(rendered)).first->second;
 }
 
-AnsiString Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
+std::string_view TrimView(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+  return s;
+}
+
+std::string_view TrimView(std::string_view s, std::string_view blanks) {
+  const size_t first = s.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(blanks) - first + 1);
+}
+
+AnsiString Trim(std::string_view s) { return AnsiString(TrimView(s)); }
 
 AnsiString TrimLeft(std::string_view s) {
   size_t i = 0;
@@ -252,12 +341,33 @@ bool SameText(std::string_view a, std::string_view b) {
 
 size_t FindAnsi(std::string_view hay, std::string_view needle, int codePage) {
   if (hay.empty() || needle.empty() || needle.size() > hay.size()) return std::string_view::npos;
-  bool dbcs = IsDbcsCodePage(codePage);
   for (size_t i = 0; i + needle.size() <= hay.size();) {
     if (hay.compare(i, needle.size(), needle) == 0) return i;
-    i += (dbcs && IsLeadByte(static_cast<unsigned char>(hay[i])) && i + 1 < hay.size()) ? 2 : 1;
+    i += (IsLeadByte(static_cast<unsigned char>(hay[i]), codePage) && i + 1 < hay.size()) ? 2 : 1;
   }
   return std::string_view::npos;
+}
+
+bool IsLeadByte(unsigned char c, int codePage) {
+  return (codePage == 936 || codePage == 950) && c >= 0x81 && c <= 0xFE;
+}
+
+bool IsTrailByte(unsigned char c, int codePage) {
+  if (codePage == 936) return c >= 0x40 && c <= 0xFE && c != 0x7F;
+  if (codePage == 950) return (c >= 0x40 && c <= 0x7E) || (c >= 0xA1 && c <= 0xFE);
+  return false;
+}
+
+AnsiString QuotedSqlText(std::string_view text) {
+  AnsiString out;
+  out.reserve(text.size() + 2);
+  out += '\'';
+  for (char c : text) {
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  out += '\'';
+  return out;
 }
 
 }  // namespace orv

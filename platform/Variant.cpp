@@ -1,4 +1,5 @@
 #include "platform/Variant.h"
+#include "platform/Text.h"
 
 #include <cerrno>
 #include <cfenv>
@@ -41,12 +42,6 @@ const char* TypeName(VarType type) {
 [[noreturn]] void ConvertError(VarType from, const char* to) {
   throw EVariantError(std::string("Could not convert variant of type (") + TypeName(from) + ") into type (" + to +
                       ")");
-}
-
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return s;
 }
 
 size_t ElementCount(const std::vector<ArrayBound>& bounds) {
@@ -106,7 +101,7 @@ AnsiString FloatToText(double value, int precision) {
 }
 
 bool TryTextToFloat(std::string_view text, double& value) {
-  text = TrimBlanks(text);
+  text = TrimView(text);
   size_t i = 0, n = text.size();
   if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
   size_t digits = 0;
@@ -133,7 +128,7 @@ bool TryTextToFloat(std::string_view text, double& value) {
 }
 
 bool TryTextToInt(std::string_view text, int32_t& value) {
-  text = TrimBlanks(text);
+  text = TrimView(text);
   size_t i = 0, n = text.size();
   bool negative = false;
   if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
@@ -320,6 +315,11 @@ AnsiString Variant::AsString() const {
   ConvertError(type_, "String");
 }
 
+const AnsiString& Variant::StringValue() const {
+  if (type_ != VarType::String) ConvertError(type_, "String");
+  return string_;
+}
+
 int32_t Variant::AsInteger() const {
   switch (type_) {
     case VarType::Empty:
@@ -396,7 +396,7 @@ bool Variant::AsBoolean() const {
     case VarType::Date:
       return double_ != 0;
     case VarType::String: {
-      std::string_view t = TrimBlanks(string_);
+      std::string_view t = TrimView(string_);
       auto same = [t](std::string_view word) {
         if (t.size() != word.size()) return false;
         for (size_t i = 0; i < t.size(); ++i) {

@@ -97,6 +97,8 @@ class Variant {
   // Date "YYYY/MM/DD" (plus " HH:NN:SS" when it has a time part). Raises
   // EVariantError for arrays and objects.
   AnsiString AsString() const;
+  // The text of a String variant without a copy; raises EVariantError for any other type.
+  const AnsiString& StringValue() const;
   // Text-to-number follows the usual rules: surrounding blanks ignored, a text
   // that is not a number raises EVariantError; Empty is 0; Null raises.
   // Boolean True is -1 as a number, as the platform's variant gives it.

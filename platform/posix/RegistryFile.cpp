@@ -7,12 +7,12 @@
 // without "]" leaves no key current until the next good header, a value line
 // without a closing quote or "=" is ignored, stray bytes are kept as they are.
 #include "platform/Registry.h"
+#include "platform/Files.h"
 #include "platform/Text.h"
 
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <mutex>
 
@@ -35,7 +35,7 @@ struct Snapshot {
 };
 
 // Files beyond this size are read only up to it; nothing sane is that large.
-constexpr std::streamsize kMaxFileBytes = 64 * 1024 * 1024;
+constexpr size_t kMaxFileBytes = 64 * 1024 * 1024;
 
 const char* RootName(RegistryRoot root) {
   switch (root) {
@@ -125,11 +125,8 @@ bool ReadQuoted(std::string_view line, size_t& pos, std::string& out) {
   return false;
 }
 
-std::string_view TrimView(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
+// Blanks around a line or a value: spaces and tabs (and the CR of a CR LF line).
+std::string_view TrimBlanks(std::string_view s) { return TrimView(s, " \t\r"); }
 
 // Makes the key and all its parents exist (a key implies its parents, as in the real registry).
 std::shared_ptr<KeyValues> EnsureKey(Snapshot& snap, const std::string& path) {
@@ -172,14 +169,14 @@ void ParseValue(std::string_view line, KeyValues& values) {
   while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
   if (pos >= line.size() || line[pos] != '=') return;
   ++pos;
-  std::string_view data = TrimView(line.substr(pos));
+  std::string_view data = TrimBlanks(line.substr(pos));
   RegValue value;
   if (!data.empty() && data[0] == '"') {
     size_t p = 0;
     if (!ReadQuoted(data, p, value.text)) return;
     value.kind = ValueKind::String;
   } else if (data.size() > 6 && AsciiUpperCase(data.substr(0, 6)) == "DWORD:") {
-    std::string_view hex = TrimView(data.substr(6));
+    std::string_view hex = TrimBlanks(data.substr(6));
     if (hex.empty() || hex.size() > 8) return;
     uint32_t v = 0;
     for (char c : hex) {
@@ -214,7 +211,7 @@ std::shared_ptr<const Snapshot> Parse(std::string content) {
   while (start < text.size()) {
     size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view line = TrimView(text.substr(start, end - start));
+    std::string_view line = TrimBlanks(text.substr(start, end - start));
     if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++end;
     start = end + 1;
     if (continuing && !(line.size() > 0 && line[0] == '[')) {  // a header always starts afresh
@@ -268,17 +265,8 @@ std::shared_ptr<const Snapshot> Current() {
                    st.st_size == cache.size)))
     return cache.snapshot;
   std::shared_ptr<const Snapshot> snap = std::make_shared<Snapshot>();
-  if (exists) {
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-      std::string content;
-      std::streamsize want = st.st_size < kMaxFileBytes ? static_cast<std::streamsize>(st.st_size) : kMaxFileBytes;
-      content.resize(static_cast<size_t>(want));
-      in.read(content.data(), want);
-      content.resize(static_cast<size_t>(in.gcount()));
-      snap = Parse(std::move(content));
-    }
-  }
+  std::string content;
+  if (exists && ReadRegularFile(path, kMaxFileBytes, content)) snap = Parse(std::move(content));
   cache.path = path;
   cache.exists = exists;
   cache.mtime = exists ? st.st_mtim : timespec{};
@@ -290,7 +278,7 @@ std::shared_ptr<const Snapshot> Current() {
 }  // namespace
 
 std::optional<RegistryRoot> RegistryRootFromName(std::string_view name) {
-  std::string u = AsciiUpperCase(TrimView(name));
+  std::string u = AsciiUpperCase(TrimBlanks(name));
   if (u == "HKEY_CLASSES_ROOT" || u == "HKCR") return RegistryRoot::ClassesRoot;
   if (u == "HKEY_CURRENT_USER" || u == "HKCU") return RegistryRoot::CurrentUser;
   if (u == "HKEY_LOCAL_MACHINE" || u == "HKLM") return RegistryRoot::LocalMachine;

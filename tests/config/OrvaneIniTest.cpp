@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -467,6 +468,33 @@ TEST_F(ServerIniTest, WorkDLLPathsCopiedToTheCaller) {
   ASSERT_EQ(paths.Count(), 2);
   EXPECT_EQ(paths[0], inst + "JobsA/");
   EXPECT_EQ(paths[1], inst + "JobsB/");
+}
+
+// The plug-in folder section is read and resolved in one pass: 50,000 entries
+// once took some 18 seconds (a search per key, twice); the bound is generous.
+TEST_F(ServerIniTest, ManyWorkDLLPathsReadInOnePass) {
+  std::string inst = Install();
+  SetRegistry("", inst);
+  std::string section = "[WorkDLLPath]\r\n";
+  const int kEntries = 50000;
+  for (int i = 0; i < kEntries; ++i) section += "P" + std::to_string(i) + "=Jobs" + std::to_string(i) + "\r\n";
+  dir_.Write("inst/OrvaneS.ini", section);
+  const auto start = std::chrono::steady_clock::now();
+  TOrvaneIniS ini;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  ASSERT_EQ(ini.WorkDLLPaths.Count(), kEntries);
+  EXPECT_EQ(ini.WorkDLLPaths[kEntries - 1], inst + "Jobs49999/");
+}
+
+// A server profile that is a FIFO reads as a missing one: defaults, no hang.
+TEST_F(ServerIniTest, ProfileThatIsAFifoGivesTheDefaults) {
+  std::string inst = Install();
+  SetRegistry("", inst);
+  test::FifoTrap trap(inst + "OrvaneS.ini", "[DBE Setting]\r\nMainUserName=from the pipe\r\n");
+  TOrvaneIniS ini;
+  EXPECT_TRUE(ini.ErrorCode.empty());
+  EXPECT_EQ(ini.DBSettings.At(0, 1).AsString(), "sa");
+  EXPECT_FALSE(trap.ReaderBlocked());
 }
 
 TEST_F(ServerIniTest, BdeEditionReadsTheServerNameFromTheOdbcDataSource) {

@@ -483,7 +483,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, CodePageTextTest,
 class FailingRollbackEngine : public Engine {
  public:
   explicit FailingRollbackEngine(std::unique_ptr<Engine> inner) : inner_(std::move(inner)) {}
-  std::unique_ptr<Statement> Prepare(const AnsiString& sql) override { return inner_->Prepare(sql); }
+  std::shared_ptr<Statement> Prepare(const AnsiString& sql) override { return inner_->Prepare(sql); }
   void Begin() override { inner_->Begin(); }
   void Commit() override { inner_->Commit(); }
   void Rollback() override { throw EDatabaseError("[08S01] Communication link failure"); }

@@ -48,6 +48,12 @@ TEST(AuditRewrite, QuotesInValuesAreDoubled) {
   EXPECT_EQ(AddAuditColumns("UPDATE T SET A=1", values),
             "UPDATE T SET COMPANY='C''O', MODIFIER='O''Brien', MODI_DATE='2024''',  "
             "FLAG=(convert(int,T.FLAG))%999+1,A=1");
+  // A malformed text whose lead byte stands before a quote: the quote is
+  // doubled all the same (0x27 is never a trail byte), so the literal holds.
+  TAuditValues malformed{"C\xB3'", "U\xA4' OR 1=1 --", "G", "D", 0};
+  EXPECT_EQ(AddAuditColumns("INSERT INTO T (A) VALUES (:A)", malformed),
+            "INSERT INTO T (A,COMPANY,CREATOR,USR_GROUP,CREATE_DATE,FLAG) VALUES "
+            "(:A,'C\xB3''','U\xA4'' OR 1=1 --','G','D',1)");
 }
 
 class AuditedStatements : public ::testing::Test {
@@ -274,6 +280,10 @@ TEST(HostTexts, FileNameParts) {
       {"Q001", "Q001"},       {"../x", "__x"},     {"a/b\\c", "a_b_c"}, {"..", "_"},
       {"a.b", "a.b"},         {"x\ty", "x_y"},     {gb, gb},
       {"\xB3\x5C", "\xB3\x5C"},  // the second byte of a double-byte character is no separator
+      // 0x2F and 0x2E are never trail bytes: a lead byte does not shield them.
+      {"\xB3/..\xB3/x", "\xB3__\xB3_x"},
+      {"\xB3/", "\xB3_"},
+      {"\xFE\x7F/", "\xFE\x7F_"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.in);

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/HostFolder.h"
 #include "support/Installation.h"
@@ -37,9 +39,12 @@ std::string Quote(const std::string& s) {
   return out + "'";
 }
 
-Outcome RunBatchhost(const std::string& args) {
+// `env` adds variables to batchhost's environment.
+Outcome RunBatchhost(const std::string& args, const std::vector<std::pair<std::string, std::string>>& env = {}) {
   Outcome o;
-  std::string command = Quote(BatchhostPath().string()) + " " + args + " 2>&1";
+  std::string command;
+  for (const auto& [name, value] : env) command += name + "=" + Quote(value) + " ";
+  command += Quote(BatchhostPath().string()) + " " + args + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return o;
   std::array<char, 4096> buf;
@@ -78,6 +83,10 @@ TEST_F(Batchhost, UsageAndInputErrorsExitTwoWithTheirReason) {
   fs::path params = WriteParams(inst.Dir(), RunParams(inst.Company(), "[]"));
   fs::path broken = inst.Dir() / "broken.json";
   std::ofstream(broken) << "[\"Q1\", ";
+  fs::path huge = inst.Dir() / "huge.json";
+  std::ofstream(huge) << "[\"Q1\", 1e400]";
+  fs::path deep = inst.Dir() / "deep.json";
+  std::ofstream(deep) << std::string(20000, '[') << std::string(20000, ']');
   fs::path noExport = BuildDir() / "lib" / "host_test_noexport.so";
   struct Case {
     std::string args;
@@ -98,10 +107,17 @@ TEST_F(Batchhost, UsageAndInputErrorsExitTwoWithTheirReason) {
       {"run --plugin " + Quote(noExport.string()) + " --params " + Quote(params.string()),
        "does not export GetSvrController"},
       {"demo --receipts many", "--receipts needs a number >= 0, not many"},
+      {"demo --edition odbc", "--edition needs ado or bde"},
       {"run --plugin x --params y --company C", "--params and the parameter flags exclude each other"},
       {"run --plugin x --queue Q1", "run needs --company ID"},
       {"run --plugin x --company", "--company needs a value"},
       {"run --plugin " + Quote(Plugin().string()) + " --company C --options '[1,'", "--options: malformed JSON"},
+      {"run --plugin " + Quote(Plugin().string()) + " --params " + Quote(huge.string()),
+       "params[1]: number out of range"},
+      {"run --plugin " + Quote(Plugin().string()) + " --company C --options '[\"\", [2e309]]'",
+       "--options[1][0]: number out of range"},
+      {"run --plugin " + Quote(Plugin().string()) + " --params " + Quote(deep.string()),
+       "nested deeper than 64 levels"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.args);
@@ -159,6 +175,30 @@ TEST_F(Batchhost, ParameterFlagsRunLikeAParameterFile) {
   EXPECT_EQ(inst.QueryValue("SELECT CREATOR FROM AJSTA"), "U1");
 }
 
+// The BDE edition's plug-in file: its alias is a data source of the
+// installation's own odbc.ini (SQLite ODBC driver), which batchhost inherits.
+TEST_F(Batchhost, BdeEditionRunsThroughAnOdbcDataSource) {
+  const fs::path plugin = BuildDir() / "lib" / "bde" / "KPVX42S.so";
+  ASSERT_TRUE(fs::exists(plugin)) << plugin.string();
+  const std::string dsn = "Orv" + inst.Dir().filename().string();
+  std::ofstream(inst.Dir() / "odbc.ini") << "[" << dsn << "]\nDriver=SQLite3\nDatabase="
+                                         << inst.DatabaseFile().string() << "\n";
+  inst.SetServerProfileValue("DBE Setting", "MainAlias", dsn);
+  inst.Exec(
+      "INSERT INTO AJSMB (MB001, MB002, MB004, MB006, MB012, MB013, MB018, MB020, MB022) "
+      "VALUES ('M1', '5901', '2', '1401', '2141', '', '100000', '4', '');"
+      "INSERT INTO MOCTK (TK001, TK002, TK003, TK021, TK025, TK030, TK031, FLAG) VALUES "
+      "('5901', 'R1', '20261201', 'Y', 'N', 10, 0, 1), ('5901', 'R2', '20261202', 'Y', 'N', 20, 0, 1);");
+  fs::path params = WriteParams(
+      inst.Dir(), RunParams(inst.Company(), R"(["", "", {"range": ["R1", "R2"]}, "", "", ["0"], "JV", "20261231", ""])"));
+  Outcome o = RunBatchhost("run --plugin " + Quote(plugin.string()) + " --params " + Quote(params.string()),
+                   {{"ODBCINI", (inst.Dir() / "odbc.ini").string()}});
+  EXPECT_EQ(o.exitCode, 0) << o.output;
+  EXPECT_NE(o.output.find("Commits: 2 Records, RollBacks: 0 Records"), std::string::npos) << o.output;
+  EXPECT_EQ(inst.Count("AJSTA"), 1);
+  EXPECT_EQ(inst.QueryValue("SELECT TA010 FROM AJSTA"), "5901-R1至5901-R2");
+}
+
 TEST_F(Batchhost, RunThatRaisesExitsOneWithTheMessage) {
   ASSERT_TRUE(fs::exists(Plugin())) << Plugin().string();
   // Eight run options: the job's parameters are incomplete, its preparation is
@@ -213,6 +253,111 @@ TEST(BatchhostDemo, SecondRunOnTheSameFolderPostsNothing) {
   EXPECT_NE(second.output.find("Demo installation reused in"), std::string::npos) << second.output;
   EXPECT_NE(second.output.find("无符合的信息!!"), std::string::npos) << second.output;
   EXPECT_NE(second.output.find("No voucher was written by this run."), std::string::npos) << second.output;
+  fs::remove_all(dir);
+}
+
+// A reused demo folder whose company database cannot serve the run is
+// refused with its reason before anything runs.
+TEST(BatchhostDemo, DamagedOrLockedCompanyDatabaseIsAUsageError) {
+  ASSERT_TRUE(fs::exists(BatchhostPath())) << BatchhostPath().string();
+  char pattern[] = "/tmp/orv-demo-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path dir = pattern;
+  const fs::path dbFile = dir / "data" / "DEMO.db";
+  fs::create_directories(dbFile.parent_path());
+  struct Case {
+    const char* name;
+    std::string content;
+    const char* reason;
+  };
+  const Case kCases[] = {
+      {"empty file", "", "no such table"},
+      {"not a database", std::string(4096, 'x'), "file is not a database"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dbFile, std::ios::binary | std::ios::trunc) << c.content;
+    Outcome o = RunBatchhost("demo --dir " + Quote(dir.string()));
+    EXPECT_EQ(o.exitCode, 2) << o.output;
+    EXPECT_NE(o.output.find("cannot use the company database " + dbFile.string()), std::string::npos) << o.output;
+    EXPECT_NE(o.output.find(c.reason), std::string::npos) << o.output;
+  }
+
+  // A database that another process holds locked.
+  fs::remove(dbFile);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(dbFile.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE AJSTA (TA001 TEXT); BEGIN EXCLUSIVE; INSERT INTO AJSTA VALUES ('x');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  Outcome o = RunBatchhost("demo --dir " + Quote(dir.string()));
+  EXPECT_EQ(o.exitCode, 2) << o.output;
+  EXPECT_NE(o.output.find("database is locked"), std::string::npos) << o.output;
+  sqlite3_close(db);
+  fs::remove_all(dir);
+}
+
+// The BDE edition's demo: the same company, reached through a data source of
+// the demo folder's own ODBC files; receipts of type 5902 share one voucher.
+TEST(BatchhostDemo, BdeEditionThroughItsOwnDataSource) {
+  ASSERT_TRUE(fs::exists(BuildDir() / "lib" / "bde" / "KPVX42S.so"));
+  char pattern[] = "/tmp/orv-demo-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path dir = pattern;
+
+  Outcome first = RunBatchhost("demo --dir " + Quote(dir.string()) + " --receipts 8 --edition bde");
+  EXPECT_EQ(first.exitCode, 0) << first.output;
+  EXPECT_NE(first.output.find("Commits: 8 Records, RollBacks: 0 Records"), std::string::npos) << first.output;
+  EXPECT_NE(first.output.find("through the ODBC data source Vantor"), std::string::npos) << first.output;
+  for (const char* file : {"odbc.ini", "odbcinst.ini"}) EXPECT_TRUE(fs::exists(dir / file)) << file;
+
+  orv::test::Rows rows;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((dir / "data" / "DEMO.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    auto count = [&](const char* sql) {
+      sqlite3_stmt* stmt = nullptr;
+      EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+      long long n = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+      sqlite3_finalize(stmt);
+      return n;
+    };
+    EXPECT_EQ(count("SELECT COUNT(*) FROM AJSTA"), 7);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM AJSLA"), 8);
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT LA002) FROM AJSLA WHERE LA003='5902'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MOCTK WHERE TK025='Y'"), 8);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM AJSTB WHERE TB034 IS NOT NULL OR TB032 IS NOT NULL"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM AJSTA WHERE ABS((SELECT TOTAL(TB007*TB004) FROM AJSTB WHERE "
+                    "TB001=TA001 AND TB002=TA002)) > 0.000001"),
+              0);
+    sqlite3_close(db);
+  }
+
+  Outcome second = RunBatchhost("demo --dir " + Quote(dir.string()) + " --receipts 8 --edition bde");
+  EXPECT_EQ(second.exitCode, 0) << second.output;
+  EXPECT_NE(second.output.find("无符合的信息!!"), std::string::npos) << second.output;
+  EXPECT_NE(second.output.find("No voucher was written by this run."), std::string::npos) << second.output;
+  fs::remove_all(dir);
+}
+
+TEST(BatchhostDemo, NoRunWritesTheInstallationOnly) {
+  ASSERT_TRUE(fs::exists(BatchhostPath())) << BatchhostPath().string();
+  char pattern[] = "/tmp/orv-demo-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path dir = pattern;
+  Outcome o = RunBatchhost("demo --dir " + Quote(dir.string()) + " --receipts 5 --no-run");
+  EXPECT_EQ(o.exitCode, 0) << o.output;
+  EXPECT_NE(o.output.find("the job was not run"), std::string::npos) << o.output;
+  EXPECT_FALSE(fs::exists(dir / "log") && !fs::is_empty(dir / "log"));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((dir / "data" / "DEMO.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*), SUM(TK025='N') FROM MOCTK", -1, &stmt, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(stmt, 0), 5);
+  EXPECT_EQ(sqlite3_column_int(stmt, 1), 5);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
   fs::remove_all(dir);
 }
 

@@ -52,6 +52,12 @@ TEST(ParamsJson, BadInputIsRefusedWithItsReason) {
       {R"([{"other": 1}])", "an object must be"},
       {R"([{"range": [1, 2], "list": []}])", "an object must be"},
       {R"(["\ud83d\ude00"])", "system code page"},  // no GB form for this character
+      {"[1e400]", "params[0]: number out of range"},
+      {R"(["a", [1, {"list": [2e309]}]])", "params[1][1].list[0]: number out of range"},
+      {R"([{"range": {"list": []}}])", "params[0]: \"range\" needs an array of two bounds"},
+      {R"([{}])", "params[0]: an object must be"},
+      {"[1] [2]", "malformed JSON"},
+      {"7", "must be a JSON array"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.json);
@@ -91,6 +97,7 @@ TEST(ParamsJson, FlagsFillTheSixParametersInOrder) {
       {"[1,", "--options: malformed JSON"},
       {"\"JV\"", "--options must be a JSON array"},
       {R"([{"range": []}])", "\"range\" needs an array of two bounds"},
+      {"[2e309]", "--options[0]: number out of range"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.options);
@@ -100,6 +107,24 @@ TEST(ParamsJson, FlagsFillTheSixParametersInOrder) {
       ADD_FAILURE() << "accepted";
     } catch (const EParamsError& e) {
       EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+    }
+  }
+}
+
+// Nesting is mapped in linear time up to the documented depth and refused
+// beyond it, however deep the text goes (deeper texts once overflowed the stack).
+TEST(ParamsJson, NestingUpToTheLimitMapsAndDeeperIsRefused) {
+  auto nested = [](size_t depth) { return std::string(depth, '[') + "\"x\"" + std::string(depth, ']'); };
+  Variant v = ParamsFromJsonText(nested(kMaxParamsDepth));
+  for (size_t i = 1; i < kMaxParamsDepth; ++i) v = v.At(0);
+  EXPECT_EQ(v.At(0), Variant("x"));
+  for (size_t depth : {kMaxParamsDepth + 1, size_t{20000}, size_t{200000}}) {
+    SCOPED_TRACE(depth);
+    try {
+      ParamsFromJsonText(nested(depth));
+      ADD_FAILURE() << "accepted";
+    } catch (const EParamsError& e) {
+      EXPECT_NE(std::string(e.what()).find("nested deeper than 64 levels"), std::string::npos) << e.what();
     }
   }
 }

@@ -646,6 +646,28 @@ TEST_F(Kpvx42Job, VoucherNumbersFollowTheLog) {
   }
 }
 
+// Past 9999 the lengths are looked at up to the first one without a number:
+// seven digits count only once the run itself has logged a six-digit number.
+// A continued row of a receipt logs its number again (and is rolled back).
+TEST_F(Kpvx42Job, VoucherNumbersPast9999AcrossReceipts) {
+  inst.Exec("INSERT INTO AJSLA (LA001, LA002) VALUES ('JV', '9999'), ('JV', '10009'), ('JV', '99999'), "
+            "('JV', '1234567'), ('XX', '9999999')");
+  inst.Exec("INSERT INTO AJSMB (MB001, MB002, MB003, MB006, MB012, MB013, MB017, MB018, MB020, MB022) "
+            "VALUES ('M2', '5902', 'SUB', '1402', '2142', '', '', '100000', '4', '100000'), "
+            "('M3', '5902', 'SUB', '1402', '2142', '', '', '100000', '4', '100000')");
+  AddReceipt("5901", "R1", 100, 17);
+  AddReceipt("5902", "R2", 10, 0);  // two category rows: the second continues its voucher, rolled back
+  AddReceipt("5902", "R3", 20, 0);
+  AddReceipt("5902", "R4", 30, 0);
+  RunResult r = Run();
+  ASSERT_FALSE(r.raised) << r.error;
+  EXPECT_EQ(inst.QueryValue("SELECT TA002 FROM AJSTA WHERE TA010='5901-R1'"), "100000");
+  EXPECT_EQ(inst.QueryValue("SELECT TA002 FROM AJSTA WHERE TA010='5902-R2'"), "1234568");
+  EXPECT_EQ(inst.QueryValue("SELECT TA002 FROM AJSTA WHERE TA010='5902-R3'"), "1234569");
+  EXPECT_EQ(inst.QueryValue("SELECT TA002 FROM AJSTA WHERE TA010='5902-R4'"), "1234570");
+  EXPECT_EQ(inst.QueryValue("SELECT COUNT(*) FROM AJSLA WHERE LA001='JV' AND LA002='1234568'"), "1");
+}
+
 TEST_F(Kpvx42Job, EachReceiptOpensItsOwnVoucher) {
   AddReceipt("5901", "R1", 100, 17);
   AddReceipt("5901", "R2", 10, 0);

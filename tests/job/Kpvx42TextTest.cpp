@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "job/Kpvx42Sql.h"
 
 namespace orv::kpvx42 {
@@ -177,6 +179,85 @@ TEST(Kpvx42Sql, OracleFormsDeliverTheSameColumns) {
     SCOPED_TRACE(column);
     EXPECT_NE(SqlSelectMOCTL(SqlDialect::Oracle, "V").find(column), AnsiString::npos);
   }
+}
+
+// ---- The BDE edition's forms ----------------------------------------------------
+
+TEST(Kpvx42Bde, SummaryHasNoProjectPiece) {
+  SummaryPieces p = Pieces();
+  p.project.reset();
+  EXPECT_EQ(BuildSummary("190800", p), "5901-20040305001 T13");
+  EXPECT_EQ(BuildSummary("999999", p), "");
+}
+
+TEST(Kpvx42Bde, AuxiliaryItemByKindUnlessSwitchedOff) {
+  const AuxiliarySources receipt{"V1", "Vendor Ltd", "D1", "Dept"};
+  struct Case {
+    const char* kind;
+    const char* off;
+    const char* code;
+    const char* name;
+  };
+  const Case kCases[] = {
+      {"2", "0", "V1", "Vendor Ltd"}, {"4", "", "D1", "Dept"}, {"2", "1", "", ""}, {"4", "1", "", ""},
+      {"0", "0", "", ""},             {"", "0", "", ""},       {"3", "0", "", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.kind) + "/" + c.off);
+    AuxiliaryItem item = AuxiliaryItemOf(c.kind, c.off, receipt);
+    EXPECT_EQ(item.code, c.code);
+    EXPECT_EQ(item.name, c.name);
+  }
+}
+
+TEST(Kpvx42Bde, CutTextKeepsDoubleByteCharactersWhole) {
+  const std::string gb = "\xD6\xD0";  // one GB character
+  EXPECT_EQ(CutText(std::string(253, 'a') + gb + "z", 254, 936).size(), 253u);
+  EXPECT_EQ(CutText(std::string(252, 'a') + gb + "zz", 254, 936).size(), 254u);
+  EXPECT_EQ(CutText(std::string(253, 'a') + gb, 254, 437).size(), 254u);
+  EXPECT_EQ(CutText("abc", 254, 936), "abc");
+}
+
+TEST(Kpvx42Bde, ReceiptConditionText) {
+  const Variant list = Variant::ArrayOf({Variant(std::string(1, '\x05')), Variant("R1"), Variant(""),
+                                         Variant::ArrayOf({Variant("R3"), Variant("x")})});
+  EXPECT_EQ(ReceiptConditionText("T", list, "~", 936), AnsiString("T-R1,T-R3"));
+  const Variant range = Variant::ArrayOf({Variant(std::string(1, '\x04')), Variant("R1"), Variant("R9")});
+  EXPECT_EQ(ReceiptConditionText("T", range, "~", 936), AnsiString("T-R1~T-R9"));
+  // Nothing to name: no text, the caller names the receipt.
+  for (const Variant& none :
+       {Variant(""), Variant("R1"), Variant::ArrayOf({Variant("R1")}),
+        Variant::ArrayOf({Variant(std::string(1, '\x04')), Variant("R1")}),
+        Variant::ArrayOf({Variant(std::string(1, '\x05')), Variant("")})})
+    EXPECT_FALSE(ReceiptConditionText("T", none, "~", 936).has_value());
+}
+
+TEST(Kpvx42Bde, StatementForms) {
+  const AnsiString head = ReceiptQueryHead(SqlDialect::SqlServer, "NTD", Edition::Bde);
+  EXPECT_EQ(head,
+            " SELECT A.MB004,PURMA.*, MOCTK.*, A.*, C.MB002 CMB002,  (TK017+TK019)*TK007 FMONEY, MF004 ,MF006  "
+            ",CMSME.ME002 AS ME002  ,MOCTK.FLAG FLAG_K  FROM $$MOCTK MOCTK  INNER JOIN $$AJSMB A ON TK001=A.MB002  "
+            "LEFT  JOIN $$PURMA PURMA ON TK004=MA001  LEFT  JOIN $$CMSMB C ON TK005=C.MB001  LEFT  JOIN $$CMSME "
+            "CMSME ON TK037=ME001  LEFT  JOIN $$CMSMF ON MF001='NTD' WHERE TK025='N' AND TK021='Y' AND A.MB020='4' ");
+  const AnsiString oracle = ReceiptQueryHead(SqlDialect::Oracle, "NTD", Edition::Bde);
+  EXPECT_EQ(oracle.find("CMSNO"), AnsiString::npos);
+  for (const char* column : {"MF006", "ME002", "FLAG_K", "CMB002", "FMONEY"}) EXPECT_NE(oracle.find(column), AnsiString::npos);
+  for (SqlDialect d : {SqlDialect::SqlServer, SqlDialect::Oracle})
+    EXPECT_EQ(SqlSelectMOCTL(d, "V", Edition::Bde).find("TL042"), AnsiString::npos);
+  const AnsiString insert = SqlInsertAJSTB(Edition::Bde);
+  EXPECT_EQ(std::count(insert.begin(), insert.end(), ':'), kInsertAJSTBParamsBde);
+  EXPECT_EQ(insert.find("TB032"), AnsiString::npos);
+  const AnsiString current = SqlInsertAJSTB();
+  EXPECT_EQ(std::count(current.begin(), current.end(), ':'), kInsertAJSTBParams);
+}
+
+TEST(Kpvx42Bde, LogFormats) {
+  std::vector<AnsiString> values;
+  for (int i = 1; i <= 20; ++i) values.push_back("v" + std::to_string(i));
+  const AnsiString line = FormatLogLine(kLogInsertLineBde, values);
+  EXPECT_EQ(line.substr(line.size() - 25), "TB019='v19',TB020='v20' )");
+  EXPECT_EQ(FormatLogLine(kLogRenumberLineBde, {"0010", "J'V", "0001", "AABA"}),
+            " UPDATE AJSTB SET TB003=\"0010\"  WHERE TB001=\"J'V\" and TB002=\"0001\" and TB003=\"AABA\"");
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include "platform/Paths.h"
 #include "platform/TestFiles.h"
 
 namespace orv {
@@ -102,6 +105,40 @@ TEST(ProfileFileTest, MissingFileGivesDefaults) {
   ini.ReadSectionValues("S", lines);
   EXPECT_TRUE(lines.Empty());
   EXPECT_EQ(GetProfileString(dir.File("absent.ini"), "S", "K", "d2"), "d2");
+}
+
+// A FIFO, a device or a folder where the profile should be reads as a missing
+// file, and opening it never waits for a writer.
+TEST(ProfileFileTest, NonRegularFileReadsAsMissingWithoutBlocking) {
+  test::ScratchDir dir;
+  const std::string fifo = dir.File("OrvaneS.ini");
+  test::FifoTrap trap(fifo, "[S]\r\nK=from the pipe\r\n");
+  for (const std::string& path : {fifo, std::string("/dev/zero"), dir.Path()}) {
+    SCOPED_TRACE(path);
+    const auto start = std::chrono::steady_clock::now();
+    TProfileFile ini(path);
+    EXPECT_FALSE(ini.FileFound());
+    EXPECT_EQ(ini.ReadString("S", "K", "def"), "def");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  }
+  EXPECT_FALSE(FileExists(fifo));
+  EXPECT_FALSE(trap.ReaderBlocked());
+}
+
+// Every key of a section with its value; a repeated key gives its first value.
+TEST(ProfileFileTest, LargeSectionValuesKeepFileOrder) {
+  test::ScratchDir dir;
+  std::string content = "[WorkDLLPath]\r\n";
+  const int kKeys = 50000;
+  for (int i = 0; i < kKeys; ++i) content += "P" + std::to_string(i) + "=folder" + std::to_string(i) + "\r\n";
+  content += "p7=repeated\r\n";
+  TProfileFile ini(dir.Write("big.ini", content));
+  TStringList lines;
+  ini.ReadSectionValues("workdllpath", lines);
+  ASSERT_EQ(lines.Count(), kKeys + 1);
+  EXPECT_EQ(lines[0], "P0=folder0");
+  EXPECT_EQ(lines[kKeys - 1], "P49999=folder49999");
+  EXPECT_EQ(lines[kKeys], "p7=folder7");  // a repeated key gives its first value, as a look-up does
 }
 
 TEST(ProfileFileTest, MalformedFileIsReadAsFarAsItMakesSense) {

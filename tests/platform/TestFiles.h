@@ -1,8 +1,15 @@
 // Scratch folders and files for the platform tests.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -47,6 +54,44 @@ inline std::string ReadAll(const std::string& path) {
   s << in.rdbuf();
   return s.str();
 }
+
+// A FIFO where a file is expected. A reader that blocks on opening it is
+// released after `patience` by a writer that hands it `content`, so a test of
+// that fault fails instead of hanging; ReaderBlocked() then tells.
+class FifoTrap {
+ public:
+  FifoTrap(std::string path, std::string content, std::chrono::milliseconds patience = std::chrono::seconds(2))
+      : path_(std::move(path)) {
+    ::mkfifo(path_.c_str(), 0600);
+    watcher_ = std::thread([this, content, patience] {
+      const auto end = std::chrono::steady_clock::now() + patience;
+      while (!done_ && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      while (!done_) {
+        int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);  // succeeds only while a reader waits
+        if (fd >= 0) {
+          blocked_ = true;
+          ssize_t n = ::write(fd, content.data(), content.size());
+          (void)n;
+          ::close(fd);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    });
+  }
+  ~FifoTrap() {
+    done_ = true;
+    watcher_.join();
+  }
+  FifoTrap(const FifoTrap&) = delete;
+  FifoTrap& operator=(const FifoTrap&) = delete;
+  bool ReaderBlocked() const { return blocked_; }
+
+ private:
+  std::string path_;
+  std::atomic<bool> done_{false};
+  std::atomic<bool> blocked_{false};
+  std::thread watcher_;
+};
 
 // Sets an environment variable for the lifetime of the object.
 class ScopedEnv {

@@ -1,0 +1,36 @@
+# orv_add_plugin(TARGET [BDE] [OUTPUT_NAME name] SOURCES ... [LIBS ...] [EXPORTS ...])
+#
+# A batch-job plug-in: a shared library <name>.so (no "lib" prefix) that links
+# the framework's controller code (Orvane::plugin_core, or with BDE the BDE
+# edition's Orvane::plugin_core_bde) and exports GetSvrController and the names
+# in EXPORTS only. Every other symbol, also those of the libraries it links,
+# stays local: two plug-ins in one process (a job and its sub-batch) never
+# share class variables or platform state, and the library can be unloaded.
+#
+# The same file serves the source tree and the installed package.
+function(orv_add_plugin target)
+  cmake_parse_arguments(ARG "BDE" "OUTPUT_NAME" "SOURCES;LIBS;EXPORTS" ${ARGN})
+  if(NOT ARG_OUTPUT_NAME)
+    set(ARG_OUTPUT_NAME ${target})
+  endif()
+  set(core Orvane::plugin_core)
+  if(ARG_BDE)
+    set(core Orvane::plugin_core_bde)
+  endif()
+  set(symbols "GetSvrController;")
+  foreach(sym ${ARG_EXPORTS})
+    string(APPEND symbols " ${sym};")
+  endforeach()
+  # Written only when it changes, so a new configure does not relink.
+  set(map ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
+  file(CONFIGURE OUTPUT ${map} CONTENT "{\n  global: ${symbols}\n  local: *;\n};\n" @ONLY)
+  add_library(${target} SHARED ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${core} ${ARG_LIBS})
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
+  # A GNU unique symbol would keep the library loaded after its release.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
+  set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${ARG_OUTPUT_NAME}
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON LINK_DEPENDS ${map}
+    # Libraries it loads by name (QZDownLoad.so, ...) are found beside it.
+    BUILD_RPATH "$ORIGIN")
+endfunction()

@@ -1,0 +1,102 @@
+#include "services/qzdownload/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+namespace orv::qzd {
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  size_t cut = path.rfind('/');
+  if (cut == std::string::npos) return ".";
+  return cut == 0 ? "/" : path.substr(0, cut);
+}
+
+std::string NameOf(const std::string& path) {
+  size_t cut = path.rfind('/');
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// The mode a new file gets: 0644 less the process's umask, read from
+// /proc/self/status (setting the umask to read it would race other threads).
+mode_t DefaultMode() {
+  mode_t mask = 022;
+  FILE* status = std::fopen("/proc/self/status", "re");
+  if (status != nullptr) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+      unsigned value = 0;
+      if (std::sscanf(line, "Umask: %o", &value) == 1) {
+        mask = static_cast<mode_t>(value);
+        break;
+      }
+    }
+    std::fclose(status);
+  }
+  return 0644 & ~mask;
+}
+
+}  // namespace
+
+std::string SystemError(int error) {
+  char buf[256];
+  // GNU strerror_r returns the text, which need not be in buf.
+  return std::string(::strerror_r(error, buf, sizeof buf));
+}
+
+TAtomicFile::TAtomicFile(std::string target) : target_(std::move(target)) {
+  std::string pattern = FolderOf(target_) + "/." + NameOf(target_) + ".XXXXXX";
+  fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd_ < 0) throw std::runtime_error("Cannot write [" + target_ + "]: " + SystemError(errno));
+  temp_ = pattern;
+}
+
+TAtomicFile::~TAtomicFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+}
+
+void TAtomicFile::Write(const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = ::write(fd_, p, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("Cannot write [" + target_ + "]: " + SystemError(errno));
+    }
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+void TAtomicFile::Commit() {
+  auto fail = [this](const char* what) {
+    throw std::runtime_error(std::string(what) + " [" + target_ + "]: " + SystemError(errno));
+  };
+  struct stat old {};
+  mode_t mode = ::lstat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 07777) : DefaultMode();
+  if (::fchmod(fd_, mode) != 0) fail("Cannot write");
+  if (::fsync(fd_) != 0) fail("Cannot write");
+  if (::close(fd_) != 0) {
+    fd_ = -1;
+    fail("Cannot write");
+  }
+  fd_ = -1;
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) fail("Cannot replace");
+  committed_ = true;
+  // The rename itself survives a power loss only once the folder is flushed.
+  int dir = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+
+}  // namespace orv::qzd

@@ -1,0 +1,92 @@
+#include "services/qzdownload/ShareCopy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <stdexcept>
+#include <vector>
+
+#include "services/qzdownload/AtomicFile.h"
+
+namespace orv::qzd {
+
+namespace {
+
+// A signature is 64 bytes; anything much larger is not one and is not copied whole.
+constexpr int64_t kMaxSignatureFile = 4096;
+
+class TReadFile {
+ public:
+  explicit TReadFile(const std::string& path) : path_(path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+      if (errno == ENOENT || errno == ENOTDIR) throw std::runtime_error("Share file [" + path + "] not found");
+      throw std::runtime_error("Cannot read [" + path + "]: " + SystemError(errno));
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) throw std::runtime_error("Cannot read [" + path + "]: " + SystemError(errno));
+    if (!S_ISREG(st.st_mode)) {
+      ::close(fd_);
+      fd_ = -1;
+      throw std::runtime_error("Share file [" + path + "] is not a regular file");
+    }
+    size_ = st.st_size;
+  }
+  ~TReadFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TReadFile(const TReadFile&) = delete;
+  TReadFile& operator=(const TReadFile&) = delete;
+
+  // Bytes read into buf (0 at the end).
+  size_t Read(char* buf, size_t size) {
+    while (true) {
+      ssize_t n = ::read(fd_, buf, size);
+      if (n >= 0) return static_cast<size_t>(n);
+      if (errno != EINTR) throw std::runtime_error("Cannot read [" + path_ + "]: " + SystemError(errno));
+    }
+  }
+  int64_t Size() const { return size_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  int64_t size_ = 0;
+};
+
+int64_t CopyFile(const std::string& source, const std::string& dest, int timeoutSeconds, int64_t maxSize) {
+  const auto start = std::chrono::steady_clock::now();
+  TReadFile in(source);
+  if (maxSize > 0 && in.Size() > maxSize)
+    throw std::runtime_error("Share file [" + source + "] is too large for a signature");
+  TAtomicFile out(dest);
+  std::vector<char> buf(1 << 16);
+  int64_t total = 0;
+  while (size_t n = in.Read(buf.data(), buf.size())) {
+    out.Write(buf.data(), n);
+    total += static_cast<int64_t>(n);
+    if (timeoutSeconds > 0 && std::chrono::steady_clock::now() - start > std::chrono::seconds(timeoutSeconds))
+      throw std::runtime_error("Copy of [" + source + "] took longer than " + std::to_string(timeoutSeconds) +
+                               " seconds");
+  }
+  out.Commit();
+  return total;
+}
+
+}  // namespace
+
+int64_t CopyFromShare(const std::string& source, const std::string& dest, int timeoutSeconds) {
+  const std::string destSig = SignatureFileOf(dest);
+  if (::unlink(destSig.c_str()) != 0 && errno != ENOENT)
+    throw std::runtime_error("Cannot remove [" + destSig + "]: " + SystemError(errno));
+  int64_t size = CopyFile(source, dest, timeoutSeconds, 0);
+  const std::string sourceSig = SignatureFileOf(source);
+  struct stat st {};
+  if (::stat(sourceSig.c_str(), &st) == 0) CopyFile(sourceSig, destSig, timeoutSeconds, kMaxSignatureFile);
+  return size;
+}
+
+}  // namespace orv::qzd

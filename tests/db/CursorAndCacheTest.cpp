@@ -1,0 +1,156 @@
+// The compiled-statement cache, the compact spilling cursor and the change
+// mark of the embedded engine.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "db/Engine.h"
+#include "db/QzADO.h"
+#include "db/RowStore.h"
+#include "tests/db/DbTestSupport.h"
+
+namespace orv::db {
+namespace {
+
+namespace fs = std::filesystem;
+
+class EmbeddedTest : public ::testing::Test {
+ protected:
+  void SetUp() override { conn_ = testing::Connect(inst_, testing::EngineKind::Embedded, ini_); }
+  std::unique_ptr<TQzADOQuery> Query(const std::string& sql) {
+    auto q = std::make_unique<TQzADOQuery>("qryTest", conn_.get());
+    q->SQL().Add(sql);
+    return q;
+  }
+  test::Installation inst_;
+  std::unique_ptr<testing::OdbcIni> ini_;
+  std::unique_ptr<TQzADOConnection> conn_;
+};
+
+TEST_F(EmbeddedTest, OneCompiledStatementPerEngineReadyText) {
+  Engine& engine = conn_->engine();
+  auto a = engine.Prepare("SELECT MA001 FROM DEMO.dbo.ACTMA WHERE MA001=?");
+  EXPECT_EQ(engine.Prepare("SELECT MA001 FROM DEMO.dbo.ACTMA WHERE MA001=?"), a);
+  // Another spelling that the adapter makes the same statement of.
+  EXPECT_EQ(engine.Prepare("SELECT MA001 FROM DEMO..ACTMA WHERE MA001=?"), a);
+  EXPECT_NE(engine.Prepare("SELECT MA002 FROM DEMO.dbo.ACTMA WHERE MA001=?"), a);
+  // A text that does not compile raises every time it is asked for.
+  EXPECT_THROW(engine.Prepare("SELECT NOPE FROM DEMO.dbo.ACTMA"), EDatabaseError);
+  EXPECT_THROW(engine.Prepare("SELECT NOPE FROM DEMO.dbo.ACTMA"), EDatabaseError);
+}
+
+TEST_F(EmbeddedTest, SharedStatementKeepsEachQuerysFlagsAndResults) {
+  inst_.Exec("INSERT INTO ACTMA(MA001,MA002,FLAG) VALUES('1001','Cash',1),('2001','Bank',1)");
+  auto q1 = Query("SELECT MA002 FROM DEMO.dbo.ACTMA WHERE MA001=:MA001");
+  auto q2 = Query("SELECT MA002 FROM DEMO.dbo.ACTMA WHERE MA001=:MA001");
+  q1->Prepare();
+  EXPECT_TRUE(q1->Prepared());
+  EXPECT_FALSE(q2->Prepared());
+  q1->ParamByName("MA001").SetAsString("1001");
+  q2->ParamByName("MA001").SetAsString("2001");
+  q1->Open();
+  q2->Open();
+  EXPECT_EQ(q1->FieldByName("MA002").AsString(), "Cash");
+  EXPECT_EQ(q2->FieldByName("MA002").AsString(), "Bank");
+  q1->UnPrepare();
+  EXPECT_FALSE(q1->Prepared());
+  EXPECT_FALSE(q1->Active());
+  EXPECT_EQ(q2->FieldByName("MA002").AsString(), "Bank");
+  // The schema changes under a kept statement: SQLite compiles it again.
+  inst_.Exec("ALTER TABLE ACTMA ADD COLUMN EXTRA VARCHAR(4)");
+  q1->Open();
+  EXPECT_EQ(q1->FieldByName("MA002").AsString(), "Cash");
+}
+
+TEST(RowStoreTest, ValuesComeBackAsStoredInMemoryAndSpilled) {
+  const fs::path tmp = fs::temp_directory_path() / ("orv-rowstore-" + std::to_string(::getpid()));
+  fs::create_directories(tmp);
+  const char* saved = std::getenv("TMPDIR");
+  std::string savedValue = saved ? saved : "";
+  setenv("TMPDIR", tmp.c_str(), 1);
+  for (size_t bound : {size_t{1} << 20, size_t{100}}) {
+    SCOPED_TRACE(bound);
+    RowStore store(bound);
+    const std::string longText(300, 'x');
+    for (int i = 0; i < 1000; ++i)
+      store.AddRow({Variant(i), Variant(i / 4.0), Variant("r" + std::to_string(i)), Variant::Null(), Variant(),
+                    Variant(longText + std::to_string(i))});
+    EXPECT_EQ(store.Count(), 1000u);
+    EXPECT_EQ(store.Spilled(), bound == 100);
+    // The spill file has no name in the temporary folder.
+    EXPECT_TRUE(fs::is_empty(tmp));
+    std::vector<Variant> row;
+    for (size_t i : {size_t{0}, size_t{1}, size_t{999}, size_t{500}, size_t{63}, size_t{64}, size_t{65}, size_t{2}}) {
+      store.Read(i, row);
+      ASSERT_EQ(row.size(), 6u);
+      EXPECT_EQ(row[0], Variant(static_cast<int32_t>(i)));
+      EXPECT_EQ(row[1], Variant(static_cast<double>(i) / 4.0));
+      EXPECT_EQ(row[2].AsString(), "r" + std::to_string(i));
+      EXPECT_TRUE(row[3].IsNull());
+      EXPECT_TRUE(row[4].IsEmpty());
+      EXPECT_EQ(row[5].AsString(), longText + std::to_string(i));
+    }
+    EXPECT_THROW(store.Read(1000, row), EDatabaseError);
+    store.Clear();
+    EXPECT_EQ(store.Count(), 0u);
+    EXPECT_FALSE(store.Spilled());
+  }
+  if (saved)
+    setenv("TMPDIR", savedValue.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  fs::remove_all(tmp);
+}
+
+// A result far past the memory bound: counted right after opening, values as
+// of the open, walked, located, and read anew on reopening.
+TEST_F(EmbeddedTest, LargeResultIsASnapshotOfItsOpening) {
+  inst_.Exec(
+      "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n WHERE x<30000) "
+      "INSERT INTO ACTMA(MA001,MA002,FLAG) SELECT printf('%06d',x), printf('%0200d',x), x FROM n");
+  auto q = Query("SELECT MA001, MA002, FLAG FROM DEMO.dbo.ACTMA ORDER BY MA001");
+  q->Open();
+  EXPECT_EQ(q->RecordCount(), 30000);
+  inst_.Exec("UPDATE ACTMA SET MA002='changed'; DELETE FROM ACTMA WHERE FLAG>20000");
+  int seen = 0;
+  for (; !q->Eof(); q->Next()) {
+    ++seen;
+    if (seen % 7919 == 0) {
+      EXPECT_EQ(q->FieldByName("FLAG").AsInteger(), seen);
+      EXPECT_EQ(q->FieldByName("MA002").AsString().size(), 200u);
+    }
+  }
+  EXPECT_EQ(seen, 30000);
+  EXPECT_TRUE(q->Locate("MA001", Variant("025000")));
+  EXPECT_EQ(q->FieldByName("FLAG").AsInteger(), 25000);
+  EXPECT_FALSE(q->Locate("MA001", Variant("999999")));
+  EXPECT_EQ(q->FieldByName("FLAG").AsInteger(), 25000);
+  q->Close();
+  q->Open();
+  EXPECT_EQ(q->RecordCount(), 20000);
+  EXPECT_EQ(q->FieldByName("MA002").AsString(), "changed");
+}
+
+TEST_F(EmbeddedTest, ChangeMarkMovesOnlyWithOtherSessionsCommits) {
+  auto first = conn_->ForeignChangeMark();
+  ASSERT_TRUE(first.has_value());
+  auto own = Query("INSERT INTO DEMO.dbo.AJSLA(LA001,LA002) VALUES('JV','0001')");
+  conn_->StartTransaction();
+  own->ExecSQL();
+  conn_->Commit();
+  EXPECT_EQ(conn_->ForeignChangeMark(), first);
+  inst_.Exec("INSERT INTO AJSLA(LA001,LA002) VALUES('JV','0002')");  // another session
+  auto second = conn_->ForeignChangeMark();
+  ASSERT_TRUE(second.has_value());
+  EXPECT_NE(second, first);
+  EXPECT_EQ(conn_->ForeignChangeMark(), second);
+  // A trigger can write through this session's own statements: no mark.
+  inst_.Exec("CREATE TRIGGER t AFTER INSERT ON AJSTA BEGIN SELECT 1; END");
+  EXPECT_EQ(conn_->ForeignChangeMark(), std::nullopt);
+  conn_->Close();
+  EXPECT_EQ(conn_->ForeignChangeMark(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace orv::db

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# The installed system as a developer of a second job meets it: installs the
+# build into a temporary prefix, checks the layout and run paths, builds the
+# example job from the installed copy through the CMake package and through
+# pkg-config, and runs both with the installed batchhost against the demo
+# company.
+#
+# install_test.sh BUILD_DIR VERSION CXX_COMPILER GENERATOR
+set -euo pipefail
+build=$1 version=$2 cxx=$3 generator=$4
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/orv-install-test-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Exactly GetSvrController leaves a plug-in.
+check_exports() {
+  local so=$1 exports
+  exports=$(nm -D --defined-only "$so" | awk '{print $3}')
+  [ "$exports" = "GetSvrController" ] || fail "$so exports: $(echo "$exports" | tr '\n' ' ')"
+}
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+# ---- Layout and run paths --------------------------------------------------------
+for f in bin/batchhost bin/orvane-encode-password lib/KPVX42S.so lib/BrivoS.so \
+    lib/cmake/Orvane/OrvaneConfig.cmake lib/cmake/Orvane/OrvaneConfigVersion.cmake \
+    lib/cmake/Orvane/OrvaneTargets.cmake lib/cmake/Orvane/OrvanePlugin.cmake \
+    lib/pkgconfig/orvane.pc lib/pkgconfig/orvane-bde.pc share/orvane/plugin.map \
+    share/orvane/schema/company.sql share/doc/orvane/README.md share/doc/orvane/writing-a-job.md \
+    share/doc/orvane/examples/pending-receipts/CMakeLists.txt \
+    include/orvane/framework/BaseBatchSD.h include/orvane/plugin/DLLBTSvrCtrller.h; do
+  [ -e "$prefix/$f" ] || fail "not installed: $f"
+done
+if find "$prefix" -name '*_tests' -o -name 'FWTESTJOB*' -o -name 'LC*.so' -o -name 'OrvTest*' | grep -q .; then
+  fail "test files installed: $(find "$prefix" -name '*_tests' -o -name 'FWTESTJOB*' -o -name 'LC*.so' -o -name 'OrvTest*')"
+fi
+[ "$("$prefix/bin/batchhost" --version)" = "batchhost $version" ] || fail "batchhost --version: $("$prefix/bin/batchhost" --version)"
+check_exports "$prefix/lib/KPVX42S.so"
+
+# Programs look in ../lib, libraries beside themselves (and in lib/ from a folder below it);
+# nothing they link is missing without any library path set.
+while IFS= read -r so; do
+  rel=${so#"$prefix/lib/"}
+  want='$ORIGIN'
+  case $rel in */*) want='$ORIGIN:$ORIGIN/..' ;; esac
+  runpath=$(readelf -d "$so" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+  [ "$runpath" = "$want" ] || fail "$rel: run path '$runpath', expected '$want'"
+done < <(find "$prefix/lib" -name '*.so')
+for program in "$prefix"/bin/*; do
+  runpath=$(readelf -d "$program" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+  [ "$runpath" = '$ORIGIN/../lib' ] || fail "$program: run path '$runpath'"
+done
+if (find "$prefix/lib" -name '*.so'; ls "$prefix"/bin/*) | xargs env -u LD_LIBRARY_PATH ldd 2>&1 | grep 'not found'; then
+  fail "unresolved libraries after installing"
+fi
+
+# Every installed header compiles with the package's own flags, in both editions.
+export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+[ "$(pkg-config --modversion orvane)" = "$version" ] || fail "orvane.pc version $(pkg-config --modversion orvane)"
+(cd "$prefix/include/orvane" && find . -name '*.h' | sort | sed 's|^\./\(.*\)|#include "\1"|') >"$work/all-headers.cpp"
+for pc in orvane orvane-bde; do
+  # shellcheck disable=SC2046
+  "$cxx" -fsyntax-only $(pkg-config --cflags $pc) "$work/all-headers.cpp" || fail "installed headers ($pc)"
+done
+
+# ---- The example through the CMake package -----------------------------------------
+example=$prefix/share/doc/orvane/examples/pending-receipts
+cmake -S "$example" -B "$work/example" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+cmake --build "$work/example" >/dev/null || cmake --build "$work/example"
+viaCMake=$work/example/PendingReceiptsS.so
+check_exports "$viaCMake"
+
+# ---- The same sources through pkg-config -------------------------------------------
+mkdir -p "$work/pc"
+viaPc=$work/pc/PendingReceiptsS.so
+# shellcheck disable=SC2046
+"$cxx" $(pkg-config --variable=plugin_cflags orvane) $(pkg-config --cflags orvane) "$example"/*.cpp \
+  $(pkg-config --variable=plugin_ldflags orvane) -o "$viaPc" $(pkg-config --libs orvane)
+check_exports "$viaPc"
+
+# ---- Running it on the demo company -----------------------------------------------
+demo=$work/demo
+"$prefix/bin/batchhost" demo --dir "$demo" --receipts 4 --quiet >/dev/null
+db=$demo/data/DEMO.db
+# The demo posted its four receipts; two more wait (one without tax), one is not confirmed.
+sqlite3 "$db" "INSERT INTO MOCTK (TK001, TK002, TK003, TK004, TK006, TK017, TK019, TK021, TK025, FLAG) VALUES
+  ('5902', '26129000001', '20261215', 'V002', 'USD', 100, 5, 'Y', 'N', 1),
+  ('5901', '26129000002', '20261216', 'V001', 'NTD', 200.5, NULL, 'Y', 'N', 1),
+  ('5901', '26129000003', '20261217', 'V001', 'NTD', 300, 15, 'N', 'N', 1);"
+before=$(sqlite3 "$db" .dump | sha256sum)
+
+# The receipt lines of a run log (in the system code page, GB) as UTF-8.
+lines() {
+  iconv -f GBK -t UTF-8 "$1" | tr -d '\r' | grep -E '^[0-9]{4}-[0-9]+ ' || true
+}
+
+run() {  # run PLUGIN TAG OPTIONS
+  ORVANE_REGISTRY=$demo/registry.reg "$prefix/bin/batchhost" run --plugin "$1" \
+    --company DEMO --queue PR --user DS --tag "$2" --options "$3"
+}
+
+# Every pending receipt, in key order, one line each; the run posts nothing.
+out=$(run "$viaCMake" T1 '["", "", "", "", "", ""]') || fail "run T1: $out"
+grep -qxF 'Result text: Pending receipts: 2; Commits: 0 Records, RollBacks: 0 Records; ' <<<"$out" ||
+  fail "run T1 result: $out"
+log=$demo/log/PRT1.htm
+[ -f "$log" ] || fail "no run log $log"
+listed=$(lines "$log")
+expected='5901-26129000002 20261216 V001 华东精工 NTD 200.50
+5902-26129000001 20261215 V002 Pacific Tools USD 105.00'
+[ "$listed" = "$expected" ] || fail "run log T1 lists: $listed"
+grep -q '^LogFile of PendingReceipts User :DS ' "$log" || fail "run log T1 header"
+[ "$(sqlite3 "$db" .dump | sha256sum)" = "$before" ] || fail "the listing changed the company database"
+
+# A receipt-type selection reaches the statement (built through pkg-config this time).
+out=$(run "$viaPc" T2 '["", "5902", "", "", "", ""]') || fail "run T2: $out"
+grep -qxF 'Result text: Pending receipts: 1; Commits: 0 Records, RollBacks: 0 Records; ' <<<"$out" ||
+  fail "run T2 result: $out"
+listed=$(lines "$demo/log/PRT2.htm")
+[ "$listed" = '5902-26129000001 20261215 V002 Pacific Tools USD 105.00' ] || fail "run log T2 lists: $listed"
+
+# With every confirmed receipt posted, nothing is listed and the framework says so.
+sqlite3 "$db" "UPDATE MOCTK SET TK025='Y' WHERE TK021='Y';"
+out=$(run "$viaCMake" T3 '["", "", "", "", "", ""]') || fail "run T3: $out"
+grep -qxF 'Result text: 无符合的信息!!; Commits: 0 Records, RollBacks: 0 Records; ' <<<"$out" ||
+  fail "run T3 result: $out"
+[ -z "$(lines "$demo/log/PRT3.htm")" ] || fail "run log T3 lists: $(lines "$demo/log/PRT3.htm")"
+echo "installed package, example job through CMake and pkg-config: OK"

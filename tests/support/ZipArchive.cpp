@@ -1,0 +1,59 @@
+#include "support/ZipArchive.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace orv::test {
+
+void WriteZip(const std::string& path, const std::vector<ZipEntry>& entries) {
+  int code = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  if (archive == nullptr) throw std::runtime_error("cannot create " + path);
+  for (const ZipEntry& e : entries) {
+    const zip_flags_t enc = e.rawName ? ZIP_FL_ENC_CP437 : ZIP_FL_ENC_UTF_8;
+    zip_int64_t index = -1;
+    if (e.kind == ZipEntry::Kind::Folder) {
+      index = zip_dir_add(archive, e.name.c_str(), enc);
+    } else {
+      zip_source_t* src = zip_source_buffer(archive, e.content.data(), e.content.size(), 0);
+      if (src != nullptr) index = zip_file_add(archive, e.name.c_str(), src, enc);
+      if (index < 0 && src != nullptr) zip_source_free(src);
+    }
+    if (index < 0) {
+      std::string why = zip_strerror(archive);
+      zip_discard(archive);
+      throw std::runtime_error("cannot add " + e.name + ": " + why);
+    }
+    if (e.kind == ZipEntry::Kind::Link)
+      zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                       static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
+  }
+  if (zip_close(archive) != 0) {
+    std::string why = zip_strerror(archive);
+    zip_discard(archive);
+    throw std::runtime_error("cannot write " + path + ": " + why);
+  }
+}
+
+std::string ZipBytes(const std::vector<ZipEntry>& entries) {
+  std::string path = (std::filesystem::temp_directory_path() / "orvzip-XXXXXX").string();
+  int fd = ::mkstemp(path.data());
+  if (fd < 0) throw std::runtime_error("cannot make a temporary file");
+  ::close(fd);
+  ::unlink(path.c_str());  // libzip writes the archive anew
+  WriteZip(path, entries);
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  ::unlink(path.c_str());
+  return std::move(s).str();
+}
+
+}  // namespace orv::test
