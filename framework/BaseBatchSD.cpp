@@ -10,6 +10,7 @@
 #include "platform/Paths.h"
 #include "platform/ProfileFile.h"
 #include "platform/Text.h"
+#include "ui/Application.h"
 #include "ui/StatusForm.h"
 
 namespace orv {
@@ -37,6 +38,7 @@ TdmBatch::~TdmBatch() {
   CheqroServer.Clear();
   TxnManager.Clear();
   StatusWindow.reset();
+  UiApplication.reset();
   LogLines.reset();
 }
 
@@ -112,6 +114,7 @@ void TdmBatch::Execute(const Variant& params) {
       note = SysText("(Error in Query User Define Data，try to Update BrivoS.exe)") + "\r\n";
     }
 #endif
+    if (!UiApplication) UiApplication = std::make_unique<TApplicationScope>();
     StatusWindow = std::make_unique<TfrmStatus>();
     if (LoopMode)
       RunRecordLoop();
@@ -138,6 +141,7 @@ void TdmBatch::Execute(const Variant& params) {
 // 9. Clean-up: progress window, summary, the page's last lines and the page.
 void TdmBatch::FinishRun(const AnsiString& userFieldNote) {
   StatusWindow.reset();
+  UiApplication.reset();
   const AnsiString summary = "Commits: " + std::to_string(CommitCount) +
                              " Records, RollBacks: " + std::to_string(RollbackCount) + " Records";
 #ifdef ORV_EDITION_BDE

@@ -18,6 +18,7 @@
 namespace orv {
 
 class TfrmStatus;            // ui/StatusForm.h
+class TApplicationScope;     // ui/Application.h
 class TBTSvr;                // framework/SubBatch.h
 class TRunLog;               // framework/RunLog.h
 class TOrvaneIniS;           // config/OrvaneINI.h
@@ -189,6 +190,9 @@ class TdmBatch {
   AnsiString UDFTimes;
 #endif
   AnsiString KeyFields;
+  // The Qt application the progress window needs, made for the run when the
+  // host has none; it outlives the window.
+  std::unique_ptr<TApplicationScope> UiApplication;
   std::unique_ptr<TfrmStatus> StatusWindow;
   uint8_t BackendRequest = 0;
 

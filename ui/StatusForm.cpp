@@ -1,13 +1,12 @@
 #include "ui/StatusForm.h"
 
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstdio>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "platform/Edition.h"
 #include "platform/Text.h"
-#include "ui/LanguageController.h"
+#include "ui/QtText.h"
 
 namespace orv {
 
@@ -28,92 +27,101 @@ const KindTexts kKinds[] = {
     {nullptr, "CaptionO", "作业进度显示", "LblO", "作业处理进度"},
 };
 
-constexpr auto kPaintInterval = std::chrono::milliseconds(250);
-constexpr int kBarWidth = 40;
+constexpr auto kEventInterval = std::chrono::milliseconds(250);
 
 }  // namespace
 
-TfrmStatus::TfrmStatus() : caption_(SysText("批处理进度显示")), label_(SysText("批处理处理进度")) {}
+TfrmStatus::TfrmStatus(QWidget* parent) : TQZForm(parent, DeferCreate{}) {
+  setObjectName("frmStatus");
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
+  setFixedSize(424, 55);
+  SetCaption(QString::fromUtf8("批处理进度显示"));
+  Font()->SetName(QString::fromUtf8("宋体"));
+  Font()->SetHeight(-11);
+  SetColor(clBtnFace);
 
-TfrmStatus::~TfrmStatus() {
-  if (drawn_) fputc('\n', stderr);
+  bevel_ = new TBevel(this);
+  bevel_->setObjectName("Bevel1");
+  bevel_->setGeometry(10, 10, 405, 37);
+
+  gauge_ = new TGauge(this);
+  gauge_->setObjectName("StatusBar");
+  gauge_->setGeometry(17, 22, 389, 18);
+  gauge_->SetBackColor(clWindow);
+  gauge_->SetForeColor(clBlue);
+  gauge_->Font()->SetName(QString::fromUtf8("宋体"));
+  gauge_->Font()->SetHeight(-13);
+  gauge_->Font()->SetColor(clBlue);
+
+  label_ = new TLabel(this);
+  label_->setObjectName("Label1");
+  label_->setGeometry(17, 3, 91, 13);
+  label_->Font()->SetName(QString::fromUtf8("宋体"));
+  label_->Font()->SetHeight(-13);
+  label_->SetCaption(QString::fromUtf8("批处理处理进度"));
+
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect frame(QPoint(0, 0), size());
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+  }
+  FormCreate();
 }
 
-AnsiString TfrmStatus::GetLangText(const char* key, const char* defaultUtf8) {
-  const AnsiString& fallback = SysText(defaultUtf8);
-  if (IsBdeEdition()) return fallback;
-  return GetLangMessage(TDesignType::dtClient, "TfrmStatus", key, fallback);
-}
+TfrmStatus::~TfrmStatus() { FormDestroy(); }
+
+AnsiString TfrmStatus::CaptionText() const { return QStringToAnsi(Caption()); }
+
+AnsiString TfrmStatus::LabelText() const { return QStringToAnsi(label_->Caption()); }
 
 void TfrmStatus::ShowStatus(const AnsiString& kind, const AnsiString& title, int maxValue, int minValue) {
   const AnsiString upper = UpperCase(kind);
   const KindTexts* texts = &kKinds[3];
   for (const KindTexts& k : kKinds)
     if (k.kind != nullptr && upper == k.kind) texts = &k;
-  const AnsiString captionText = GetLangText(texts->captionKey, texts->captionDefault);
-  const AnsiString labelText = GetLangText(texts->labelKey, texts->labelDefault);
+  AnsiString captionText = SysText(texts->captionDefault);
+  AnsiString labelText = SysText(texts->labelDefault);
+  if (!IsBdeEdition()) {
+    captionText = GetLangText("TfrmStatus", texts->captionKey, false, captionText);
+    labelText = GetLangText("TfrmStatus", texts->labelKey, false, labelText);
+  }
   const AnsiString prefix = texts->kind == nullptr ? kind : AnsiString();
-  caption_ = prefix + captionText;
-  label_ = prefix + labelText + "-[" + title + "]";
-  minValue_ = minValue;
-  maxValue_ = maxValue;
-  SetProgress(0);
-  visible_ = true;
-  PaintThrottled(true);
+  SetCaption(AnsiToQString(prefix + captionText));
+  label_->SetCaption(AnsiToQString(prefix + labelText + "-[" + title + "]"));
+
+  gauge_->SetMinValue(minValue);
+  gauge_->SetMaxValue(maxValue);
+  gauge_->SetProgress(0);
+  steps_ = 0;
+
+  // A window converted before: only the new texts.
+  if (Converted()) {
+    QzConverter()->ConvertFormCaption(this);
+    label_->SetCaption(QzConverter()->ConvertValue(label_->Caption()));
+  }
+  ConvertForm();
+  Show();
+  repaint();
+  terminal_.Start((Caption() + " [" + AnsiToQString(title) + "]").toStdString(),
+                  static_cast<long long>(maxValue) - minValue);
 }
 
-void TfrmStatus::SetProgress(int value) { progress_ = std::clamp(value, minValue_, std::max(minValue_, maxValue_)); }
-
-int TfrmStatus::PercentDone() const {
-  const long long span = static_cast<long long>(maxValue_) - minValue_;
-  if (span <= 0) return 0;
-  return static_cast<int>((static_cast<long long>(progress_) - minValue_) * 100 / span);
-}
-
-// The BDE edition's window only advances its gauge: it is not repainted
-// between records.
 void TfrmStatus::StepStatus() {
-  if (progress_ < maxValue_) SetProgress(progress_ + 1);
-  if (visible_ && !IsBdeEdition()) PaintThrottled();
+  gauge_->SetProgress(gauge_->Progress() + 1);
+  ++steps_;
+  if (IsBdeEdition()) return;
+  terminal_.Step(steps_);
+  ProcessPendingEvents(steps_ == static_cast<long long>(gauge_->MaxValue()) - gauge_->MinValue());
 }
 
-// Repaints when asked to, else only for a new position: at most a few times
-// a second, and once more when the bar becomes full.
-void TfrmStatus::PaintThrottled(bool force) {
+// Once per record is the contract; a few times a second is what a person
+// can see, and keeps the record loop free of drawing work.
+void TfrmStatus::ProcessPendingEvents(bool force) {
   const auto now = std::chrono::steady_clock::now();
-  if (!force) {
-    if (progress_ == paintedProgress_) return;
-    if (progress_ < maxValue_ && now - lastPaint_ < kPaintInterval) return;
-  }
-  lastPaint_ = now;
-  paintedProgress_ = progress_;
-  Paint();
-}
-
-std::string TfrmStatus::TerminalLine() const {
-  const int percent = PercentDone();
-  const int filled = percent * kBarWidth / 100;
-  std::string bar(static_cast<size_t>(filled), '#');
-  bar.append(static_cast<size_t>(kBarWidth - filled), '-');
-  std::string caption, label;
-  try {
-    caption = AnsiToUtf8(caption_);
-    label = AnsiToUtf8(label_);
-  } catch (...) {
-    caption = caption_;
-    label = label_;
-  }
-  char number[8];
-  snprintf(number, sizeof number, "%3d%%", percent);
-  return caption + "  " + label + " [" + bar + "] " + number;
-}
-
-// The line is redrawn in place.
-void TfrmStatus::Paint() {
-  if (!isatty(STDERR_FILENO)) return;
-  fprintf(stderr, "\r%s\x1b[K", TerminalLine().c_str());
-  fflush(stderr);
-  drawn_ = true;
+  if (!force && now - lastEvents_ < kEventInterval) return;
+  lastEvents_ = now;
+  QCoreApplication::processEvents();
 }
 
 }  // namespace orv

@@ -1,61 +1,61 @@
-// TfrmStatus: the progress window of a batch run. On a server without a
-// desktop it is drawn on the terminal (standard error, only when that is a
-// terminal): caption, label and a bar with the percentage done.
+// TfrmStatus: the progress window of a batch run, a base form with a bevel,
+// a gauge and a label. The framework creates it per run, shows it when the
+// record loop starts and steps it once per record. Without a display it is
+// drawn offscreen (texts and gauge stay real); the operator then sees a
+// terminal line on standard error when that is a terminal.
 #pragma once
 
 #include <chrono>
 #include <string>
 
 #include "platform/Variant.h"
+#include "ui/QZForm.h"
+#include "ui/StdCtrls.h"
+#include "ui/TerminalProgress.h"
 
 namespace orv {
 
-class TfrmStatus {
+class TfrmStatus : public TQZForm {
+  Q_OBJECT
+
  public:
-  TfrmStatus();
-  virtual ~TfrmStatus();
-  TfrmStatus(const TfrmStatus&) = delete;
-  TfrmStatus& operator=(const TfrmStatus&) = delete;
+  // Built hidden, with the base form's create work. Raises when the
+  // converter needs the translation library and cannot load it.
+  explicit TfrmStatus(QWidget* parent = nullptr);
+  ~TfrmStatus() override;
 
   // Caption and label for the job kind ("B", "R", "T" or any other text),
-  // gauge restarted at 0 between the two bounds, window shown.
+  // gauge restarted at 0 between the two bounds, form converted once, shown.
   void ShowStatus(const AnsiString& kind, const AnsiString& title, int maxValue, int minValue);
-  // One step of the gauge; the bar is redrawn at most a few times a second.
+  // One step of the gauge; pending window events are processed at most a
+  // few times a second (the BDE edition's window only advances the gauge).
   void StepStatus();
 
-  const AnsiString& Caption() const { return caption_; }
-  const AnsiString& LabelText() const { return label_; }
-  bool Visible() const { return visible_; }
+  TBevel* Bevel1() const { return bevel_; }
+  TGauge* StatusBar() const { return gauge_; }
+  TLabel* Label1() const { return label_; }
 
-  // The gauge: progress never leaves [MinValue, MaxValue].
-  int MinValue() const { return minValue_; }
-  int MaxValue() const { return maxValue_; }
-  int Progress() const { return progress_; }
-  void SetProgress(int value);
-  int PercentDone() const;  // 0..100, truncated
+  // The texts in the system code page.
+  AnsiString CaptionText() const;
+  AnsiString LabelText() const;
+  bool Visible() const { return isVisible(); }
+  int MinValue() const { return gauge_->MinValue(); }
+  int MaxValue() const { return gauge_->MaxValue(); }
+  int Progress() const { return gauge_->Progress(); }
+  int PercentDone() const { return gauge_->PercentDone(); }
 
-  // What the terminal shows: caption, label, bar and percentage, in UTF-8.
-  std::string TerminalLine() const;
-
-  // A text of language package "TfrmStatus" (the BDE edition has none).
-  static AnsiString GetLangText(const char* key, const char* defaultUtf8);
-
- protected:
-  // Draws the window on the terminal; nothing when standard error is not one.
-  virtual void Paint();
+  TTerminalProgress& Terminal() { return terminal_; }
 
  private:
-  void PaintThrottled(bool force = false);
+  void FormDestroy() {}
+  void ProcessPendingEvents(bool force);
 
-  AnsiString caption_;
-  AnsiString label_;
-  bool visible_ = false;
-  int minValue_ = 0;
-  int maxValue_ = 100;
-  int progress_ = 0;
-  bool drawn_ = false;  // something is on the terminal's current line
-  std::chrono::steady_clock::time_point lastPaint_{};
-  int paintedProgress_ = -1;
+  TBevel* bevel_ = nullptr;
+  TGauge* gauge_ = nullptr;
+  TLabel* label_ = nullptr;
+  TTerminalProgress terminal_;
+  long long steps_ = 0;
+  std::chrono::steady_clock::time_point lastEvents_{};
 };
 
 }  // namespace orv

@@ -34,7 +34,7 @@ TEST(StatusForm, TextsByKind) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.kind);
     form.ShowStatus(c.kind, c.title, 10, 0);
-    EXPECT_EQ(form.Caption(), Utf8ToAnsi(c.caption));
+    EXPECT_EQ(form.CaptionText(), Utf8ToAnsi(c.caption));
     EXPECT_EQ(form.LabelText(), Utf8ToAnsi(c.label));
     EXPECT_TRUE(form.Visible());
   }
@@ -62,17 +62,6 @@ TEST(StatusForm, GaugeStaysWithinItsBounds) {
   EXPECT_EQ(form.PercentDone(), 0);
 }
 
-TEST(StatusForm, TerminalLine) {
-  Installation inst;
-  TfrmStatus form;
-  form.ShowStatus("B", "Q1", 4, 0);
-  form.StepStatus();
-  EXPECT_EQ(form.TerminalLine(),
-            "批处理进度显示  批处理处理进度-[Q1] [##########------------------------------]  25%");
-  for (int i = 0; i < 9; ++i) form.StepStatus();
-  EXPECT_EQ(form.TerminalLine(), "批处理进度显示  批处理处理进度-[Q1] [" + std::string(40, '#') + "] 100%");
-}
-
 TEST(StatusForm, PackageTextsReplaceTheDefaults) {
   Installation::Options options;
   options.clientPath = true;
@@ -81,17 +70,17 @@ TEST(StatusForm, PackageTextsReplaceTheDefaults) {
                "<frmStatus><Texts><CaptionB Msg=\"进度\"/><LblO Msg=\"处理\"/></Texts></frmStatus>");
   TfrmStatus form;
   form.ShowStatus("B", "Q1", 1, 0);
-  EXPECT_EQ(form.Caption(), Utf8ToAnsi("进度"));
+  EXPECT_EQ(form.CaptionText(), Utf8ToAnsi("进度"));
   EXPECT_EQ(form.LabelText(), Utf8ToAnsi("批处理处理进度-[Q1]"));
   form.ShowStatus("Z", "Q1", 1, 0);
-  EXPECT_EQ(form.Caption(), Utf8ToAnsi("Z作业进度显示"));
+  EXPECT_EQ(form.CaptionText(), Utf8ToAnsi("Z作业进度显示"));
   EXPECT_EQ(form.LabelText(), Utf8ToAnsi("Z处理-[Q1]"));
 
   // The BDE edition has no language packages.
   SetEdition(Edition::Bde);
   form.ShowStatus("B", "Q1", 1, 0);
   SetEdition(Edition::Ado);
-  EXPECT_EQ(form.Caption(), Utf8ToAnsi("批处理进度显示"));
+  EXPECT_EQ(form.CaptionText(), Utf8ToAnsi("批处理进度显示"));
 }
 
 }  // namespace

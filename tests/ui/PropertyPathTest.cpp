@@ -1,0 +1,75 @@
+// Properties by name and by path through the meta-object system.
+#include "ui/PropertyPath.h"
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include "ui/ComCtrls.h"
+#include "ui/StdCtrls.h"
+
+namespace orv::test {
+namespace {
+
+TEST(PropertyPath, SetsByNameAndPath) {
+  QWidget owner;
+  TLabel label(&owner);
+  struct Case {
+    const char* path;
+    Variant value;
+    bool ok;
+  };
+  const Case kCases[] = {
+      {"Caption", Variant("Hello"), true},
+      {"caption", Variant("Lower"), true},  // names ignore case
+      {"Font.Name", Variant("Tahoma"), true},
+      {"Font.Charset", Variant("CHINESEBIG5_CHARSET"), true},
+      {"Font.Charset", Variant(static_cast<int32_t>(134)), true},
+      {"Font.Height", Variant("-15"), true},
+      {"Color", Variant("clRed"), true},
+      {"Font.Color", Variant(static_cast<int32_t>(0x00FF00)), true},
+      {"Font.Style", Variant("[fsBold, fsItalic]"), true},
+      {"AutoSize", Variant("False"), true},
+      {"NoSuchProperty", Variant("x"), true},    // nothing to set: no failure
+      {"Nothing.Name", Variant("x"), false},     // no object on the way
+      {"Font", Variant("x"), false},             // an object takes no text
+      {"Font.Style", Variant("[fsHeavy]"), false},
+      {"Font.Height", Variant("high"), false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(TrySetPropertyPath(&label, c.path, c.value), c.ok);
+  }
+  EXPECT_EQ(label.Caption(), "Lower");
+  EXPECT_EQ(label.Font()->Name(), "Tahoma");
+  EXPECT_EQ(label.Font()->Charset(), GB2312_CHARSET);
+  EXPECT_EQ(label.Font()->Height(), -15);
+  EXPECT_EQ(label.Color(), clRed);
+  EXPECT_EQ(label.Font()->Color(), clLime);
+  EXPECT_EQ(label.Font()->Style(), TFontStyles(fsBold) | fsItalic);
+  EXPECT_FALSE(label.AutoSize());
+  EXPECT_THROW(SetPropertyPath(&label, "Nothing.Name", Variant("x")), EPropertyError);
+
+  EXPECT_TRUE(TrySetPropertyPath(&label, "Font.Style", Variant("[]")));
+  EXPECT_EQ(label.Font()->Style(), TFontStyles());
+  // A colour that is no identifier is set as its number.
+  EXPECT_TRUE(TrySetPropertyPath(&label, "Color", Variant("255")));
+  EXPECT_EQ(label.Color(), clRed);
+}
+
+TEST(PropertyPath, ObjectPropertiesAndOwnedComponents) {
+  QWidget owner;
+  auto* combo = new TComboBox(&owner);
+  combo->setObjectName("cbo");
+  auto* label = new TLabel(&owner);
+  EXPECT_EQ(GetObjectProperty(combo, "Items"), combo->Items());
+  EXPECT_EQ(GetObjectProperty(combo, "ITEMS"), combo->Items());
+  EXPECT_EQ(GetObjectProperty(combo, "ItemIndex"), nullptr);  // not a class
+  EXPECT_EQ(GetObjectProperty(combo, "Missing"), nullptr);
+  EXPECT_TRUE(HasProperty(combo, "Items", "orv::TStrings*"));
+  EXPECT_FALSE(HasProperty(combo, "Items", "QStringList"));
+  EXPECT_EQ(OwnedComponents(&owner), (QObjectList{combo, label}));
+}
+
+}  // namespace
+}  // namespace orv::test

@@ -1,0 +1,43 @@
+#include "QtEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QPixmap>
+#include <cstdlib>
+#include <memory>
+
+#include "ui/Application.h"
+
+namespace orv::test {
+
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { scope_ = std::make_unique<TApplicationScope>(); }
+  void TearDown() override { scope_.reset(); }
+
+ private:
+  std::unique_ptr<TApplicationScope> scope_;
+};
+
+[[maybe_unused]] ::testing::Environment* const kQtEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+}  // namespace
+
+std::filesystem::path ArtifactDir() {
+  std::filesystem::path dir;
+  if (const char* env = std::getenv("ORV_ARTIFACT_DIR"); env != nullptr && *env != '\0')
+    dir = env;
+  else if (const char* build = std::getenv("ORV_BUILD_DIR"); build != nullptr && *build != '\0')
+    dir = std::filesystem::path(build) / "artifacts";
+  else
+    dir = std::filesystem::temp_directory_path() / "orvane-artifacts";
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+QImage Grab(QWidget& widget) { return widget.grab().toImage(); }
+
+}  // namespace orv::test

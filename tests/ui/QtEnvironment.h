@@ -1,0 +1,24 @@
+// The Qt application every user-interface test runs in (offscreen, set by
+// the test setup), and helpers to look at drawn windows.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+// Qt texts in test messages as UTF-8.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace orv::test {
+
+// Where a test leaves pictures for a person to look at: $ORV_ARTIFACT_DIR,
+// else <build>/artifacts, else the temporary folder.
+std::filesystem::path ArtifactDir();
+
+// The widget drawn into an image (client area only).
+QImage Grab(QWidget& widget);
+
+}  // namespace orv::test

@@ -1,0 +1,74 @@
+#include "ui/Application.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+namespace orv {
+
+namespace {
+
+bool EnvSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// Qt's notes about its environment (a missing runtime folder, fonts
+// substituted) are not the run's business; its warnings about our own use
+// of it go on to the previous handler.
+QtMessageHandler previousHandler = nullptr;
+
+void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtDebugMsg || type == QtInfoMsg) return;
+  if (message.startsWith("QStandardPaths:") || message.contains("XDG_RUNTIME_DIR")) return;
+  if (context.category != nullptr && std::strncmp(context.category, "qt.qpa.", 7) == 0 && type == QtWarningMsg)
+    return;
+  if (previousHandler != nullptr) previousHandler(type, context, message);
+}
+
+}  // namespace
+
+bool TApplicationScope::HasDisplay() {
+  return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") ||
+         (EnvSet("QT_QPA_PLATFORM") && std::strcmp(std::getenv("QT_QPA_PLATFORM"), "offscreen") != 0 &&
+          std::strcmp(std::getenv("QT_QPA_PLATFORM"), "minimal") != 0);
+}
+
+bool TApplicationScope::Offscreen() {
+  const QString platform = QGuiApplication::platformName();
+  return platform == "offscreen" || platform == "minimal";
+}
+
+TApplicationScope::TApplicationScope() {
+  if (QCoreApplication::instance() != nullptr) {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+      throw EApplicationError("The process's Qt application cannot show widgets");
+    return;
+  }
+  args_[0] = "orvane";
+  argc_ = 1;
+  if (!HasDisplay() && !EnvSet("QT_QPA_PLATFORM")) {
+    args_[1] = "-platform";
+    args_[2] = "offscreen";
+    argc_ = 3;
+  }
+  for (int i = 0; i < argc_; ++i) argv_[i] = args_[i].data();
+  argv_[argc_] = nullptr;
+
+  const char* current = std::setlocale(LC_ALL, nullptr);
+  const std::string locale = current != nullptr ? current : "C";
+  previousHandler = qInstallMessageHandler(FilterQtMessages);
+  app_ = std::make_unique<QApplication>(argc_, argv_);
+  std::setlocale(LC_ALL, locale.c_str());
+}
+
+TApplicationScope::~TApplicationScope() {
+  if (!app_) return;
+  app_.reset();
+  qInstallMessageHandler(previousHandler);
+  previousHandler = nullptr;
+}
+
+}  // namespace orv

@@ -1,0 +1,178 @@
+#include "ui/PropertyPath.h"
+
+#include <QColor>
+#include <QMetaEnum>
+#include <QStringList>
+#include <cstring>
+#include <string>
+
+#include "platform/Text.h"
+#include "ui/UiTypes.h"
+#include "ui/QtText.h"
+
+namespace orv {
+
+namespace {
+
+bool SameName(const char* a, std::string_view b) { return std::strlen(a) == b.size() && SameText(a, b); }
+
+// Enumerations whose values are integers that also have identifiers.
+bool IsIdentMapped(const QMetaEnum& e) {
+  const char* name = e.name();
+  return std::strcmp(name, "TColor") == 0 || std::strcmp(name, "TCursor") == 0 ||
+         std::strcmp(name, "TFontCharset") == 0;
+}
+
+bool IsIntegerVariant(const Variant& v) {
+  return v.Type() == VarType::SmallInt || v.Type() == VarType::Integer || v.Type() == VarType::Byte;
+}
+
+// An enumeration name or a set "[a,b]" as the enumeration's integer value.
+int EnumFromText(const QMetaEnum& e, const AnsiString& raw) {
+  std::string text = Trim(raw);
+  bool ok = false;
+  int result = 0;
+  if (e.isFlag()) {
+    if (!text.empty() && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
+    QStringList keys;
+    for (const QString& part : QString::fromStdString(text).split(',', Qt::SkipEmptyParts)) {
+      const QString key = part.trimmed();
+      if (!key.isEmpty()) keys << key;
+    }
+    if (keys.isEmpty()) return 0;
+    result = e.keysToValue(keys.join('|').toLatin1().constData(), &ok);
+  } else {
+    result = e.keyToValue(text.c_str(), &ok);
+  }
+  if (!ok) throw EPropertyError("Invalid property value '" + text + "'");
+  return result;
+}
+
+QVariant ToPropertyValue(const QMetaProperty& prop, const Variant& value) {
+  if (prop.isEnumType()) {
+    const QMetaEnum e = prop.enumerator();
+    if (IsIdentMapped(e)) {
+      int mapped = 0;
+      if (value.Type() == VarType::String && IdentToInt(e, Trim(value.AsString()), &mapped)) return QVariant(mapped);
+      return QVariant(value.AsInteger());
+    }
+    if (IsIntegerVariant(value)) return QVariant(value.AsInteger());
+    return QVariant(EnumFromText(e, value.AsString()));
+  }
+  switch (prop.metaType().id()) {
+    case QMetaType::QString:
+      return QVariant(AnsiToQString(value.AsString()));
+    case QMetaType::QByteArray: {
+      const AnsiString text = value.AsString();
+      return QVariant(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    }
+    case QMetaType::QStringList:
+      return QVariant(AnsiToQString(value.AsString()).split("\r\n"));
+    case QMetaType::Bool:
+      return QVariant(value.AsBoolean());
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+      return QVariant(value.AsInteger());
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return QVariant(value.AsDouble());
+    case QMetaType::QColor: {
+      int colour = 0;
+      QMetaEnum e = QMetaEnum::fromType<TColor>();
+      if (!(value.Type() == VarType::String && IdentToInt(e, Trim(value.AsString()), &colour)))
+        colour = value.AsInteger();
+      return QVariant(ColorToQColor(colour));
+    }
+    default:
+      break;
+  }
+  if (prop.metaType().flags() & QMetaType::PointerToQObject)
+    throw EPropertyError(std::string("Property ") + prop.name() + " takes an object");
+  return QVariant(AnsiToQString(value.AsString()));
+}
+
+}  // namespace
+
+bool IdentToInt(const QMetaEnum& mapping, std::string_view ident, int* value) {
+  if (!mapping.isValid()) return false;
+  for (int i = 0; i < mapping.keyCount(); ++i) {
+    if (SameName(mapping.key(i), ident)) {
+      *value = mapping.value(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+QMetaProperty FindProperty(const QObject* instance, std::string_view name) {
+  if (instance == nullptr || name.empty()) return {};
+  const QMetaObject* meta = instance->metaObject();
+  for (int i = meta->propertyCount() - 1; i >= 0; --i) {
+    const QMetaProperty prop = meta->property(i);
+    if (SameName(prop.name(), name)) return prop;
+  }
+  return {};
+}
+
+bool HasProperty(const QObject* instance, std::string_view name, const char* typeName) {
+  const QMetaProperty prop = FindProperty(instance, name);
+  if (!prop.isValid()) return false;
+  return typeName == nullptr || std::strcmp(prop.typeName(), typeName) == 0;
+}
+
+QObject* GetObjectProperty(const QObject* instance, std::string_view name) {
+  const QMetaProperty prop = FindProperty(instance, name);
+  if (!prop.isValid() || !(prop.metaType().flags() & QMetaType::PointerToQObject)) return nullptr;
+  return prop.read(instance).value<QObject*>();
+}
+
+void SetPropertyPath(QObject* instance, std::string_view path, const Variant& value) {
+  if (instance == nullptr) throw EPropertyError("No object for property " + std::string(path));
+  const size_t dot = path.find('.');
+  if (dot != std::string_view::npos) {
+    const std::string_view head = path.substr(0, dot);
+    QObject* inner = GetObjectProperty(instance, head);
+    if (inner == nullptr) throw EPropertyError("Property " + std::string(head) + " is not an object");
+    SetPropertyPath(inner, path.substr(dot + 1), value);
+    return;
+  }
+  const QMetaProperty prop = FindProperty(instance, path);
+  if (!prop.isValid()) return;
+  if (!prop.isWritable()) throw EPropertyError("Property " + std::string(path) + " is read-only");
+  QVariant converted;
+  try {
+    converted = ToPropertyValue(prop, value);
+  } catch (const EVariantError& e) {
+    throw EPropertyError(e.what());
+  }
+  if (!prop.write(instance, converted)) throw EPropertyError("Invalid value for property " + std::string(path));
+}
+
+bool TrySetPropertyPath(QObject* instance, std::string_view path, const Variant& value) noexcept {
+  try {
+    SetPropertyPath(instance, path, value);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace orv
+
+namespace orv {
+
+QObjectList OwnedComponents(const QObject* owner) {
+  QObjectList list;
+  if (owner == nullptr) return list;
+  for (QObject* child : owner->children())
+    if (!child->objectName().startsWith("qt_")) list.append(child);
+  return list;
+}
+
+}  // namespace orv

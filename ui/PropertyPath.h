@@ -1,0 +1,52 @@
+// Published properties by name, through Qt's meta-object system. Names are
+// matched ignoring case, as the platform's property lookup does; a property
+// of a class type holds a QObject (a font, a string list, a panel list).
+#pragma once
+
+#include <QMetaProperty>
+#include <QObject>
+#include <stdexcept>
+#include <string_view>
+
+#include "platform/Variant.h"
+
+namespace orv {
+
+class EPropertyError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The published property of that name; an invalid one when there is none.
+QMetaProperty FindProperty(const QObject* instance, std::string_view name);
+// True when the property exists and, when typeName is given, its type is
+// exactly that (C++ name as Qt reports it, e.g. "orv::TFont*").
+bool HasProperty(const QObject* instance, std::string_view name, const char* typeName = nullptr);
+
+// The value of a published property of that name whose type is a class;
+// null otherwise.
+QObject* GetObjectProperty(const QObject* instance, std::string_view name);
+
+// Sets the property that the path names: the part before the first "." names
+// an object-typed property whose object takes the rest of the path. A missing
+// final property changes nothing. Colours, cursors and character sets take
+// their identifiers ("clRed"); enumerations and sets take their names as text
+// ("taCenter", "[fsBold,fsItalic]"); other types the value converted.
+// Raises EPropertyError when a step does not resolve or the value does not fit.
+void SetPropertyPath(QObject* instance, std::string_view path, const Variant& value);
+// SetPropertyPath; false instead of any exception.
+bool TrySetPropertyPath(QObject* instance, std::string_view path, const Variant& value) noexcept;
+
+// The mapped integer of an identifier of an identifier-mapped enumeration
+// (TColor, TCursor, TFontCharset); false when the text is not one of them.
+bool IdentToInt(const QMetaEnum& mapping, std::string_view ident, int* value);
+
+}  // namespace orv
+
+namespace orv {
+
+// The components an owner owns, in creation order: its Qt children, without
+// the helpers Qt makes for itself (named "qt_...").
+QObjectList OwnedComponents(const QObject* owner);
+
+}  // namespace orv

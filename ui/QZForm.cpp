@@ -1,0 +1,182 @@
+#include "ui/QZForm.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStringList>
+
+#include "platform/Edition.h"
+#include "platform/Paths.h"
+#include "ui/Glyphs.h"
+#include "ui/PropertyPath.h"
+#include "ui/QtText.h"
+#include "ui/StdCtrls.h"
+
+namespace orv {
+
+namespace {
+
+// "orv::TfrmStatus" -> "TfrmStatus": package names are bare class names.
+QString BareClassName(const QMetaObject* meta) {
+  const QString name = QString::fromLatin1(meta->className());
+  const qsizetype colon = name.lastIndexOf("::");
+  return colon < 0 ? name : name.mid(colon + 2);
+}
+
+// A glyph of one image becomes a strip of normal and disabled images.
+void AddDisabledGlyphTo(QObject* button) {
+  if (button == nullptr || !HasProperty(button, "Glyph") || !HasProperty(button, "NumGlyphs")) return;
+  if (button->property("NumGlyphs").toInt() != 1) return;
+  QImage glyph = button->property("Glyph").value<QImage>();
+  if (glyph.isNull()) return;
+  AddDisabledGlyph(glyph);
+  button->setProperty("Glyph", glyph);
+  button->setProperty("NumGlyphs", 2);
+}
+
+QList<TSpeedButton*> SpeedButtonsOf(QObject* component) {
+  QList<TSpeedButton*> buttons;
+  for (QObject* child : OwnedComponents(component))
+    if (auto* button = qobject_cast<TSpeedButton*>(child)) buttons.append(button);
+  return buttons;
+}
+
+}  // namespace
+
+TQZForm::TQZForm(QWidget* parent) : TQZForm(parent, DeferCreate{}) { FormCreate(); }
+
+TQZForm::TQZForm(QWidget* parent, DeferCreate) : QWidget(parent, Qt::Window), font_(std::make_unique<TFont>()) {
+  setObjectName("QZForm");
+  setWindowTitle("QZForm");
+  resize(400, 191);
+  font_->Bind(this);
+  font_->SetName(QString::fromUtf8("宋体"));
+  font_->SetHeight(-13);
+  SetColor(clBtnFace);
+  // The converter raises when it needs the translation library and cannot
+  // load it: the form is not created then.
+  converter_ = new TCodeConverter(this);
+  converter_->setObjectName("QzConverter");
+  if (!IsBdeEdition()) langController_ = new TQzLangController(this);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect frame = geometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+  }
+}
+
+TQZForm::~TQZForm() = default;
+
+void TQZForm::SetColor(TColor color) {
+  color_ = color;
+  QPalette p = palette();
+  p.setColor(QPalette::Window, ColorToQColor(color));
+  setPalette(p);
+  setAutoFillBackground(true);
+}
+
+void TQZForm::FormCreate() {
+  converted_ = false;
+  loadLangOnShow_ = true;
+  if (IsBdeEdition()) return;
+  const bool english = GetUICodePage() == "437";
+  for (QObject* component : OwnedComponents(this)) {
+    if (HasProperty(component, "ImeName")) component->setProperty("ImeName", QString());
+    // The English code page: fonts that also show GB texts.
+    if (english && HasProperty(component, "Font")) {
+      TrySetPropertyPath(component, "Font.Charset", Variant(static_cast<int32_t>(GB2312_CHARSET)));
+      TrySetPropertyPath(component, "Font.Name", Variant("Tahoma"));
+    }
+    AddDisabledGlyphs(component);
+  }
+}
+
+// The first class test that matches decides which buttons get a strip.
+void TQZForm::AddDisabledGlyphs(QObject* component) {
+  if (component->inherits("TQzBtnDBEdit") || component->inherits("TQzBtnDBCombo")) {
+    const QList<TSpeedButton*> buttons = SpeedButtonsOf(component);
+    if (!buttons.isEmpty()) AddDisabledGlyphTo(buttons.front());
+  } else if (qobject_cast<TSpeedButton*>(component) != nullptr || qobject_cast<TBitBtn*>(component) != nullptr) {
+    AddDisabledGlyphTo(component);
+  } else if (component->inherits("TSelectPanel")) {
+    for (TSpeedButton* button : SpeedButtonsOf(component).mid(0, 3)) AddDisabledGlyphTo(button);
+  }
+}
+
+void TQZForm::ConvertForm() {
+  if (converted_) return;
+  converter_->ConvertControls(this, true);
+  converted_ = true;
+}
+
+AnsiString TQZForm::GetUICodePage() const { return converter_->UICodePage(); }
+
+uint8_t TQZForm::GetUIConvertMode() const { return converter_->UIConvertMode(); }
+
+void TQZForm::LoadLanguage(bool withAncestors) { ApplyLanguage(this, withAncestors); }
+
+void TQZForm::ApplyLanguage(QObject* component, bool withAncestors) {
+  ApplyChain(component, withAncestors, &QWidget::staticMetaObject);
+}
+
+void TQZForm::ApplyOwnLanguage(QObject* component, bool withAncestors) {
+  ApplyChain(component, withAncestors, &TQZForm::staticMetaObject);
+}
+
+// Package names from the most basic class down; a later package overrides
+// what an earlier one set. A package file that does not exist is skipped.
+void TQZForm::ApplyChain(QObject* component, bool withAncestors, const QMetaObject* stopAt) {
+  if (langController_ == nullptr || component == nullptr) return;
+  QStringList names;
+  if (withAncestors) {
+    for (const QMetaObject* meta = component->metaObject(); meta != nullptr && meta != stopAt;
+         meta = meta->superClass()) {
+      if (meta == &QWidget::staticMetaObject) break;
+      names.prepend(BareClassName(meta));
+    }
+  } else {
+    names << BareClassName(component->metaObject());
+  }
+  for (const QString& name : names) {
+    langController_->SetLangPackageName(name.toStdString());
+    if (!FileExists(langController_->FileName())) continue;
+    langController_->SetActive(true);
+    langController_->Reader().LoadComponent(component);
+  }
+}
+
+AnsiString TQZForm::GetLangText(const AnsiString& formName, const AnsiString& key, bool convertDefault,
+                                const AnsiString& defaultText) const {
+  AnsiString fallback = defaultText;
+  if (convertDefault) fallback = converter_->ConvertValue(Variant(fallback)).AsString();
+  const TDesignType design = langController_ != nullptr ? langController_->DesignType() : TDesignType::dtClient;
+  return GetLangMessage(design, formName, key, fallback);
+}
+
+void TQZForm::FormShow() {
+  if (loadLangOnShow_) LoadLanguage(true);
+}
+
+void TQZForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (event->spontaneous() || IsBdeEdition()) return;
+  // Qt's event delivery is no place for an exception: keep it for Show().
+  try {
+    FormShow();
+  } catch (...) {
+    showError_ = std::current_exception();
+  }
+}
+
+void TQZForm::Show() {
+  showError_ = nullptr;
+  show();
+  if (showError_) {
+    std::exception_ptr error = showError_;
+    showError_ = nullptr;
+    std::rethrow_exception(error);
+  }
+}
+
+}  // namespace orv

@@ -1,0 +1,105 @@
+// TQZForm: the base form of every window. It owns the code-page converter
+// QzConverter and the language controller LangController; on creation it
+// clears input-method names, sets fonts for the English code page and turns
+// one-image button glyphs into normal/disabled strips; it converts itself
+// once on request; when shown it applies the language packages of its class
+// chain (the most basic class first).
+//
+// A derived form builds its components in its constructor and then calls
+// FormCreate(), as the platform runs the create handler after the design of
+// every class of the chain is applied.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <exception>
+#include <memory>
+
+#include "platform/Variant.h"
+#include "ui/CodeConverter.h"
+#include "ui/Font.h"
+#include "ui/LanguageController.h"
+#include "ui/UiTypes.h"
+
+namespace orv {
+
+class TQZForm : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+  Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+  Q_PROPERTY(orv::TFont* Font READ Font)
+  Q_PROPERTY(orv::TColor Color READ Color WRITE SetColor)
+  Q_PROPERTY(bool KeyPreview READ KeyPreview WRITE SetKeyPreview)
+  Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
+
+ public:
+  // A form of this class itself, with its create handler run. Raises when
+  // the converter needs the translation library and cannot load it.
+  explicit TQZForm(QWidget* parent = nullptr);
+  ~TQZForm() override;
+
+  TCodeConverter* QzConverter() const { return converter_; }
+  // Null in the BDE edition.
+  TQzLangController* LangController() const { return langController_; }
+  bool Converted() const { return converted_; }
+  bool LoadLangOnShow() const { return loadLangOnShow_; }
+  void SetLoadLangOnShow(bool on) { loadLangOnShow_ = on; }
+
+  QString Caption() const { return windowTitle(); }
+  void SetCaption(const QString& caption) { setWindowTitle(caption); }
+  QString Hint() const { return toolTip(); }
+  void SetHint(const QString& hint) { setToolTip(hint); }
+  TFont* Font() const { return font_.get(); }
+  TColor Color() const { return color_; }
+  void SetColor(TColor color);
+  bool KeyPreview() const { return keyPreview_; }
+  void SetKeyPreview(bool on) { keyPreview_ = on; }
+  bool ShowHint() const { return showHint_; }
+  void SetShowHint(bool on) { showHint_ = on; }
+
+  // Converts the whole form (deep) the first time; later calls do nothing.
+  void ConvertForm();
+  AnsiString GetUICodePage() const;
+  uint8_t GetUIConvertMode() const;
+  void LoadLanguage(bool withAncestors);
+  // Applies the packages of the component's class chain down from the first
+  // class below the platform's form (with ancestors) or of its own class.
+  virtual void ApplyLanguage(QObject* component, bool withAncestors);
+  // The same, leaving out the base form's own package "TQZForm".
+  virtual void ApplyOwnLanguage(QObject* component, bool withAncestors);
+  // A text of a package by key, the default first converted when asked to.
+  AnsiString GetLangText(const AnsiString& formName, const AnsiString& key, bool convertDefault,
+                         const AnsiString& defaultText) const;
+
+  // Shows the form (modeless). An error raised while the packages are
+  // applied on showing reaches the caller here.
+  void Show();
+
+ protected:
+  struct DeferCreate {};
+  // For derived forms: the create handler waits for their own FormCreate() call.
+  TQZForm(QWidget* parent, DeferCreate);
+  // The create handler: flags, input-method names, 437 fonts, glyph strips.
+  void FormCreate();
+  // The show handler: the packages when LoadLangOnShow.
+  virtual void FormShow();
+
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void ApplyChain(QObject* component, bool withAncestors, const QMetaObject* stopBelow);
+  void AddDisabledGlyphs(QObject* component);
+
+  TCodeConverter* converter_ = nullptr;
+  TQzLangController* langController_ = nullptr;
+  std::unique_ptr<TFont> font_;
+  TColor color_ = clBtnFace;
+  bool keyPreview_ = true;
+  bool showHint_ = true;
+  bool converted_ = false;
+  bool loadLangOnShow_ = true;
+  std::exception_ptr showError_;
+};
+
+}  // namespace orv
