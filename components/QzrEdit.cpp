@@ -9,7 +9,7 @@
 
 namespace orv::components {
 
-TQzDBEdit::TQzDBEdit(QWidget* parent) : QLineEdit(parent), link_([this] { ShowField(); }) {
+TQzDBEdit::TQzDBEdit(QWidget* parent) : TEdit(parent), link_([this] { ShowField(); }) {
   label_ = new QLabel(parent);
   label_->setObjectName("EditLabel");
   label_->setBuddy(this);  // the label's accelerator focuses the edit
@@ -67,7 +67,7 @@ void TQzDBEdit::AttachedFollow() {
 }
 
 bool TQzDBEdit::event(QEvent* event) {
-  const bool done = QLineEdit::event(event);
+  const bool done = TEdit::event(event);
   switch (event->type()) {
     case QEvent::ParentChange:
       AttachedFollow();
@@ -82,21 +82,21 @@ bool TQzDBEdit::event(QEvent* event) {
 
 bool TQzDBEdit::eventFilter(QObject* watched, QEvent* event) {
   if (watched == label_ && event->type() == QEvent::Resize) PlaceLabel();
-  return QLineEdit::eventFilter(watched, event);
+  return TEdit::eventFilter(watched, event);
 }
 
 void TQzDBEdit::moveEvent(QMoveEvent* event) {
-  QLineEdit::moveEvent(event);
+  TEdit::moveEvent(event);
   PlaceAttached();
 }
 
 void TQzDBEdit::resizeEvent(QResizeEvent* event) {
-  QLineEdit::resizeEvent(event);
+  TEdit::resizeEvent(event);
   PlaceAttached();
 }
 
 void TQzDBEdit::changeEvent(QEvent* event) {
-  QLineEdit::changeEvent(event);
+  TEdit::changeEvent(event);
   if (event->type() == QEvent::EnabledChange) AttachedFollow();
 }
 

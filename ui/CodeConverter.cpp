@@ -227,7 +227,7 @@ void TCodeConverter::ConvertClassStep(QObject* component, bool deep) {
       tabs->Tabs()->SetText(ConvertValue(tabs->Tabs()->Text()));
       tabs->SetTabIndex(index);
     }
-  } else if (component->inherits("TSelectPanel")) {
+  } else if (InheritsClass(component, "TSelectPanel")) {
     // The selection panel of the component library publishes its parts.
     if (!texts) return;
     for (QObject* child : OwnedComponents(component)) ConvertStringProperty(child, "Hint");

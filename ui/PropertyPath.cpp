@@ -175,4 +175,15 @@ QObjectList OwnedComponents(const QObject* owner) {
   return list;
 }
 
+bool InheritsClass(const QObject* instance, std::string_view className) {
+  if (instance == nullptr) return false;
+  for (const QMetaObject* meta = instance->metaObject(); meta != nullptr; meta = meta->superClass()) {
+    std::string_view name = meta->className();
+    const size_t colon = name.rfind("::");
+    if (colon != std::string_view::npos) name.remove_prefix(colon + 2);
+    if (name == className) return true;
+  }
+  return false;
+}
+
 }  // namespace orv

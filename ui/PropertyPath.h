@@ -49,4 +49,9 @@ namespace orv {
 // the helpers Qt makes for itself (named "qt_...").
 QObjectList OwnedComponents(const QObject* owner);
 
+// The platform's class test by class name: true when the object's class or
+// one of its ancestors is called `className`, namespaces left out
+// ("orv::components::TSelectPanel" is a "TSelectPanel").
+bool InheritsClass(const QObject* instance, std::string_view className);
+
 }  // namespace orv

@@ -94,12 +94,12 @@ void TQZForm::FormCreate() {
 
 // The first class test that matches decides which buttons get a strip.
 void TQZForm::AddDisabledGlyphs(QObject* component) {
-  if (component->inherits("TQzBtnDBEdit") || component->inherits("TQzBtnDBCombo")) {
+  if (InheritsClass(component, "TQzBtnDBEdit") || InheritsClass(component, "TQzBtnDBCombo")) {
     const QList<TSpeedButton*> buttons = SpeedButtonsOf(component);
     if (!buttons.isEmpty()) AddDisabledGlyphTo(buttons.front());
   } else if (qobject_cast<TSpeedButton*>(component) != nullptr || qobject_cast<TBitBtn*>(component) != nullptr) {
     AddDisabledGlyphTo(component);
-  } else if (component->inherits("TSelectPanel")) {
+  } else if (InheritsClass(component, "TSelectPanel")) {
     for (TSpeedButton* button : SpeedButtonsOf(component).mid(0, 3)) AddDisabledGlyphTo(button);
   }
 }

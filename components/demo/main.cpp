@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -56,6 +57,12 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   try {
     orv::components::demo::TfrmComponentsDemo form(fs::absolute(dir) / "data");
+    // The base form centres itself at its design size; the demo is larger.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      QRect frame = form.geometry();
+      frame.moveCenter(screen->availableGeometry().center());
+      form.move(std::max(0, frame.left()), std::max(0, frame.top()));
+    }
     form.show();
     if (screenshot.empty()) return app.exec();
 

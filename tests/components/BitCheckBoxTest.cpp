@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <cstdlib>
 #include <vector>
 
 #include "components/Glyph.h"
+#include "ui/Glyphs.h"
 #include "tests/components/TestForm.h"
 
 namespace orv::components {
@@ -148,7 +150,7 @@ TEST_F(Drawn, ImageAtTheEdgeOfItsAlignmentVerticallyCentredWithoutTheBackground)
     const QImage shot = Grab();
     const QImage& glyph = box.CheckedGlyph();
     const int left = alignment == TBitCheckBox::TLeftRight::taRightJustify ? 0 : 97 - 19;
-    const QColor transparent = TransparentColour(glyph);
+    const QColor transparent = GlyphTransparentColor(glyph);
     for (int y = 0; y < 14; ++y)
       for (int x = 0; x < 19; ++x) {
         const QColor want = glyph.pixelColor(x, y) == transparent ? QColor(Qt::white) : glyph.pixelColor(x, y);
@@ -215,6 +217,17 @@ TEST_F(Drawn, DisabledTakesTheSecondImageAndEmbossesTheCaption) {
       for (int x = 0; x < shot.width(); ++x) n += shot.pixelColor(x, y) == colour;
     return n;
   };
+  // Pixels of the grey text, smoothed edges included.
+  auto greyish = [](const QImage& shot) {
+    int n = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        n += std::abs(c.red() - c.green()) < 12 && std::abs(c.green() - c.blue()) < 12 && c.red() >= 100 &&
+             c.red() <= 200;
+      }
+    return n;
+  };
   // Pixels of the green highlight, also where the grey text's smoothed edge covers part of it.
   auto greenish = [](const QImage& shot) {
     int n = 0;
@@ -233,7 +246,7 @@ TEST_F(Drawn, DisabledTakesTheSecondImageAndEmbossesTheCaption) {
   shot = Grab();
   EXPECT_EQ(shot.pixelColor(5, 8), QColor(Qt::blue));
   EXPECT_GT(greenish(shot), 0);  // highlight copy, one pixel down and right
-  EXPECT_GT(count(shot, QColor(128, 128, 128)), 0);  // grey text in place
+  EXPECT_GT(greyish(shot), 0);  // grey text in place
   EXPECT_EQ(count(shot, QColor(Qt::black)), 0);
 
   box.SetCtl3D(false);

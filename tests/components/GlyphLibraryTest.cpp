@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include "components/Glyph.h"
+#include "ui/Glyphs.h"
 
 namespace orv::components {
 namespace {
@@ -35,7 +36,7 @@ TEST(GlyphLibrary, EveryGlyphIsDrawnInThePaletteOnItsBackground) {
     SCOPED_TRACE(id);
     EXPECT_EQ(glyph.width() % glyph.height(), 0);
     // The background (bottom-left) is the transparent colour; every pixel is a palette colour.
-    EXPECT_EQ(TransparentColour(glyph), QColor(255, 0, 255));
+    EXPECT_EQ(GlyphTransparentColor(glyph), QColor(255, 0, 255));
     bool drawn = false;
     for (int y = 0; y < glyph.height(); ++y)
       for (int x = 0; x < glyph.width(); ++x) {
@@ -72,7 +73,7 @@ TEST(GlyphStrip, ImagesAreCutByCountAndDrawnWithoutTheTransparentColour) {
   EXPECT_TRUE(StripImage(glyph, 2, 2).isNull());
   EXPECT_TRUE(StripImage(QImage(), 0, 1).isNull());
 
-  const QImage drawn = WithoutColour(second, TransparentColour(glyph)).toImage();
+  const QImage drawn = WithoutColour(second, GlyphTransparentColor(glyph)).toImage();
   EXPECT_EQ(qAlpha(drawn.pixel(0, 15)), 0);  // background
   EXPECT_EQ(qAlpha(drawn.pixel(1, 1)), 255);  // outline of the disabled look
 }

@@ -24,8 +24,8 @@ TEST(SelectPanel, CreatedAsARangePanelWithItsParts) {
   EXPECT_EQ(panel.Style(), TSelectPanel::sp_Range);
   EXPECT_TRUE(panel.UserChoice());
   EXPECT_EQ(panel.HintWord(), U("区间选择"));
-  EXPECT_EQ(panel.BeginWords(), QStringList({U("起"), U("起")}));
-  EXPECT_EQ(panel.FinalWords(), QStringList({U("止"), U("止")}));
+  EXPECT_EQ(panel.BeginWords()->Lines(), QStringList({U("起"), U("起")}));
+  EXPECT_EQ(panel.FinalWords()->Lines(), QStringList({U("止"), U("止")}));
   EXPECT_EQ(panel.OtherWidth(), 200);
   EXPECT_EQ(panel.OtherHeight(), 105);
   EXPECT_TRUE(panel.CanOpenWin());
@@ -49,11 +49,20 @@ TEST(SelectPanel, CreatedAsARangePanelWithItsParts) {
       {panel.ClearButton(), "多选-删除己选信息"}};
   for (auto [control, hint] : hints) EXPECT_EQ(control->toolTip(), U(hint)) << hint;
   // A shorter list sets the first hints only.
-  panel.setProperty("ChildHints", QStringList({"check", "begin"}));
+  auto* childHints = qobject_cast<TStrings*>(panel.property("ChildHints").value<QObject*>());
+  ASSERT_EQ(childHints, panel.ChildHints());
+  childHints->Assign({"check", "begin"});
   EXPECT_EQ(panel.TypeCheck()->toolTip(), "check");
   EXPECT_EQ(panel.BeginEdit()->toolTip(), "begin");
   EXPECT_EQ(panel.ClearButton()->toolTip(), U("多选-删除己选信息"));
-  EXPECT_EQ(panel.ChildHints().size(), 9);
+  EXPECT_EQ(childHints->Count(), 9);
+  // A hint changed on a control shows in the list.
+  panel.ValueList()->setToolTip("values");
+  EXPECT_EQ(childHints->Get(5), "values");
+  // The words are string lists too; changing them lays the panel out again.
+  panel.BeginWords()->Put(0, "From here on");
+  EXPECT_EQ(panel.BeginLabel()->text(), "From here on");
+  EXPECT_GT(panel.BeginEdit()->x(), panel.BeginLabel()->geometry().right());
 }
 
 TEST(SelectPanel, StyleChangesExchangeTheSizeInAndOutOfTheRange) {
@@ -140,13 +149,14 @@ TEST(SelectPanel, SideBySideAndStackedRangeLayouts) {
   EXPECT_EQ(b->height(), 24);
   EXPECT_EQ(b->width(), e->width());
   EXPECT_EQ(b->y(), e->y());
-  EXPECT_EQ(b->y(), (panel.RangePanel()->height() - 24) / 2);
+  const QRect area = panel.RangePanel()->geometry();  // the range controls lie on it
+  EXPECT_EQ(b->y(), area.y() + (area.height() - 24) / 2);
   EXPECT_LT(panel.BeginLabel()->geometry().right(), b->x());
   EXPECT_EQ(panel.BeginButton()->x(), b->geometry().right() + 1 + 2);
   EXPECT_EQ(panel.BeginButton()->y(), b->y());
   EXPECT_LT(panel.BeginButton()->geometry().right(), panel.EndLabel()->x());
   EXPECT_LT(panel.EndLabel()->geometry().right(), e->x());
-  EXPECT_LE(panel.EndButton()->geometry().right(), panel.RangePanel()->width());
+  EXPECT_LE(panel.EndButton()->geometry().right(), area.right());
 
   // Without buttons the edits share the room they leave.
   const int withButtons = b->width();
@@ -161,22 +171,24 @@ TEST(SelectPanel, SideBySideAndStackedRangeLayouts) {
   EXPECT_EQ(panel.size(), QSize(200, 105));
   EXPECT_EQ(panel.BeginLabel()->text(), "Begin");
   EXPECT_EQ(panel.EndLabel()->text(), "End");
-  const int gap = (panel.RangePanel()->height() - 48) / 3;
-  EXPECT_EQ(b->y(), gap);
-  EXPECT_EQ(e->y(), 2 * gap + 24);
+  const QRect stackedArea = panel.RangePanel()->geometry();
+  const int gap = (stackedArea.height() - 48) / 3;
+  EXPECT_EQ(b->y(), stackedArea.y() + gap);
+  EXPECT_EQ(e->y(), stackedArea.y() + 2 * gap + 24);
   EXPECT_EQ(b->x(), e->x());
   EXPECT_EQ(panel.EndButton()->y(), e->y());
-  EXPECT_LE(panel.EndButton()->geometry().right(), panel.RangePanel()->width());
+  EXPECT_LE(panel.EndButton()->geometry().right(), stackedArea.right());
 }
 
 TEST(SelectPanel, ValueAndUserChoiceLayouts) {
   TSelectPanel panel;
   panel.SetStyle(TSelectPanel::sp_Discrete);
-  const QRect area = panel.ValuePanel()->rect();
-  EXPECT_EQ(panel.ValueButton()->geometry(), QRect(area.width() - 23, 0, 23, 23));
-  EXPECT_EQ(panel.DeleteButton()->geometry(), QRect(area.width() - 23, 23, 23, 23));
-  EXPECT_EQ(panel.ClearButton()->geometry(), QRect(area.width() - 23, 46, 23, 23));
-  EXPECT_EQ(panel.ValueList()->geometry(), QRect(0, 0, area.width() - 25, area.height()));
+  const QRect area = panel.ValuePanel()->geometry();  // the value controls lie on it
+  const QPoint at = area.topLeft();
+  EXPECT_EQ(panel.ValueButton()->geometry(), QRect(at + QPoint(area.width() - 23, 0), QSize(23, 23)));
+  EXPECT_EQ(panel.DeleteButton()->geometry(), QRect(at + QPoint(area.width() - 23, 23), QSize(23, 23)));
+  EXPECT_EQ(panel.ClearButton()->geometry(), QRect(at + QPoint(area.width() - 23, 46), QSize(23, 23)));
+  EXPECT_EQ(panel.ValueList()->geometry(), QRect(at, QSize(area.width() - 25, area.height())));
 
   panel.SetStyle(TSelectPanel::sp_UserChoice);
   const int captionHeight = QFontMetrics(panel.font()).height();
@@ -188,6 +200,7 @@ TEST(SelectPanel, ValueAndUserChoiceLayouts) {
   EXPECT_TRUE(check->Checked());
   EXPECT_FALSE(panel.RangePanel()->isHidden());
   EXPECT_GT(panel.RangePanel()->y(), check->geometry().bottom());
+  EXPECT_GE(panel.BeginEdit()->y(), panel.RangePanel()->y());
   EXPECT_EQ(panel.BeginLabel()->text(), U("起"));
   EXPECT_GT(panel.EndEdit()->y(), panel.BeginEdit()->y());  // stacked
 
@@ -285,7 +298,8 @@ TEST_F(OnForm, LeavingThePanelTrimsAndOrdersTheRange) {
       {TValueType::vt_Number, "", " 20 ", "3", "3", "20"},
       {TValueType::vt_String, "", " 20 ", "3", "20", "3"},
       {TValueType::vt_Date, "", "2001/12/31", "2001/1/5", "2001/1/5", "2001/12/31"},
-      {TValueType::vt_String, "!cccc;1;_", " B", "A", "A", " B"},  // "!" keeps the blanks
+      {TValueType::vt_String, "cccc;1;_", " B", "A", "A", "B"},
+      {TValueType::vt_String, "!cccc;1;_", " B", "A", " B", "A"},  // "!" keeps the blanks: " B" < "A"
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.begin.toStdString());
