@@ -39,8 +39,12 @@ endfunction()
 
 # orv_install_program(TARGET): a program into bin/; it finds the libraries of
 # lib/ through its run path.
+# The build tree has the installed layout, so a target is built with its
+# install run path: nothing to rewrite when installing, and no padding of the
+# build run path (CMake pads it with empty entries, which mean the current folder).
 function(orv_install_program target)
-  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/../${ORV_INSTALL_LIBDIR}")
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/../${ORV_INSTALL_LIBDIR}"
+    BUILD_WITH_INSTALL_RPATH ON)
   install(TARGETS ${target} RUNTIME DESTINATION ${ORV_INSTALL_BINDIR} COMPONENT Runtime)
 endfunction()
 
@@ -55,7 +59,7 @@ function(orv_install_library target)
   if(ARG_SUBDIR)
     string(APPEND dest "/${ARG_SUBDIR}")
   endif()
-  set_target_properties(${target} PROPERTIES INSTALL_RPATH "${rpath}" BUILD_RPATH "${rpath}")
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "${rpath}" BUILD_WITH_INSTALL_RPATH ON)
   install(TARGETS ${target} LIBRARY DESTINATION ${dest} COMPONENT Runtime)
 endfunction()
 

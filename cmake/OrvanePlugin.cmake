@@ -29,8 +29,17 @@ function(orv_add_plugin target)
   target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
   # A GNU unique symbol would keep the library loaded after its release.
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
+  # Libraries it loads by name (QZDownLoad.so, ...) are found beside it, and
+  # from a plug-in built against the installed framework also in its lib/.
+  set(rpath "$ORIGIN")
+  if(Orvane_PLUGIN_DIR)
+    list(APPEND rpath "${Orvane_PLUGIN_DIR}")
+  endif()
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${ARG_OUTPUT_NAME}
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON LINK_DEPENDS ${map}
-    # Libraries it loads by name (QZDownLoad.so, ...) are found beside it.
-    BUILD_RPATH "$ORIGIN")
+    BUILD_RPATH "${rpath}" INSTALL_RPATH "$ORIGIN")
+  # The translation library that the progress window loads lies beside the plug-in.
+  if(TARGET Dezuruvero)
+    add_dependencies(${target} Dezuruvero)
+  endif()
 endfunction()

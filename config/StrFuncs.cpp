@@ -1,8 +1,9 @@
 #include "config/StrFuncs.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <string>
 
 #include "platform/Edition.h"
 #include "platform/OleDate.h"
@@ -22,11 +23,21 @@ size_t CharLength(std::string_view text) {
 }
 
 // Reads "15 significant digits" text back, dropping binary noise beyond them.
+// to_chars/from_chars: the process locale's decimal point plays no part.
 double Normalise15(double value) {
   if (!std::isfinite(value)) return value;
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15g", value);
-  return std::strtod(buf, nullptr);
+  const auto made = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+  double result = value;
+  std::from_chars(buf, made.ptr, result);
+  return result;
+}
+
+// A C-form number text back as a double (0 when it holds none).
+double ReadDouble(std::string_view text) {
+  double result = 0;
+  std::from_chars(text.data(), text.data() + text.size(), result);
+  return result;
 }
 
 bool IsDecimalNumber(std::string_view s) {
@@ -209,23 +220,25 @@ double RoundDecimal(int decimals, double value) {
   double v = Normalise15(value);
   v = v > 0 ? v + nudge : v - nudge;
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.14e", v);  // d.dddddddddddddde[+-]x: 15 significant digits
-  std::string text(buf);
+  // d.dddddddddddddde[+-]x: 15 significant digits, in the C form whatever the locale.
+  const auto made = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+  const std::string text(buf, made.ptr);
   const bool negative = text[0] == '-';
   std::string digits;
   size_t e = text.find('e');
   for (size_t i = 0; i < e; ++i)
     if (text[i] >= '0' && text[i] <= '9') digits += text[i];
-  const int exponent = std::atoi(text.c_str() + e + 1);
+  int exponent = 0;
+  std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
   const int keep = exponent + decimals + 1;  // digits at or above the last kept decimal place
   double result = 0;
   if (keep >= static_cast<int>(digits.size())) {
-    result = std::strtod(buf, nullptr);
+    result = ReadDouble(text);
   } else if (keep >= 0) {
-    long long kept = keep == 0 ? 0 : std::stoll(digits.substr(0, static_cast<size_t>(keep)));
+    long long kept = 0;
+    if (keep > 0) std::from_chars(digits.data(), digits.data() + keep, kept);
     if (digits[static_cast<size_t>(keep)] >= '5') ++kept;
-    std::string rounded = std::to_string(kept) + "e" + std::to_string(exponent - keep + 1);
-    result = std::strtod(rounded.c_str(), nullptr);
+    result = ReadDouble(std::to_string(kept) + "e" + std::to_string(exponent - keep + 1));
     if (negative) result = -result;
   }
   return result == 0 ? 0.0 : result;  // no negative zero

@@ -59,6 +59,11 @@ class Engine {
 // never appear in the messages they raise.
 
 // Embedded engine: folder is one server, catalog the connection's own database
+// The longest the embedded engine waits for another session's lock before a
+// statement fails with "database is locked", whatever the command time-out
+// (whose default of 3000 s would hold each statement for 50 minutes).
+inline constexpr int kMaxLockWaitSeconds = 30;
+
 // (<folder>/<catalog>.db, schema main). commandTimeout in seconds bounds the
 // wait for a locked database.
 std::unique_ptr<Engine> OpenSqliteEngine(const std::string& folder, const std::string& catalog,

@@ -7,6 +7,8 @@
 // UTF-8 and are converted here.
 #include "db/Engine.h"
 
+#include <dlfcn.h>
+#include <link.h>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -15,6 +17,8 @@
 #include <charconv>
 #include <filesystem>
 #include <optional>
+#include <set>
+#include <string>
 
 #include "db/SqlServerAdapter.h"
 #include "platform/OleDate.h"
@@ -28,6 +32,33 @@ namespace fs = std::filesystem;
 namespace {
 
 bool Ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+
+// The shared libraries of the process, by file name.
+std::set<std::string> LoadedLibraries() {
+  std::set<std::string> names;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) {
+        if (info->dlpi_name && *info->dlpi_name) static_cast<std::set<std::string>*>(out)->insert(info->dlpi_name);
+        return 0;
+      },
+      &names);
+  return names;
+}
+
+// The driver manager unloads a driver with its last connection, and drivers
+// keep process-wide state (the SQLite driver its code-page converters) that
+// is dropped, not freed, on every unload; so does the driver manager itself
+// (what it read of the ODBC files) when the plug-in that needs it is unloaded.
+// A host that runs job after job would lose a little memory with every run.
+// The driver manager and the libraries that connecting loaded (the driver and
+// what it needs) therefore stay loaded for the process's life.
+void KeepLoaded(const std::set<std::string>& before) {
+  Dl_info manager{};
+  if (dladdr(reinterpret_cast<void*>(&SQLDriverConnect), &manager) && manager.dli_fname)
+    dlopen(manager.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  for (const std::string& name : LoadedLibraries())
+    if (!before.count(name)) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
 
 // The diagnostic records of a handle: "[SQLSTATE] message", joined by "; ".
 std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
@@ -125,8 +156,10 @@ class OdbcEngine : public Engine {
     SQLSMALLINT outLen = 0;
     std::vector<SQLCHAR> in(target.connect.begin(), target.connect.end());
     in.push_back(0);
+    const std::set<std::string> loaded = LoadedLibraries();
     SQLRETURN rc = SQLDriverConnect(dbc_, nullptr, in.data(), SQL_NTS, out, sizeof out, &outLen,
                                     SQL_DRIVER_NOPROMPT);
+    KeepLoaded(loaded);
     if (!Ok(rc)) {
       std::string msg = Diagnostics(SQL_HANDLE_DBC, dbc_);
       Release();

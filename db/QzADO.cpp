@@ -99,9 +99,20 @@ void TQzADOConnection::Rollback() {
   try {
     engine().Rollback();
   } catch (...) {
-    SetConnected(false);
+    DropSession();
     throw;
   }
+}
+
+// Ends the session without closing the open queries: their rows are a
+// client-side snapshot that needs no session, so a caller walking one (the
+// record loop) can go on. The compiled statements belong to the session and
+// go with it; a prepared query compiles again on its next use.
+void TQzADOConnection::DropSession() {
+  for (TQzADOQuery* q : queries_) q->ReleaseStatement();
+  std::unique_ptr<Engine> engine = std::move(engine_);
+  inTransaction_ = false;
+  engine.reset();  // closing the session discards its open work
 }
 
 ServerDialect TQzADOConnection::Dialect() const {

@@ -77,6 +77,7 @@ class TQzADOConnection {
   void Detach(TQzADOQuery* query);
   void DataSetOpened(TQzADOQuery* query);
   void DataSetClosed(TQzADOQuery* query);
+  void DropSession();
 
   AnsiString name_;
   std::string connectionString_;

@@ -333,7 +333,7 @@ class SqliteEngine : public Engine {
       throw EDatabaseError("Cannot open database \"" + catalog + "\": " + ToAnsiMessage(msg));
     }
     try {
-      long long ms = std::min<long long>(std::max(commandTimeout, 1), 3600) * 1000LL;
+      long long ms = std::min(std::max(commandTimeout, 1), kMaxLockWaitSeconds) * 1000LL;
       sqlite3_busy_timeout(db_, static_cast<int>(ms));
       sqlite3_extended_result_codes(db_, 1);
       Durable("main", catalog);

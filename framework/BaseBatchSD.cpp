@@ -1,6 +1,7 @@
 #include "framework/BaseBatchSD.h"
 
 #include <exception>
+#include <vector>
 
 #include "config/OrvaneINI.h"
 #include "framework/BaseBatchSDU.h"
@@ -51,6 +52,43 @@ namespace {
 const char kDb2Refused[] = "DB2 Database Is Not Supported, Batch Not Run !!";
 const char kBadDatabaseName[] = "Invalid DataBaseName, Batch Not Run !!";
 
+bool HasControlByte(const AnsiString& text) {
+  for (unsigned char c : text)
+    if (c < 0x20 || c == 0x7F) return true;
+  return false;
+}
+
+// The first text in the run options (at any depth) that holds a control
+// byte, as a path "[2][1]"; empty when none. A NUL would cut the statement
+// text the option is written into, CR and LF split it into lines. The one
+// exception: the one-character marker (code 4 or 5) of a range- or
+// list-marked array, in its first element. Walked without recursion, so no
+// nesting depth can exhaust the stack.
+AnsiString ControlBytePath(const Variant& options) {
+  struct Item {
+    const Variant* value;
+    AnsiString path;
+    bool first;  // the first element of its array
+  };
+  std::vector<Item> pending{{&options, "", false}};
+  while (!pending.empty()) {
+    Item item = std::move(pending.back());
+    pending.pop_back();
+    const Variant& v = *item.value;
+    if (v.IsArray()) {
+      if (v.DimCount() != 1) continue;
+      for (int i = v.HighBound(1); i >= v.LowBound(1); --i)
+        pending.push_back({&v.At(i), item.path + "[" + std::to_string(i) + "]", i == v.LowBound(1)});
+      continue;
+    }
+    if (v.Type() != VarType::String) continue;
+    const AnsiString& text = v.AsString();
+    if (item.first && (text == "\x04" || text == "\x05")) continue;
+    if (HasControlByte(text)) return item.path;
+  }
+  return {};
+}
+
 }  // namespace
 
 // The run template: reset, parameters, setup chain, run mode, clean-up. An
@@ -63,6 +101,7 @@ void TdmBatch::Execute(const Variant& params) {
   CountCommits = false;
   CommitCount = 0;
   RollbackCount = 0;
+  RecordReason.clear();
   AddResultMessage("");
   LoopMode = true;
   KeyFields.clear();
@@ -76,7 +115,9 @@ void TdmBatch::Execute(const Variant& params) {
   SetCompany(params.At(1).AsString());
   UserID = params.At(2).AsString();
   RunOptions = params.At(3);
-  DatabaseName = params.At(4).AsString();
+  // Trimmed, unlike the other identifiers: it qualifies every table, and a
+  // blank at either end would refuse the run or break each statement.
+  DatabaseName = Trim(params.At(4).AsString());
   RunTag = params.At(5).AsString();
 
   // 3.
@@ -156,15 +197,24 @@ void TdmBatch::FinishRun(const AnsiString& userFieldNote) {
 }
 
 // A run on DB2 has no statement forms; a database name that is not a plain
-// name would change what every qualified statement does. Neither reaches a
-// statement: the reason is the run's result and the connection is closed.
+// name would change what every qualified statement does; a control byte in a
+// run option or in the user or company (both written into statements as
+// literals) would cut or split the statement text. None reaches a statement:
+// the reason is the run's result and the connection is closed.
 bool TdmBatch::RefuseRun() {
-  const char* reason = nullptr;
+  AnsiString reason;
+  AnsiString optionPath;
   if (DBKind == 2)
     reason = kDb2Refused;
   else if (!IsPlainDatabaseName(DatabaseName))
     reason = kBadDatabaseName;
-  if (reason == nullptr) return false;
+  else if (HasControlByte(UserID))
+    reason = "Control Character In UserID, Batch Not Run !!";
+  else if (HasControlByte(CompanyID))
+    reason = "Control Character In CompanyID, Batch Not Run !!";
+  else if (!(optionPath = ControlBytePath(RunOptions)).empty())
+    reason = "Control Character In RunOptions" + optionPath + ", Batch Not Run !!";
+  if (reason.empty()) return false;
   AddResultMessage(reason);
   try {
     dbBatch.SetConnected(false);
@@ -425,23 +475,62 @@ bool TdmBatch::HasEmptyKey(TBatchQuery& query, const AnsiString& names) {
 
 namespace {
 
-void RollbackQuietly(TBatchConnection& connection) {
+AnsiString MessageOf(const std::exception_ptr& failure) {
   try {
-    connection.Rollback();
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    return e.what();
   } catch (...) {
+    return "unknown error";
   }
 }
 
 }  // namespace
 
+// Rolls the record's transaction back and keeps the reason. A rollback that
+// fails has dropped the session, so nothing of the record can be committed
+// later; the session is opened anew and the loop goes on with the next record
+// of its main query, which a dropped session leaves open.
+void TdmBatch::RollbackRecord(const AnsiString& cause) {
+  RecordReason = cause;
+  try {
+    dbBatch.Rollback();
+  } catch (...) {
+    RecordReason += (RecordReason.empty() ? "" : "; ") + AnsiString("the rollback failed: ") +
+                    MessageOf(std::current_exception());
+  }
+  if (!dbBatch.Connected()) ReopenSession();
+}
+
+// Connects again and compiles every prepared statement before the next
+// transaction begins (a statement naming another database cannot be compiled
+// inside one).
+void TdmBatch::ReopenSession() {
+  try {
+    dbBatch.SetConnected(true);
+    for (TBatchQuery* query : queries_)
+      if (query->Prepared()) query->Prepare();
+    RecordReason += "; the session was opened anew";
+  } catch (...) {
+    RecordReason += "; the session could not be opened anew: " + MessageOf(std::current_exception());
+  }
+}
+
 // One transaction around DoOneBatch. A failure rolls back and is counted; the
 // exception stays here. The job's ErrorFlag rolls back without counting.
+// RecordReason tells why the record did not commit (empty after a commit).
 void TdmBatch::ExecOneBatch() {
-  dbBatch.StartTransaction();
+  RecordReason.clear();
+  try {
+    dbBatch.StartTransaction();
+  } catch (...) {
+    RecordReason = MessageOf(std::current_exception());  // a lock held elsewhere: "database is locked"
+    throw;
+  }
   try {
     DoOneBatch();
     if (ErrorFlag) {
-      RollbackQuietly(dbBatch);
+      RollbackRecord("ErrorFlag set by the job");
       ErrorFlag = false;
     } else {
       dbBatch.Commit();
@@ -451,7 +540,7 @@ void TdmBatch::ExecOneBatch() {
       }
     }
   } catch (...) {
-    RollbackQuietly(dbBatch);
+    RollbackRecord(MessageOf(std::current_exception()));
     ErrorFlag = false;  // a flag set before the failure must not roll back the next record
     ++RollbackCount;
     WriteLog("RollBack !!");
@@ -460,11 +549,17 @@ void TdmBatch::ExecOneBatch() {
 
 // ExecOneBatch for the single step: every commit counts; false after a failure.
 bool TdmBatch::ExecSingleBatch() {
-  dbBatch.StartTransaction();
+  RecordReason.clear();
+  try {
+    dbBatch.StartTransaction();
+  } catch (...) {
+    RecordReason = MessageOf(std::current_exception());
+    throw;
+  }
   try {
     DoSingleBatch();
     if (ErrorFlag) {
-      RollbackQuietly(dbBatch);
+      RollbackRecord("ErrorFlag set by the job");
       ErrorFlag = false;
     } else {
       dbBatch.Commit();
@@ -472,7 +567,7 @@ bool TdmBatch::ExecSingleBatch() {
       WriteLog("Commit !!");
     }
   } catch (...) {
-    RollbackQuietly(dbBatch);
+    RollbackRecord(MessageOf(std::current_exception()));
     ErrorFlag = false;
     ++RollbackCount;
     WriteLog("RollBack !!");

@@ -190,6 +190,11 @@ class TdmBatch {
   AnsiString UDFTimes;
 #endif
   AnsiString KeyFields;
+  // Why the last record (or single step) did not commit: the failure's
+  // message as the database or the job raised it ("database is locked" for a
+  // lock held elsewhere), with a failed rollback and the reopened session
+  // noted after it; empty after a commit.
+  AnsiString RecordReason;
   // The Qt application the progress window needs, made for the run when the
   // host has none; it outlives the window.
   std::unique_ptr<TApplicationScope> UiApplication;
@@ -206,6 +211,10 @@ class TdmBatch {
   // True (and the reason recorded) when this run's settings cannot be served
   // safely: a DB2 database, or a database name that is not a plain name.
   bool RefuseRun();
+  // Rolls the record's transaction back, keeping the reason; reopens a
+  // session that a failed rollback dropped.
+  void RollbackRecord(const AnsiString& cause);
+  void ReopenSession();
   // The clean-up that ends every run that got past its setup chain.
   void FinishRun(const AnsiString& userFieldNote);
   // The server profile file as a fresh reader names it; empty when none.

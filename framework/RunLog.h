@@ -46,8 +46,8 @@ class TRunLog {
   size_t memoryLimit_;
   std::string buffer_;  // lines not yet in the spill file
   int count_ = 0;
-  FILE* spill_ = nullptr;
-  std::filesystem::path spillPath_;
+  FILE* spill_ = nullptr;                // unnamed
+  std::filesystem::path spillFolder_;    // where it lies; empty: the temporary folder
   bool spillFailed_ = false;
 };
 

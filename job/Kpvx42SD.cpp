@@ -616,7 +616,6 @@ double TdmKpvx42::PriceDifference() {
 
 // ---- Voucher lines ------------------------------------------------------------------
 
-#ifdef ORV_EDITION_BDE
 const TdmKpvx42::ResolvedAccount& TdmKpvx42::ResolveAccount(const AnsiString& accountNo) {
   resolved_ = ResolvedAccount();
   ParamsTemp.At(0) = Variant(accountNo);
@@ -624,14 +623,31 @@ const TdmKpvx42::ResolvedAccount& TdmKpvx42::ResolveAccount(const AnsiString& ac
   if (qryTemp.Eof()) return resolved_;
 
   auto col = [this](const char* name) { return qryTemp.FieldByName(name).AsString(); };
-  const AuxiliarySources receipt{Field("TK004"), Field("MA003"), Field("TK037"), Field("ME002")};
   resolved_.account = col("MA001");
+#ifdef ORV_EDITION_BDE
+  const AuxiliarySources receipt{Field("TK004"), Field("MA003"), Field("TK037"), Field("ME002")};
   resolved_.department = col("MA009") == "Y" ? receipt.departmentCode : AnsiString();
   resolved_.aux1 = AuxiliaryItemOf(col("MA012"), col("MA013"), receipt);
   resolved_.aux2 = AuxiliaryItemOf(col("MA014"), col("MA015"), receipt);
+#else
+  AccountRequirements needs{col("MA009"), col("MA039"), col("MA041"), col("MA040"),
+                            col("MA012"), col("MA014"), col("MA045")};
+  ReceiptItems receipt{Field("TK037"), Field("TK004"), Field("TK044")};
+
+  resolved_.department = needs.ma009 == "Y" ? receipt.department : AnsiString();
+  resolved_.vendor = needs.ma040 == "Y" ? receipt.vendor : AnsiString();
+  resolved_.project = needs.ma045 == "Y" ? receipt.project : AnsiString();
+  resolved_.currencySwitch = col("MA031");
+
+  std::array<AnsiString, 7> texts;
+  for (size_t i = 0; i < texts.size(); ++i)
+    texts[i] = GetMessageText("B", kMissingItemMessages[i].code, SysText(kMissingItemMessages[i].defaultUtf8));
+  resolved_.auxMissingText = AuxMissingText(texts, MissingItems(needs, receipt));
+#endif
   return resolved_;
 }
 
+#ifdef ORV_EDITION_BDE
 // "N" keeps every line in the local currency; otherwise lines carry the
 // receipt's currency, converted only with "Y" and a rate. An amount the
 // receipt gives in its own currency (TK017, TK019) is taken as it is: it is
@@ -643,30 +659,6 @@ double TdmKpvx42::AmountInLineCurrency(double amount, std::optional<double> orig
   return RoundDecimal(DecimalsOf(ForeignDecimals), amount / receiptRate_);
 }
 #else
-const TdmKpvx42::ResolvedAccount& TdmKpvx42::ResolveAccount(const AnsiString& accountNo) {
-  resolved_ = ResolvedAccount();
-  ParamsTemp.At(0) = Variant(accountNo);
-  Exec(qryTemp, ParamsTemp);
-  if (qryTemp.Eof()) return resolved_;
-
-  auto col = [this](const char* name) { return qryTemp.FieldByName(name).AsString(); };
-  AccountRequirements needs{col("MA009"), col("MA039"), col("MA041"), col("MA040"),
-                            col("MA012"), col("MA014"), col("MA045")};
-  ReceiptItems receipt{Field("TK037"), Field("TK004"), Field("TK044")};
-
-  resolved_.account = col("MA001");
-  resolved_.department = needs.ma009 == "Y" ? receipt.department : AnsiString();
-  resolved_.vendor = needs.ma040 == "Y" ? receipt.vendor : AnsiString();
-  resolved_.project = needs.ma045 == "Y" ? receipt.project : AnsiString();
-  resolved_.currencySwitch = col("MA031");
-
-  std::array<AnsiString, 7> texts;
-  for (size_t i = 0; i < texts.size(); ++i)
-    texts[i] = GetMessageText("B", kMissingItemMessages[i].code, SysText(kMissingItemMessages[i].defaultUtf8));
-  resolved_.auxMissingText = AuxMissingText(texts, MissingItems(needs, receipt));
-  return resolved_;
-}
-
 bool TdmKpvx42::ForeignLine(const AnsiString& currencySwitch) const {
   return ForeignCurrencyMode == "Y" && currencySwitch == "Y";
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 namespace orv {
@@ -12,5 +13,16 @@ namespace orv {
 // (FIFO, device, socket, folder) or when it cannot be read. Opening never
 // waits for a writer.
 bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& content);
+
+// A new empty file in `folder`, open for reading and writing, that has no
+// name: whatever happens to the process, it leaves nothing behind. Null when
+// none can be made there.
+std::FILE* CreateUnnamedFile(const std::string& folder);
+
+// Gives the content of an unnamed file (made by CreateUnnamedFile in the
+// folder of `path`) the name `path`, replacing an existing file in one step,
+// readable by everyone. The stream stays open and is the caller's to close.
+// False when the content could not be written or named.
+bool NameUnnamedFile(std::FILE* file, const std::string& path);
 
 }  // namespace orv

@@ -1,8 +1,9 @@
 #include "platform/Variant.h"
-#include "platform/Text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cfenv>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <limits>
 
 #include "platform/OleDate.h"
+#include "platform/Text.h"
 
 namespace orv {
 
@@ -62,18 +64,56 @@ int32_t RoundToInt(double value, VarType from) {
 
 }  // namespace
 
+namespace {
+
+// A decimal text (already checked) whose magnitude is below the range of a
+// double: its first significant digit stands below the 1e-300 place.
+bool TooSmallForADouble(std::string_view text) {
+  size_t i = text[0] == '-' ? 1 : 0;
+  long long place = 0;  // decimal place of the first significant digit
+  bool found = false, point = false;
+  long long intDigits = 0, leadingFraction = 0;
+  for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
+    if (text[i] == '.') {
+      point = true;
+      continue;
+    }
+    if (!found && text[i] != '0') found = true;
+    if (!point) {
+      if (found) ++intDigits;
+    } else if (!found) {
+      ++leadingFraction;
+    }
+  }
+  if (!found) return true;
+  long long exponent = 0;
+  if (i < text.size()) {
+    std::string_view digits = text.substr(i + 1);
+    bool negative = !digits.empty() && digits[0] == '-';
+    if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) digits.remove_prefix(1);
+    for (char c : digits) exponent = std::min<long long>(exponent * 10 + (c - '0'), 1000000);
+    if (negative) exponent = -exponent;
+  }
+  place = (intDigits > 0 ? intDigits - 1 : -(leadingFraction + 1)) + exponent;
+  return place < -300;
+}
+
+}  // namespace
+
 AnsiString FloatToText(double value, int precision) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
   if (precision < 1) precision = 1;
   if (precision > 17) precision = 17;
   if (value == 0) return "0";
-  // Digits and exponent of the value rounded to `precision` significant digits.
+  // Digits and exponent of the value rounded to `precision` significant
+  // digits, whatever the process locale's decimal point.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", precision - 1, value);
-  std::string text(buf);
+  const auto made = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision - 1);
+  std::string text(buf, made.ptr);
   size_t e = text.find('e');
-  int exponent = std::atoi(text.c_str() + e + 1);
+  int exponent = 0;
+  std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
   std::string mantissa = text.substr(0, e);
   bool negative = mantissa[0] == '-';
   std::string digits;
@@ -119,10 +159,17 @@ bool TryTextToFloat(std::string_view text, double& value) {
     if (expDigits == 0) return false;
   }
   if (i != n) return false;
-  std::string copy(text);
-  errno = 0;
-  double result = std::strtod(copy.c_str(), nullptr);
-  if (errno == ERANGE && std::isinf(result)) return false;
+  // from_chars reads the C form whatever the locale; it takes no '+'.
+  const char* first = text.data() + (text[0] == '+' ? 1 : 0);
+  double result = 0;
+  const auto read = std::from_chars(first, text.data() + n, result);
+  if (read.ec == std::errc::result_out_of_range) {
+    // Too small to hold is zero (as strtod gives); too large is no number.
+    if (!TooSmallForADouble(std::string_view(first, text.data() + n - first))) return false;
+    result = first[0] == '-' ? -0.0 : 0.0;
+  } else if (read.ec != std::errc() || read.ptr != text.data() + n) {
+    return false;
+  }
   value = result;
   return true;
 }

@@ -2,6 +2,7 @@
 # GetSvrController only.
 if(TARGET orv_job AND COMMAND orv_add_plugin)
   orv_add_plugin(KPVX42S OUTPUT_NAME KPVX42S SOURCES ${CMAKE_CURRENT_LIST_DIR}/Kpvx42S.cpp LIBS orv_job)
+  orv_install_library(KPVX42S)
 endif()
 # The BDE edition of the same plug-in: the same file name in its own folder
 # (build/lib/bde/KPVX42S.so), built from the same sources on that edition's
@@ -10,7 +11,4 @@ if(TARGET orv_job_bde AND COMMAND orv_add_plugin)
   orv_add_plugin(KPVX42S_BDE BDE OUTPUT_NAME KPVX42S SOURCES ${CMAKE_CURRENT_LIST_DIR}/Kpvx42S.cpp LIBS orv_job_bde)
   set_target_properties(KPVX42S_BDE PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/bde)
   orv_install_library(KPVX42S_BDE SUBDIR bde)
-endif()
-if(TARGET KPVX42S)
-  orv_install_library(KPVX42S)
 endif()

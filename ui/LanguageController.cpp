@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "platform/StringList.h"
 #include "platform/Text.h"
+#include "ui/XmlFile.h"
 #include "ui/ComCtrls.h"
 #include "ui/PropertyPath.h"
 #include "ui/QtText.h"
@@ -20,9 +21,6 @@ namespace orv {
 
 namespace {
 
-struct DocFree {
-  void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
 struct XPathContextFree {
   void operator()(xmlXPathContext* ctx) const { xmlXPathFreeContext(ctx); }
 };
@@ -97,10 +95,10 @@ AnsiString ReadLangMessage(const AnsiString& fileName, const AnsiString& key, co
       return defaultText;
 
     // Parse errors are not reported: every failure of a lookup ends in the
-    // default. No network access, no external entities substituted.
-    std::unique_ptr<xmlDoc, DocFree> doc(
-        xmlReadFile(fileName.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    // default, and libxml2 says nothing on the host's standard error.
+    XmlDocument doc = ReadXmlFile(fileName);
     if (!doc) return defaultText;
+    TXmlQuiet quiet;
     xmlNode* root = xmlDocGetRootElement(doc.get());
     if (root == nullptr) return defaultText;
 
@@ -159,16 +157,21 @@ void SplitIndexed(const QString& segment, QString* base, int* index) {
 bool SameWord(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
 // The first error a parse reports: later ones are often follow-ups.
+// A warning is the reason only when nothing worse was reported (a file
+// that cannot be opened is one).
 struct ParseErrors {
   std::string first;
+  std::string firstWarning;
+  std::string Reason() const { return first.empty() ? firstWarning : first; }
   static void Handler(void* data, xmlError* error) {
     auto* self = static_cast<ParseErrors*>(data);
-    if (!self->first.empty() || error == nullptr || error->message == nullptr) return;
-    if (error->level < XML_ERR_ERROR) return;
+    if (error == nullptr || error->message == nullptr) return;
+    std::string& slot = error->level >= XML_ERR_ERROR ? self->first : self->firstWarning;
+    if (!slot.empty()) return;
     std::string message = error->message;
     while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
     if (error->line > 0) message = "line " + std::to_string(error->line) + ": " + message;
-    self->first = message;
+    slot = message;
   }
 };
 
@@ -376,7 +379,7 @@ void TLanguageController::Open() {
   DropDocument();
   ParseErrors errors;
   xmlSetStructuredErrorFunc(&errors, &ParseErrors::Handler);
-  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+  const int options = XML_PARSE_NONET;
   xmlDoc* doc = nullptr;
   if (xmlText_->Count() > 0) {
     // The in-memory package is Unicode text already, whatever its declaration says.
@@ -392,7 +395,8 @@ void TLanguageController::Open() {
   xmlSetStructuredErrorFunc(nullptr, nullptr);
   if (doc == nullptr || !errors.first.empty()) {
     if (doc != nullptr) xmlFreeDoc(doc);
-    throw LanguageControllerError(errors.first.empty() ? "Document is empty" : errors.first);
+    const std::string reason = errors.Reason();
+    throw LanguageControllerError(reason.empty() ? "Document is empty" : reason);
   }
   document_ = doc;
   reader_ = std::make_unique<TLangReader>(document_);

@@ -78,10 +78,10 @@ std::string TTerminalProgress::FitToWidth(const std::string& utf8, int columns) 
   return utf8.substr(0, i);
 }
 
-void TTerminalProgress::Start(const std::string& title, long long total) {
+void TTerminalProgress::Start(const std::string& title, long long total, Clock::time_point started) {
   title_ = title;
   total_ = total;
-  started_ = Clock::now();
+  started_ = started;
   if (Enabled()) Draw(0, started_);
 }
 
@@ -106,7 +106,11 @@ std::string TTerminalProgress::Line(long long done, Clock::time_point now, int c
   // The numbers matter most: the title gives way first.
   const std::string tail = numbers;
   const int room = columns - 1 - DisplayWidth(tail);
-  if (room <= 0) return FitToWidth(tail.substr(1), columns - 1);
+  if (room <= 0) {
+    std::string numbersOnly = FitToWidth(tail.substr(1), columns - 1);
+    while (!numbersOnly.empty() && numbersOnly.back() == ' ') numbersOnly.pop_back();
+    return numbersOnly;
+  }
   return FitToWidth(title_, room) + tail;
 }
 

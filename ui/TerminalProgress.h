@@ -20,7 +20,7 @@ class TTerminalProgress {
   TTerminalProgress& operator=(const TTerminalProgress&) = delete;
 
   // A new run of `total` records; title is UTF-8 (caption and queue).
-  void Start(const std::string& title, long long total);
+  void Start(const std::string& title, long long total, Clock::time_point started = Clock::now());
   // `done` records so far; redrawn when the last drawing is old enough, and
   // always for the last record.
   void Step(long long done);

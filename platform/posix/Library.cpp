@@ -2,6 +2,7 @@
 #include "platform/Library.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 namespace orv {
 
@@ -16,13 +17,37 @@ std::string NativeLibraryName(std::string_view name) {
   return out;
 }
 
+namespace {
+
+// The folder, with its separator, of the library this code is linked into
+// (the plug-in that asks); empty when the system gives no absolute path.
+std::string OwnLibraryFolder() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(&OwnLibraryFolder), &info) == 0 || info.dli_fname == nullptr) return {};
+  std::string path = info.dli_fname;
+  if (path.empty() || path.front() != '/') return {};
+  return path.substr(0, path.rfind('/') + 1);
+}
+
+}  // namespace
+
+// A bare name goes through the dynamic linker's search, whose $ORIGIN run path
+// finds libraries beside the plug-in; when that fails the plug-in's own folder
+// is tried by hand, because a run-time wrapper of dlopen (a sanitizer's, for
+// one) makes itself the caller whose run path the linker reads.
 LibraryHandle LoadLibrary(const std::string& name, std::string* error) {
   std::string file = NativeLibraryName(name);
   dlerror();
   void* handle = file.empty() ? nullptr : ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle && error) {
+  if (!handle) {
     const char* why = dlerror();
-    *error = why ? why : "cannot load " + file;
+    std::string reason = why ? why : "cannot load " + file;
+    const std::string folder = file.find('/') == std::string::npos ? OwnLibraryFolder() : std::string();
+    if (!file.empty() && !folder.empty() && ::access((folder + file).c_str(), F_OK) == 0) {
+      handle = ::dlopen((folder + file).c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (!handle && (why = dlerror()) != nullptr) reason = why;
+    }
+    if (!handle && error) *error = reason;
   }
   return handle;
 }

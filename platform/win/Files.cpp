@@ -2,6 +2,8 @@
 // before a single byte is read.
 #include "platform/Files.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -32,6 +34,43 @@ bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& cont
   }
   CloseHandle(file);
   if (!ok) content.clear();
+  return ok;
+}
+
+// A temporary file deleted when its last handle closes: it cannot outlive
+// the process.
+std::FILE* CreateUnnamedFile(const std::string& folder) {
+  char name[MAX_PATH];
+  if (GetTempFileNameA(folder.empty() ? "." : folder.c_str(), "rl", 0, name) == 0) return nullptr;
+  const int fd = _open(name, _O_RDWR | _O_BINARY | _O_TEMPORARY);
+  if (fd < 0) {
+    DeleteFileA(name);
+    return nullptr;
+  }
+  std::FILE* file = _fdopen(fd, "w+b");
+  if (file == nullptr) _close(fd);
+  return file;
+}
+
+// The content is copied into a new file beside the target, which then
+// replaces the target in one step.
+bool NameUnnamedFile(std::FILE* file, const std::string& path) {
+  if (std::fflush(file) != 0) return false;
+  const size_t cut = path.find_last_of("\\/");
+  const std::string folder = cut == std::string::npos ? "." : path.substr(0, cut);
+  char name[MAX_PATH];
+  if (GetTempFileNameA(folder.c_str(), "rl", 0, name) == 0) return false;
+  std::FILE* out = std::fopen(name, "wb");
+  bool ok = out != nullptr;
+  char buf[65536];
+  size_t n;
+  std::rewind(file);
+  while (ok && (n = std::fread(buf, 1, sizeof buf, file)) > 0) ok = std::fwrite(buf, 1, n, out) == n;
+  if (std::ferror(file)) ok = false;
+  if (out != nullptr) ok = std::fclose(out) == 0 && ok;
+  std::fseek(file, 0, SEEK_END);
+  ok = ok && MoveFileExA(name, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (!ok) DeleteFileA(name);
   return ok;
 }
 

@@ -169,6 +169,22 @@ TEST(StrFuncsTest, RoundDecimalHalvesAwayFromZero) {
   EXPECT_FALSE(std::signbit(RoundDecimal(2, -0.001)));
 }
 
+// Rounding and comparison work on decimal texts inside; a comma-decimal
+// process locale must not change a single result.
+TEST(StrFuncsTest, RoundingIgnoresTheProcessLocale) {
+  test::CommaDecimalLocale locale;
+  ASSERT_TRUE(locale.Active()) << "no comma-decimal locale could be made (localedef, package locales)";
+  EXPECT_EQ(RoundDecimal(2, 2.675), 2.68);
+  EXPECT_EQ(RoundDecimal(2, -231.555), -231.56);
+  EXPECT_EQ(RoundDecimal(2, 10000.125), 10000.13);
+  EXPECT_EQ(RoundDecimal(1, 0.05), 0.1);
+  EXPECT_EQ(CompareDecimal(0.1 + 0.2, 0.3), 0);
+  EXPECT_EQ(CompareDecimal(231.55, 231.5), 1);
+  AnsiString sql, condition;
+  AddCondition(sql, "TL009", Variant::ArrayOf({Variant("231.55"), Variant("")}), condition, 2);
+  EXPECT_EQ(sql, "Where  (TL009>=231.55)");
+}
+
 TEST(StrFuncsTest, CompareDecimalWithTolerance) {
   struct Case {
     double a, b;

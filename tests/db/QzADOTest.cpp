@@ -1,6 +1,7 @@
 #include "db/QzADO.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 
@@ -522,8 +523,11 @@ TEST(FailedRollback, DropsTheSessionWithTheTransactionsWork) {
   EXPECT_THROW(conn.Rollback(), EDatabaseError);
   EXPECT_FALSE(conn.InTransaction());
   EXPECT_FALSE(conn.Connected());
-  EXPECT_FALSE(sel.Active());
   EXPECT_EQ(inst.Count("CMSNO"), 0);
+  // An open query keeps its rows: they need no session.
+  ASSERT_TRUE(sel.Active());
+  EXPECT_EQ(sel.FieldByName("N").AsInteger(), 1);
+  sel.Close();
 
   conn.SetConnected(true);
   EXPECT_EQ(conn.opened, 2);
@@ -603,6 +607,33 @@ TEST_F(EmbeddedEngineTest, OtherDatabasesAreAttachedOnFirstUseInWalMode) {
     q.Close();
   }
   EXPECT_EQ(inst_.QueryValue("PRAGMA journal_mode", "OTHER"), "wal");
+}
+
+// A lock held by another session is waited for as long as the command
+// time-out says, but never longer than the cap; then the statement fails with
+// "database is locked".
+TEST_F(EmbeddedEngineTest, LockWaitIsCappedAndReportedAsLocked) {
+  auto conn = Connection(inst_.ConnectionString());  // Command Timeout=3000
+  conn->SetConnected(true);
+  TQzADOQuery q("q", conn.get());
+  q.SQL().Add("PRAGMA busy_timeout");
+  q.Open();
+  EXPECT_EQ(q.Fields(0).AsInteger(), kMaxLockWaitSeconds * 1000);
+  q.Close();
+
+  auto shortWait = Connection(Replace(inst_.ConnectionString(), "Command Timeout=3000", "Command Timeout=1"));
+  shortWait->SetConnected(true);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(inst_.DatabaseFile("DEMO").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  try {
+    shortWait->StartTransaction();
+    ADD_FAILURE() << "the lock was not seen";
+  } catch (const EDatabaseError& e) {
+    EXPECT_NE(std::string(e.what()).find("database is locked"), std::string::npos) << e.what();
+  }
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
 }
 
 TEST_F(EmbeddedEngineTest, MissingAttachedDatabaseIsNamedInTheError) {

@@ -6,7 +6,11 @@
 // Run options: [1] batch name, [2] mode (loop, empty, nosql, keep, single),
 // [3] key fields, [4] flags (comma list), [5] the log switch, [6] unused.
 // FWREC(SEQ, K, ACT): one record per row; ACT tells the per-record hooks what
-// to do (ok, skip, errflag, raise, raise-before, raise-after, again).
+// to do (ok, skip, errflag, raise, raise-before, raise-after, again,
+// rollback-fails: raise, and the database refuses the rollback that follows).
+// Flag "reasons" writes RecordReason to the page after each record.
+#include <sqlite3.h>
+
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -21,6 +25,24 @@ namespace orv {
 namespace {
 
 std::string gEvents;
+
+// The next ROLLBACK statement on any embedded-engine session is refused, as
+// on a session that lost its server. An authorizer installed on every SQLite
+// connection of the process does it.
+bool gRefuseRollback = false;
+
+int RefusingAuthorizer(void*, int action, const char* detail, const char*, const char*, const char*) {
+  if (action == SQLITE_TRANSACTION && gRefuseRollback && detail && std::string(detail) == "ROLLBACK") {
+    gRefuseRollback = false;
+    return SQLITE_DENY;
+  }
+  return SQLITE_OK;
+}
+
+int InstallAuthorizer(sqlite3* db, char**, const sqlite3_api_routines*) {
+  sqlite3_set_authorizer(db, RefusingAuthorizer, nullptr);
+  return SQLITE_OK;
+}
 
 void Event(const std::string& e) {
   gEvents += e;
@@ -90,6 +112,21 @@ class TdmFwTest : public TdmBatch {
     Insert(Key());
     if (act_ == "errflag") ErrorFlag = true;
     if (act_ == "raise") throw std::runtime_error("record failed");
+    if (act_ == "rollback-fails") {
+      gRefuseRollback = true;
+      throw std::runtime_error("record failed");
+    }
+  }
+
+  void ExecOneBatch() override {
+    if (!Has("reasons")) return TdmBatch::ExecOneBatch();
+    try {
+      TdmBatch::ExecOneBatch();
+    } catch (...) {
+      WriteLog("reason: " + RecordReason);
+      throw;
+    }
+    WriteLog("reason: " + RecordReason);
   }
 
   void AfterOneBatch() override {
@@ -159,7 +196,9 @@ struct Registration {
 #endif
     RegisterBTSvrController();
     dmBatchClass = &CreateDataModule<TdmFwTest>;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&InstallAuthorizer));
   }
+  ~Registration() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&InstallAuthorizer)); }
 } gRegistration;
 
 }  // namespace

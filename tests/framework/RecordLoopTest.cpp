@@ -1,6 +1,7 @@
 // The record loop: one transaction per record, the job's flags, failures that
 // cost one record, and what each path leaves in the result and the run log.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "FwRunner.h"
 
@@ -104,6 +105,47 @@ TEST(RecordLoop, PathsThroughTheHooks) {
     EXPECT_EQ(runner.Committed(), c.committed);
     EXPECT_EQ(Joined(RunLines(ReadFileBytes(inst.LogDir() / "Q1T1.htm"))), logLines);
   }
+}
+
+// A rollback that fails drops the session, so the record's work can never be
+// committed; the session is opened anew and the loop goes on with the next
+// record, which is counted as usual. Each record's reason is kept.
+TEST(RecordLoop, FailedRollbackReconnectsAndTheLoopGoesOn) {
+  Installation inst;
+  TFwRunner runner(inst);
+  runner.SetRecords({{"a", "ok"}, {"b", "rollback-fails"}, {"c", "ok"}, {"d", "raise"}});
+  RunSpec spec;
+  spec.flags = "reasons";
+  RunResult r = runner.Run(spec);
+  EXPECT_EQ(r.text, "Commits: 2 Records, RollBacks: 2 Records; ");
+  EXPECT_EQ(runner.Committed(), "a,c");
+  EXPECT_EQ(Joined(RunLines(ReadFileBytes(inst.LogDir() / "Q1T1.htm"))),
+            "Commit !!|reason: |RollBack !!|reason: record failed; the rollback failed: not authorized; "
+            "the session was opened anew|Commit !!|reason: |RollBack !!|reason: record failed");
+}
+
+// A lock that another session holds costs each record its transaction after
+// the capped wait, with "database is locked" as the reason; the run goes on.
+TEST(RecordLoop, LockHeldElsewhereIsTheRecordsReason) {
+  Installation inst;
+  inst.SetServerProfileValue("DBE Setting", "MainCommandTimeOut", "1");
+  TFwRunner runner(inst);
+  runner.SetRecords({{"a", "ok"}, {"b", "ok"}});
+  runner.Run({});  // the company database is in WAL mode from now on
+  inst.Exec("DELETE FROM FWOUT");
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(inst.DatabaseFile().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  RunSpec spec;
+  spec.flags = "reasons";
+  RunResult r = runner.Run(spec);
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(r.text, "Commits: 0 Records, RollBacks: 0 Records; ");
+  const std::string lines = Joined(RunLines(ReadFileBytes(inst.LogDir() / "Q1T1.htm")));
+  EXPECT_EQ(lines, "reason: database is locked|BeforeOneBatch or AfterOneBatch Error!!|"
+                   "reason: database is locked|BeforeOneBatch or AfterOneBatch Error!!");
+  EXPECT_EQ(runner.Committed(), "");
 }
 
 TEST(RecordLoop, MainQueryWithoutStatement) {

@@ -1,6 +1,9 @@
 // The HTML run log: the page byte for byte, when it appears, where it goes,
 // and the streaming store behind it.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <csignal>
 
 #include <fstream>
 
@@ -169,15 +172,40 @@ TEST(RunLogStore, SpillsAndSavesTheSameContent) {
       log.Add(expected.back());
     }
     EXPECT_EQ(log.Count(), 500);
-    int spills = 0;
-    for (const auto& entry : fs::directory_iterator(folder)) spills += entry.path().filename() != "page.htm";
-    EXPECT_EQ(spills, 1);  // the spill file lies beside the page
+    // The spill file has no name: nothing of it shows in the folder.
+    EXPECT_TRUE(fs::is_empty(folder));
     ASSERT_TRUE(log.Save(folder / "page.htm"));
   }
   EXPECT_EQ(ReadFileBytes(folder / "page.htm"), CrLfLines(expected));
   int files = 0;
   for (const auto& entry : fs::directory_iterator(folder)) files += entry.is_regular_file();
   EXPECT_EQ(files, 1);
+}
+
+// A run that is killed while its log spills leaves no file behind (killed
+// runs once left a ".runlog-" file each in the log folder for good).
+TEST(RunLogStore, KilledRunLeavesNoSpillFile) {
+  Installation inst;
+  const fs::path folder = inst.LogDir();
+  const fs::path temp = inst.Dir() / "tmp";
+  fs::create_directories(temp);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("TMPDIR", temp.c_str(), 1);
+    TRunLog inFolder(folder, 64);
+    TRunLog inTemp(folder / "missing", 64);
+    for (int i = 0; i < 1000; ++i) {
+      inFolder.Add("a line that goes to the spill file");
+      inTemp.Add("a line that goes to the spill file");
+    }
+    raise(SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_TRUE(fs::is_empty(folder));
+  EXPECT_TRUE(fs::is_empty(temp));
 }
 
 TEST(RunLogStore, UnsavedLogLeavesNothing) {

@@ -148,6 +148,67 @@ TEST(RunTemplate, RefusedRunsRunNoStatement) {
   }
 }
 
+// A control byte in a run option or in the user would cut or split the
+// statement texts it is written into: the run is refused before any
+// statement, naming where it was found.
+TEST(RunTemplate, ControlBytesInRunTextsRefuseTheRun) {
+  struct Case {
+    const char* name;
+    std::string user;
+    std::string keyFields;
+    std::string flags;
+    const char* text;
+  };
+  const Case kCases[] = {
+      {"NUL in an option", "USER1", std::string("K\0' OR 1=1", 11), "", "Control Character In RunOptions[3], Batch Not Run !!; "},
+      {"line feed in an option", "USER1", "", "a\nb", "Control Character In RunOptions[4], Batch Not Run !!; "},
+      {"control byte in the user", std::string("U\0X", 3), "", "", "Control Character In UserID, Batch Not Run !!; "},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Installation inst;
+    TFwRunner runner(inst);
+    inst.Exec("INSERT INTO FWOUT (K) VALUES ('kept')");
+    RunSpec spec;
+    spec.user = c.user;
+    spec.keyFields = c.keyFields;
+    spec.flags = c.flags;
+    RunResult r = runner.Run(spec);
+    EXPECT_EQ(r.text, c.text);
+    EXPECT_EQ(runner.Events(), "");
+    EXPECT_EQ(runner.Committed(), "kept");
+  }
+
+  // Nested options are searched too; the marker of a marked array is no fault.
+  Installation inst;
+  TFwRunner runner(inst);
+  runner.SetRecords({{"a", "ok"}});
+  runner.Run({});
+  auto params = [](const Variant& extra) {
+    return Variant::ArrayOf({Variant("Q1"), Variant("CO1"), Variant("USER1"),
+                             Variant::ArrayOf({Variant(""), Variant("FwTest"), Variant("loop"), Variant(""), Variant(""),
+                                               Variant("Y"), extra}),
+                             Variant("DEMO"), Variant("T1")});
+  };
+  runner.Events();
+  runner.Controller().Execute(params(Variant::ArrayOf({Variant("\x05"), Variant("A"), Variant::ArrayOf({Variant("B")})})));
+  EXPECT_EQ(runner.Result().text, "Commits: 1 Records, RollBacks: 0 Records; ");
+  runner.Controller().Execute(
+      params(Variant::ArrayOf({Variant("\x05"), Variant("A"), Variant::ArrayOf({Variant("\x05" "B")})})));
+  EXPECT_EQ(runner.Result().text, "Control Character In RunOptions[6][2][0], Batch Not Run !!; ");
+}
+
+// A company database named with blanks around it is the same database.
+TEST(RunTemplate, DatabaseNameIsTrimmed) {
+  Installation inst;
+  TFwRunner runner(inst);
+  runner.SetRecords({{"a", "ok"}});
+  RunSpec spec;
+  spec.database = " DEMO ";
+  EXPECT_EQ(runner.Run(spec).text, "Commits: 1 Records, RollBacks: 0 Records; ");
+  EXPECT_EQ(runner.Committed(), "a");
+}
+
 TEST(RunTemplate, ExceptionBeforeTheRunModeLeavesNoSummaryAndNoPage) {
   Installation inst;
   TFwRunner runner(inst);

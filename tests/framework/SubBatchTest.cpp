@@ -2,7 +2,10 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "ModuleProbe.h"
+#include "db/QzADO.h"
 #include "framework/SubBatch.h"
 #include "plugin/DLLBaseSvrCtrller.h"
 
@@ -65,6 +68,51 @@ TEST_F(SubBatch, FirstFolderInListOrderWins) {
   Place("first", ORV_LCFULL_SO);
   Place("second", ORV_LCNOCTRL_SO);
   EXPECT_TRUE(dm_.LoadSubBatch("SUB", plugin));
+}
+
+// The folder search with the update switched off (every update check says
+// the file is current): a folder holding the file wins in list order;
+// without one the first folder whose name holds "S_PKG" in any case, else the
+// first folder, is where the plug-in would be fetched to.
+TEST_F(SubBatch, FolderSearchAndFallbackFolder) {
+  const std::string root = inst_.Dir().string() + "/";
+  struct Case {
+    const char* name;
+    std::vector<std::string> folders;
+    std::vector<std::string> holding;  // folders that hold SUBS.so
+    std::string found;                 // empty: the search fails
+  };
+  const Case kCases[] = {
+      {"both hold it: the first", {"a/", "b/"}, {"a/", "b/"}, "a/"},
+      {"only the second holds it", {"a/", "b/"}, {"b/"}, "b/"},
+      {"none: the S_PKG folder", {"a/", "b/S_PKG/", "c/S_PKG/"}, {}, "b/S_PKG/"},
+      {"none: s_pkg in lower case", {"a/", "x_s_pkg_y/"}, {}, "x_s_pkg_y/"},
+      {"none and no S_PKG: the first", {"a/", "b/"}, {}, "a/"},
+      {"held beats the fallback", {"S_PKG/", "b/"}, {"b/"}, "b/"},
+      {"no folders", {}, {}, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(inst_.Dir() / "f");
+    dm_.WorkDLLPaths->Clear();
+    for (const std::string& folder : c.folders) {
+      fs::create_directories(inst_.Dir() / "f" / folder);
+      dm_.WorkDLLPaths->Add(root + "f/" + folder);
+    }
+    for (const std::string& folder : c.holding) std::ofstream(root + "f/" + folder + "SUBS.so") << "x";
+    AnsiString path = "stale";
+    EXPECT_EQ(dm_.FindSubBatch("SUB", path), !c.found.empty());
+    EXPECT_EQ(path, c.found.empty() ? "" : root + "f/" + c.found + "SUBS.so");
+  }
+}
+
+TEST_F(SubBatch, UpdateQueryErrorsReachTheCaller) {
+  inst_.SetRegistryValue("HKEY_LOCAL_MACHINE\\Software\\HVRS\\Relvana", "GoAhead", "1");
+  inst_.Exec("DROP TABLE FILELIST");
+  Place("first", ORV_LCFULL_SO);
+  std::unique_ptr<TBTSvr> plugin;
+  EXPECT_THROW(dm_.LoadSubBatch("SUB", plugin), db::EDatabaseError);
+  EXPECT_EQ(plugin, nullptr);
 }
 
 TEST_F(SubBatch, LibraryWithoutTheExportIsUnloadedAgain) {

@@ -55,6 +55,22 @@ Outcome RunBatchhost(const std::string& args, const std::vector<std::pair<std::s
   return o;
 }
 
+// The first column of the first row of a query on a database file, as a number; -1 when there is none.
+long long CountIn(const fs::path& dbFile, const char* sql) {
+  sqlite3* db = nullptr;
+  long long n = -1;
+  if (sqlite3_open_v2(dbFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    if (sqlite3_step(stmt) == SQLITE_ROW) n = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+  } else {
+    ADD_FAILURE() << "cannot open " << dbFile.string();
+  }
+  sqlite3_close(db);
+  return n;
+}
+
 fs::path WriteParams(const fs::path& dir, const std::string& json) {
   fs::path file = dir / "params.json";
   std::ofstream(file) << json;
@@ -228,24 +244,14 @@ TEST(BatchhostDemo, SecondRunOnTheSameFolderPostsNothing) {
   EXPECT_NE(first.output.find("Run log: " + (dir / "log").string()), std::string::npos) << first.output;
 
   // Every voucher of the demo balances, and every receipt is posted once.
-  orv::test::Rows unbalanced;
   {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2((dir / "data" / "DEMO.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    auto count = [&](const char* sql) {
-      sqlite3_stmt* stmt = nullptr;
-      EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-      long long n = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
-      sqlite3_finalize(stmt);
-      return n;
-    };
+    const auto count = [&](const char* sql) { return CountIn(dir / "data" / "DEMO.db", sql); };
     EXPECT_EQ(count("SELECT COUNT(*) FROM AJSTA"), 8);
     EXPECT_EQ(count("SELECT COUNT(*) FROM AJSLA"), 8);
     EXPECT_EQ(count("SELECT COUNT(*) FROM MOCTK WHERE TK025='Y'"), 8);
     EXPECT_EQ(count("SELECT COUNT(*) FROM AJSTA WHERE ABS((SELECT TOTAL(TB007*TB004) FROM AJSTB WHERE "
                     "TB001=TA001 AND TB002=TA002)) > 0.000001"),
               0);
-    sqlite3_close(db);
   }
 
   Outcome second = RunBatchhost("demo --dir " + Quote(dir.string()) + " --receipts 8");
@@ -311,17 +317,8 @@ TEST(BatchhostDemo, BdeEditionThroughItsOwnDataSource) {
   EXPECT_NE(first.output.find("through the ODBC data source Vantor"), std::string::npos) << first.output;
   for (const char* file : {"odbc.ini", "odbcinst.ini"}) EXPECT_TRUE(fs::exists(dir / file)) << file;
 
-  orv::test::Rows rows;
   {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2((dir / "data" / "DEMO.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    auto count = [&](const char* sql) {
-      sqlite3_stmt* stmt = nullptr;
-      EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-      long long n = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
-      sqlite3_finalize(stmt);
-      return n;
-    };
+    const auto count = [&](const char* sql) { return CountIn(dir / "data" / "DEMO.db", sql); };
     EXPECT_EQ(count("SELECT COUNT(*) FROM AJSTA"), 7);
     EXPECT_EQ(count("SELECT COUNT(*) FROM AJSLA"), 8);
     EXPECT_EQ(count("SELECT COUNT(DISTINCT LA002) FROM AJSLA WHERE LA003='5902'"), 1);
@@ -330,7 +327,6 @@ TEST(BatchhostDemo, BdeEditionThroughItsOwnDataSource) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM AJSTA WHERE ABS((SELECT TOTAL(TB007*TB004) FROM AJSTB WHERE "
                     "TB001=TA001 AND TB002=TA002)) > 0.000001"),
               0);
-    sqlite3_close(db);
   }
 
   Outcome second = RunBatchhost("demo --dir " + Quote(dir.string()) + " --receipts 8 --edition bde");

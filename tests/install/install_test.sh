@@ -21,14 +21,17 @@ fail() {
 # Exactly GetSvrController leaves a plug-in.
 check_exports() {
   local so=$1 exports
-  exports=$(nm -D --defined-only "$so" | awk '{print $3}')
+  # Global symbols only: the linker may keep localized ones (shared_ptr type
+  # information) in the dynamic table as LOCAL entries, which no one can bind to.
+  exports=$(nm -D --defined-only --extern-only "$so" | awk '{print $3}')
   [ "$exports" = "GetSvrController" ] || fail "$so exports: $(echo "$exports" | tr '\n' ' ')"
 }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 # ---- Layout and run paths --------------------------------------------------------
-for f in bin/batchhost bin/orvane-encode-password lib/KPVX42S.so lib/BrivoS.so \
+for f in bin/batchhost bin/orvane-encode-password bin/orvane-sign-plugin bin/orvane-components \
+    lib/KPVX42S.so lib/bde/KPVX42S.so lib/BrivoS.so lib/QZDownLoad.so lib/DiRadA5.so \
     lib/cmake/Orvane/OrvaneConfig.cmake lib/cmake/Orvane/OrvaneConfigVersion.cmake \
     lib/cmake/Orvane/OrvaneTargets.cmake lib/cmake/Orvane/OrvanePlugin.cmake \
     lib/pkgconfig/orvane.pc lib/pkgconfig/orvane-bde.pc share/orvane/plugin.map \
@@ -42,6 +45,7 @@ if find "$prefix" -name '*_tests' -o -name 'FWTESTJOB*' -o -name 'LC*.so' -o -na
 fi
 [ "$("$prefix/bin/batchhost" --version)" = "batchhost $version" ] || fail "batchhost --version: $("$prefix/bin/batchhost" --version)"
 check_exports "$prefix/lib/KPVX42S.so"
+check_exports "$prefix/lib/bde/KPVX42S.so"
 
 # Programs look in ../lib, libraries beside themselves (and in lib/ from a folder below it);
 # nothing they link is missing without any library path set.
@@ -59,6 +63,11 @@ done
 if (find "$prefix/lib" -name '*.so'; ls "$prefix"/bin/*) | xargs env -u LD_LIBRARY_PATH ldd 2>&1 | grep 'not found'; then
   fail "unresolved libraries after installing"
 fi
+# An empty entry of a run path means the current folder: none in the build tree either.
+while IFS= read -r file; do
+  runpath=$( (readelf -d "$file" 2>/dev/null || true) | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+  case ":$runpath:" in *::*) [ -z "$runpath" ] || fail "$file: run path '$runpath' has an empty entry" ;; esac
+done < <(find "$build/bin" "$build/lib" -type f)
 
 # Every installed header compiles with the package's own flags, in both editions.
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
@@ -87,12 +96,12 @@ check_exports "$viaPc"
 
 # ---- Running it on the demo company -----------------------------------------------
 demo=$work/demo
-"$prefix/bin/batchhost" demo --dir "$demo" --receipts 4 --quiet >/dev/null
+"$prefix/bin/batchhost" demo --dir "$demo" --receipts 4 --no-run >/dev/null
 db=$demo/data/DEMO.db
-# The demo posted its four receipts; two more wait (one without tax), one is not confirmed.
+# Beside the demo's four receipts: one more waiting (without tax, from a vendor the
+# company does not know) and one that is not confirmed.
 sqlite3 "$db" "INSERT INTO MOCTK (TK001, TK002, TK003, TK004, TK006, TK017, TK019, TK021, TK025, FLAG) VALUES
-  ('5902', '26129000001', '20261215', 'V002', 'USD', 100, 5, 'Y', 'N', 1),
-  ('5901', '26129000002', '20261216', 'V001', 'NTD', 200.5, NULL, 'Y', 'N', 1),
+  ('5901', '26129000002', '20261216', 'V009', 'NTD', 200.5, NULL, 'Y', 'N', 1),
   ('5901', '26129000003', '20261217', 'V001', 'NTD', 300, 15, 'N', 'N', 1);"
 before=$(sqlite3 "$db" .dump | sha256sum)
 
@@ -106,30 +115,42 @@ run() {  # run PLUGIN TAG OPTIONS
     --company DEMO --queue PR --user DS --tag "$2" --options "$3"
 }
 
-# Every pending receipt, in key order, one line each; the run posts nothing.
+# Every pending receipt in key order, one line each (amounts as the demo company
+# makes them: quantities times prices plus 5 % tax, the USD vendor at 30.5); the
+# run posts nothing.
 out=$(run "$viaCMake" T1 '["", "", "", "", "", ""]') || fail "run T1: $out"
-grep -qxF 'Result text: Pending receipts: 2; Commits: 0 Records, RollBacks: 0 Records; ' <<<"$out" ||
+grep -qxF 'Result text: Pending receipts: 5; Commits: 0 Records, RollBacks: 0 Records; ' <<<"$out" ||
   fail "run T1 result: $out"
 log=$demo/log/PRT1.htm
 [ -f "$log" ] || fail "no run log $log"
 listed=$(lines "$log")
-expected='5901-26129000002 20261216 V001 华东精工 NTD 200.50
-5902-26129000001 20261215 V002 Pacific Tools USD 105.00'
+expected='5901-26120000001 20261201 V001 华东精工 NTD 231.00
+5901-26120000004 20261204 V002 Pacific Tools USD 8.81
+5901-26129000002 20261216 V009  NTD 200.50
+5902-26120000002 20261202 V001 华东精工 NTD 269.85
+5903-26120000003 20261203 V001 华东精工 NTD -308.70'
 [ "$listed" = "$expected" ] || fail "run log T1 lists: $listed"
 grep -q '^LogFile of PendingReceipts User :DS ' "$log" || fail "run log T1 header"
 [ "$(sqlite3 "$db" .dump | sha256sum)" = "$before" ] || fail "the listing changed the company database"
 
-# A receipt-type selection reaches the statement (built through pkg-config this time).
-out=$(run "$viaPc" T2 '["", "5902", "", "", "", ""]') || fail "run T2: $out"
-grep -qxF 'Result text: Pending receipts: 1; Commits: 0 Records, RollBacks: 0 Records; ' <<<"$out" ||
+# A list selection of receipt types reaches the statement (built through pkg-config this time).
+out=$(run "$viaPc" T2 '["", {"list": ["5902", "5903"]}, "", "", "", ""]') || fail "run T2: $out"
+grep -qxF 'Result text: Pending receipts: 2; Commits: 0 Records, RollBacks: 0 Records; ' <<<"$out" ||
   fail "run T2 result: $out"
-listed=$(lines "$demo/log/PRT2.htm")
-[ "$listed" = '5902-26129000001 20261215 V002 Pacific Tools USD 105.00' ] || fail "run log T2 lists: $listed"
+listed=$(lines "$demo/log/PRT2.htm" | cut -d' ' -f1 | tr '\n' ' ')
+[ "$listed" = '5902-26120000002 5903-26120000003 ' ] || fail "run log T2 lists: $listed"
 
-# With every confirmed receipt posted, nothing is listed and the framework says so.
-sqlite3 "$db" "UPDATE MOCTK SET TK025='Y' WHERE TK021='Y';"
+# After the voucher job has run on the same company, the listing names exactly the
+# confirmed receipts it left unposted; none left, the framework's own message says so.
+"$prefix/bin/batchhost" demo --dir "$demo" >/dev/null
+left=$(sqlite3 "$db" "SELECT TK001 || '-' || TK002 FROM MOCTK WHERE TK021 = 'Y' AND TK025 = 'N' ORDER BY 1")
 out=$(run "$viaCMake" T3 '["", "", "", "", "", ""]') || fail "run T3: $out"
-grep -qxF 'Result text: 无符合的信息!!; Commits: 0 Records, RollBacks: 0 Records; ' <<<"$out" ||
-  fail "run T3 result: $out"
-[ -z "$(lines "$demo/log/PRT3.htm")" ] || fail "run log T3 lists: $(lines "$demo/log/PRT3.htm")"
+listed=$(lines "$demo/log/PRT3.htm" | cut -d' ' -f1)
+[ "$listed" = "$left" ] || fail "run log T3 lists '$listed', unposted: '$left'"
+if [ -z "$left" ]; then
+  result='Result text: 无符合的信息!!; Commits: 0 Records, RollBacks: 0 Records; '
+else
+  result="Result text: Pending receipts: $(wc -l <<<"$left"); Commits: 0 Records, RollBacks: 0 Records; "
+fi
+grep -qxF "$result" <<<"$out" || fail "run T3 result: $out"
 echo "installed package, example job through CMake and pkg-config: OK"

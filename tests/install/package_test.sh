@@ -40,6 +40,10 @@ demo_from() {
 
 dpkg -x "$deb" "$work/root"
 demo_from "$work/root/opt/orvane"
+# The BDE edition's plug-in from its own folder of the same tree.
+out=$("$work/root/opt/orvane/bin/batchhost" demo --edition bde --dir "$work/demo-bde") || fail "BDE demo: $out"
+grep -qF "BDE edition: $work/root/opt/orvane/lib/bde/KPVX42S.so" <<<"$out" || fail "BDE demo plug-in: $out"
+grep -qxF 'Result text: Commits: 20 Records, RollBacks: 0 Records; ' <<<"$out" || fail "BDE demo: $out"
 
 mkdir "$work/tgz"
 tar -xzf "$tgz" -C "$work/tgz"

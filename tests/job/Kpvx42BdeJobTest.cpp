@@ -17,7 +17,9 @@
 #include "platform/Text.h"
 #include "platform/Variant.h"
 #include "plugin/DLLBaseSvrCtrller.h"
+#include "host/PluginHost.h"
 #include "support/Installation.h"
+#include "tests/job/PluginRun.h"
 #include "tests/db/DbTestSupport.h"
 
 namespace orv {
@@ -26,24 +28,15 @@ namespace {
 namespace fs = std::filesystem;
 using test::Installation;
 
-fs::path BuildDir() {
-  const char* dir = std::getenv("ORV_BUILD_DIR");
-  return dir && *dir ? fs::path(dir) : fs::path(HostFolder()).parent_path();
-}
+using test::BuildDir;
+using test::RunResult;
 
-// A plug-in file loaded once for the whole program, as the batch server does.
-TGetSvrController ExportOf(const fs::path& file) {
-  std::string error;
-  LibraryHandle lib = LoadLibrary(file.string(), &error);
-  if (!lib) return nullptr;
-  return reinterpret_cast<TGetSvrController>(GetProcAddress(lib, kGetSvrControllerName));
-}
 TGetSvrController BdeExport() {
-  static TGetSvrController get = ExportOf(BuildDir() / "lib" / "bde" / "KPVX42S.so");
+  static TGetSvrController get = test::PluginExport(BuildDir() / "lib" / "bde" / "KPVX42S.so");
   return get;
 }
 TGetSvrController AdoExport() {
-  static TGetSvrController get = ExportOf(BuildDir() / "lib" / "KPVX42S.so");
+  static TGetSvrController get = test::PluginExport(BuildDir() / "lib" / "KPVX42S.so");
   return get;
 }
 
@@ -55,12 +48,6 @@ Variant Marked(const std::string& marker, const std::vector<std::string>& values
   for (const std::string& v : values) items.emplace_back(v);
   return Variant::ArrayOf(items);
 }
-
-struct RunResult {
-  bool raised = false;
-  std::string error;
-  std::string text;  // system code page
-};
 
 // The page's text as a reader sees it, whether or not the writer escaped it.
 std::string PageText(std::string page) {
@@ -145,18 +132,7 @@ class Kpvx42BdeJob : public ::testing::Test {
                                         Variant("T17")});
     Variant params = Variant::ArrayOf({Variant("Q1"), Variant(inst.Company()), Variant("U1"), options,
                                        Variant(inst.Company()), Variant("T1")});
-    std::unique_ptr<TDLLBaseSvrController> owned(reused ? nullptr : BdeExport()());
-    TDLLBaseSvrController* controller = reused ? reused : owned.get();
-    RunResult r;
-    try {
-      controller->Execute(params);
-    } catch (const std::exception& e) {
-      r.raised = true;
-      r.error = e.what();
-    }
-    r.text = WideToAnsi(controller->GetResultText());
-    if (!reused) controller->ReleaseBatch();
-    return r;
+    return test::RunOnce(BdeExport(), params, reused);
   }
   std::string RunLog() const {
     std::ifstream in(inst.LogDir() / "Q1T1.htm", std::ios::binary);
@@ -515,26 +491,25 @@ TEST_F(Kpvx42BdeJob, RunLogLinesOfTheEdition) {
   EXPECT_NE(RunLog().find("\r\nnothing to post\r\n"), std::string::npos);
 }
 
-// Both plug-in files in one process: each keeps its own edition, class
-// variables and platform state, run after run.
+// Both plug-in files loaded one after the other by batchhost's plug-in host
+// in one process: each keeps its own edition, class variables and platform
+// state, run after run, also once the other is unloaded.
 TEST(Kpvx42BothEditions, LoadedSideBySideEachRunsItsOwnJob) {
-  ASSERT_NE(AdoExport(), nullptr);
-  ASSERT_NE(BdeExport(), nullptr);
   ASSERT_NE(AdoExport(), BdeExport());
+  auto adoHost = std::make_unique<host::PluginHost>((BuildDir() / "lib" / "KPVX42S.so").string());
+  auto bdeHost = std::make_unique<host::PluginHost>((BuildDir() / "lib" / "bde" / "KPVX42S.so").string());
 
-  auto run = [](TGetSvrController get, Installation& inst) {
+  auto run = [](host::PluginHost& plugin, Installation& inst) {
     inst.Exec("INSERT INTO MOCTK (TK001, TK002, TK003, TK004, TK006, TK007, TK021, TK025, TK030, TK031, TK037, FLAG) "
               "VALUES ('A', '" + std::to_string(inst.Count("MOCTK") + 1) + "', '20261201', 'V1', 'NTD', 1, 'Y', "
               "'N', 100, 0, 'D1', 1)");
     Variant options = Variant::ArrayOf({Variant(""), Variant(""), Variant(""), Variant(""), Variant(""),
                                         Variant::ArrayOf({Variant("0")}), Variant("JV"), Variant("20261231"),
                                         Variant("T17")});
-    std::unique_ptr<TDLLBaseSvrController> controller(get());
-    controller->Execute(Variant::ArrayOf({Variant("Q1"), Variant(inst.Company()), Variant("U1"), options,
-                                          Variant(inst.Company()), Variant("T1")}));
-    std::string text = WideToAnsi(controller->GetResultText());
-    controller->ReleaseBatch();
-    return text;
+    host::RunOutcome outcome = plugin.Run(Variant::ArrayOf(
+        {Variant("Q1"), Variant(inst.Company()), Variant("U1"), options, Variant(inst.Company()), Variant("T1")}));
+    EXPECT_FALSE(outcome.raised) << outcome.error;
+    return outcome.resultText;
   };
   auto seed = [](Installation& inst) {
     std::ofstream(inst.Dir() / "BrivoS.ini") << "[SysInfo]\r\nSYS003=NTD\r\nSYS014=0\r\nSYS020=2026\r\nSYS018=11\r\n";
@@ -553,29 +528,35 @@ TEST(Kpvx42BothEditions, LoadedSideBySideEachRunsItsOwnJob) {
     return PageText(s.str());
   };
 
+  auto runAdo = [&] {
+    Installation ado;
+    seed(ado);
+    EXPECT_EQ(run(*adoHost, ado), "Commits: 1 Records, RollBacks: 0 Records; ");
+    // The current edition: missing-item texts, no auxiliary items, single quotes, its home page.
+    EXPECT_EQ(ado.QueryValue("SELECT TB034 FROM AJSTB WHERE TB003='0010'"), "; ; ; ; 核一空缺; ; ");
+    EXPECT_EQ(ado.QueryValue("SELECT TB008 FROM AJSTB WHERE TB003='0010'"), "");
+    EXPECT_NE(page(ado).find("SET TB003='0010'"), std::string::npos);
+    EXPECT_NE(page(ado).find("http://www.velmora.com/"), std::string::npos);
+  };
+  auto runBde = [&] {
+    BdeInstallation bde;
+    seed(bde.inst);
+    EXPECT_EQ(run(*bdeHost, bde.inst), "Commits: 1 Records, RollBacks: 0 Records; ");
+    EXPECT_FALSE(bde.inst.QueryValue("SELECT TB034 FROM AJSTB WHERE TB003='0010'").has_value());
+    EXPECT_EQ(bde.inst.QueryValue("SELECT TB008 || '/' || TB019 FROM AJSTB WHERE TB003='0010'"), "D1/Dept One");
+    EXPECT_NE(page(bde.inst).find("SET TB003=\"0010\""), std::string::npos);
+    EXPECT_NE(page(bde.inst).find("http://www.quorlin.com/"), std::string::npos);
+  };
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    {
-      Installation ado;
-      seed(ado);
-      EXPECT_EQ(run(AdoExport(), ado), "Commits: 1 Records, RollBacks: 0 Records; ");
-      // The current edition: missing-item texts, a vendor column, single quotes, its home page.
-      EXPECT_EQ(ado.QueryValue("SELECT TB034 FROM AJSTB WHERE TB003='0010'"),
-                "; ; ; ; 核一空缺; ; ");
-      EXPECT_EQ(ado.QueryValue("SELECT TB008 FROM AJSTB WHERE TB003='0010'"), "");
-      EXPECT_NE(page(ado).find("SET TB003='0010'"), std::string::npos);
-      EXPECT_NE(page(ado).find("http://www.velmora.com/"), std::string::npos);
-    }
-    {
-      BdeInstallation bde;
-      seed(bde.inst);
-      EXPECT_EQ(run(BdeExport(), bde.inst), "Commits: 1 Records, RollBacks: 0 Records; ");
-      EXPECT_FALSE(bde.inst.QueryValue("SELECT TB034 FROM AJSTB WHERE TB003='0010'").has_value());
-      EXPECT_EQ(bde.inst.QueryValue("SELECT TB008 || '/' || TB019 FROM AJSTB WHERE TB003='0010'"), "D1/Dept One");
-      EXPECT_NE(page(bde.inst).find("SET TB003=\"0010\""), std::string::npos);
-      EXPECT_NE(page(bde.inst).find("http://www.quorlin.com/"), std::string::npos);
-    }
+    runAdo();
+    runBde();
   }
+  adoHost.reset();
+  runBde();
+  adoHost = std::make_unique<host::PluginHost>((BuildDir() / "lib" / "KPVX42S.so").string());
+  bdeHost.reset();
+  runAdo();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/Variant.h"
 #include "plugin/DLLBaseSvrCtrller.h"
 #include "support/Installation.h"
+#include "tests/job/PluginRun.h"
 
 namespace orv {
 namespace {
@@ -23,21 +24,12 @@ namespace {
 namespace fs = std::filesystem;
 using test::Installation;
 using test::Rows;
-
-// The build folder: ORV_BUILD_DIR, else the parent of the test's bin folder.
-fs::path BuildDir() {
-  const char* dir = std::getenv("ORV_BUILD_DIR");
-  return dir && *dir ? fs::path(dir) : fs::path(HostFolder()).parent_path();
-}
+using test::RunResult;
+using test::BuildDir;
 
 // The plug-in, loaded once for the whole test program, as the batch server does.
 TGetSvrController Export() {
-  static TGetSvrController get = [] {
-    std::string error;
-    LibraryHandle lib = LoadLibrary((BuildDir() / "lib" / "KPVX42S.so").string(), &error);
-    if (!lib) return TGetSvrController{nullptr};
-    return reinterpret_cast<TGetSvrController>(GetProcAddress(lib, kGetSvrControllerName));
-  }();
+  static TGetSvrController get = test::PluginExport(test::BuildDir() / "lib" / "KPVX42S.so");
   return get;
 }
 
@@ -51,13 +43,6 @@ struct JobOptions {
   Variant voucherDate = Variant("20261231");
   Variant ta017 = Variant("T17");
   bool eightElements = false;  // drop element 8
-};
-
-struct RunResult {
-  bool raised = false;
-  std::string error;
-  std::string code;  // system code page
-  std::string text;
 };
 
 // Master data shared by the cases: currency, period, accounts, one voucher
@@ -134,19 +119,7 @@ class Kpvx42Job : public ::testing::Test {
     if (!o.eightElements) options.push_back(o.ta017);
     Variant params = Variant::ArrayOf({Variant("Q1"), Variant(inst.Company()), Variant("U1"),
                                        Variant::ArrayOf(options), Variant(inst.Company()), Variant("T1")});
-    RunResult r;
-    std::unique_ptr<TDLLBaseSvrController> owned(reused ? nullptr : Export()());
-    TDLLBaseSvrController* controller = reused ? reused : owned.get();
-    try {
-      controller->Execute(params);
-    } catch (const std::exception& e) {
-      r.raised = true;
-      r.error = e.what();
-    }
-    r.code = WideToAnsi(controller->GetResultCode());
-    r.text = WideToAnsi(controller->GetResultText());
-    if (!reused) controller->ReleaseBatch();
-    return r;
+    return test::RunOnce(Export(), params, reused);
   }
 
   // The run log of the last run (queue Q1, run tag T1).

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -91,6 +92,40 @@ class FifoTrap {
   std::atomic<bool> done_{false};
   std::atomic<bool> blocked_{false};
   std::thread watcher_;
+};
+
+// LC_NUMERIC set to a locale whose decimal point is a comma (de_DE), as Qt
+// and host programs may leave it; the previous setting comes back at the end.
+// The locale is compiled once per process into a scratch folder with
+// localedef (Debian package "locales"), so the machine needs none installed.
+class CommaDecimalLocale {
+ public:
+  CommaDecimalLocale() {
+    static const std::string folder = Compile();
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    old_ = old ? old : "C";
+    if (!folder.empty()) {
+      ::setenv("LOCPATH", folder.c_str(), 1);
+      active_ = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+      ::unsetenv("LOCPATH");
+    }
+  }
+  ~CommaDecimalLocale() { std::setlocale(LC_NUMERIC, old_.c_str()); }
+  CommaDecimalLocale(const CommaDecimalLocale&) = delete;
+  CommaDecimalLocale& operator=(const CommaDecimalLocale&) = delete;
+  // True when the comma locale is in force (its decimal point is ",").
+  bool Active() const { return active_ && std::localeconv()->decimal_point[0] == ','; }
+
+ private:
+  static std::string Compile() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvlocale-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return {};
+    const std::string command =
+        "localedef -i de_DE -f UTF-8 '" + pattern + "/de_DE.UTF-8' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0 ? pattern : std::string();
+  }
+  std::string old_;
+  bool active_ = false;
 };
 
 // Sets an environment variable for the lifetime of the object.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/TestFiles.h"
+
 #include <cmath>
 
 #include "platform/OleDate.h"
@@ -54,6 +56,7 @@ TEST(VariantTest, TextToNumber) {
       {".5", true, 0.5},      {"5.", true, 5},       {"", false, 0},       {" ", false, 0},
       {"12a", false, 0},      {"0x10", false, 0},    {"nan", false, 0},    {"inf", false, 0},
       {"1,5", false, 0},      {"-", false, 0},       {"1e", false, 0},     {"1e999", false, 0},
+      {"1e-400", true, 0},    {"-0.0000e-999", true, 0}, {"++1", false, 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
@@ -64,6 +67,24 @@ TEST(VariantTest, TextToNumber) {
       EXPECT_THROW(v.AsDouble(), EVariantError);
     }
   }
+}
+
+// Qt and host programs may set a locale whose decimal point is a comma; the
+// system's numbers keep the point both ways ("231.55" once read as 231).
+TEST(VariantTest, NumbersIgnoreTheProcessLocale) {
+  test::CommaDecimalLocale locale;
+  ASSERT_TRUE(locale.Active()) << "no comma-decimal locale could be made (localedef, package locales)";
+  double d = 0;
+  EXPECT_TRUE(TryTextToFloat("231.55", d));
+  EXPECT_EQ(d, 231.55);
+  EXPECT_FALSE(TryTextToFloat("231,55", d));
+  EXPECT_EQ(Variant("231.55").AsDouble(), 231.55);
+  EXPECT_EQ(Variant("-0.5e1").AsDouble(), -5.0);
+  EXPECT_EQ(Variant(231.55).AsString(), "231.55");
+  EXPECT_EQ(Variant(0.000123).AsString(), "0.000123");
+  EXPECT_EQ(Variant(1.5e20).AsString(), "1.5E20");
+  EXPECT_EQ(FloatToText(2.0 / 3.0, 4), "0.6667");
+  EXPECT_EQ(Variant("2.5").AsInteger(), 2);
 }
 
 TEST(VariantTest, IntegerConversionRoundsHalfToEven) {

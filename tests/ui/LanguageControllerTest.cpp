@@ -2,6 +2,11 @@
 #include "ui/LanguageController.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
 #include <libxml/parser.h>
 
 #include "LangFiles.h"
@@ -133,6 +138,43 @@ TEST_F(Package, DeclaredEncodings) {
 TEST_F(Package, MissingFileGivesTheDefault) {
   EXPECT_EQ(ReadLangMessage((inst_.Dir() / "none.Lng").string(), "CaptionB", "DEFAULT"), "DEFAULT");
   EXPECT_EQ(ReadLangMessage(inst_.Dir().string(), "CaptionB", "DEFAULT"), "DEFAULT");  // a folder
+}
+
+// Standard error of this process while `work` runs, captured through a file.
+std::string StandardErrorOf(const std::function<void()>& work) {
+  std::fflush(stderr);
+  FILE* capture = std::tmpfile();
+  const int saved = dup(2);
+  dup2(fileno(capture), 2);
+  work();
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  std::string text;
+  std::rewind(capture);
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, capture)) > 0) text.append(buf, n);
+  std::fclose(capture);
+  return text;
+}
+
+// A package whose bytes are invalid in its declared encoding, or that is no
+// XML at all, or a FIFO: the default, and not a word on standard error (the
+// batch server's console), where libxml2 once wrote its encoding errors.
+TEST_F(Package, BrokenPackagesSayNothingOnStandardError) {
+  const fs::path badBytes = inst_.Dir() / "bad.Lng";
+  std::ofstream(badBytes, std::ios::binary)
+      << "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<R><CaptionB Msg=\"\xFF\xFF\x80\"/></R>\n";
+  const fs::path notXml = Write("UTF-8", "<R><CaptionB Msg=\"x\"></R");
+  const fs::path fifo = inst_.Dir() / "fifo.Lng";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string said = StandardErrorOf([&] {
+    EXPECT_EQ(Read(badBytes, "CaptionB"), "DEFAULT");
+    EXPECT_EQ(Read(notXml, "CaptionB"), "DEFAULT");
+    EXPECT_EQ(Read(fifo, "CaptionB"), "DEFAULT");
+  });
+  EXPECT_EQ(said, "");
 }
 
 TEST_F(Package, GetLangMessageReadsThePackageOfTheLanguageFolder) {

@@ -3,10 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <chrono>
+#include <cmath>
+#include <iostream>
+
 #include "LangFiles.h"
+#include "QtEnvironment.h"
+#include "UiFixtures.h"
 #include "platform/Edition.h"
 #include "platform/Text.h"
 #include "support/Installation.h"
+#include "ui/PropertyPath.h"
 
 namespace orv::test {
 namespace {
@@ -81,6 +90,142 @@ TEST(StatusForm, PackageTextsReplaceTheDefaults) {
   form.ShowStatus("B", "Q1", 1, 0);
   SetEdition(Edition::Ado);
   EXPECT_EQ(form.CaptionText(), Utf8ToAnsi("批处理进度显示"));
+}
+
+// The window as designed: client area, components, fonts and colours.
+TEST(StatusForm, Design) {
+  Installation inst;
+  TfrmStatus form;
+  EXPECT_EQ(form.objectName(), "frmStatus");
+  EXPECT_EQ(form.size(), QSize(424, 55));
+  EXPECT_EQ(form.minimumSize(), form.maximumSize());  // a fixed border
+  EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_FALSE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_TRUE(form.windowFlags() & Qt::WindowSystemMenuHint);
+  EXPECT_EQ(form.Caption(), QString::fromUtf8("批处理进度显示"));
+  EXPECT_EQ(form.Font()->Name(), QString::fromUtf8("宋体"));
+  EXPECT_EQ(form.Font()->Height(), -11);
+  EXPECT_EQ(form.Color(), clBtnFace);
+  EXPECT_EQ(form.Bevel1()->geometry(), QRect(10, 10, 405, 37));
+  EXPECT_EQ(form.StatusBar()->geometry(), QRect(17, 22, 389, 18));
+  EXPECT_EQ(form.StatusBar()->BackColor(), clWindow);
+  EXPECT_EQ(form.StatusBar()->ForeColor(), clBlue);
+  EXPECT_EQ(form.StatusBar()->Font()->Color(), clBlue);
+  EXPECT_EQ(form.StatusBar()->Font()->Height(), -13);
+  EXPECT_EQ(form.StatusBar()->Progress(), 0);
+  EXPECT_TRUE(form.StatusBar()->ShowText());
+  EXPECT_EQ(form.Label1()->pos(), QPoint(17, 3));
+  EXPECT_EQ(form.Label1()->Caption(), QString::fromUtf8("批处理处理进度"));
+  EXPECT_EQ(form.Label1()->Font()->Height(), -13);
+  EXPECT_TRUE(form.Label1()->AutoSize());
+  // Owned in design order: the two of the base form, then bevel, gauge, label.
+  QStringList names;
+  for (QObject* c : OwnedComponents(&form)) names << c->objectName();
+  EXPECT_EQ(names, QStringList({"QzConverter", "LangController", "Bevel1", "StatusBar", "Label1"}));
+  EXPECT_FALSE(form.Visible());
+}
+
+// The window at 50 %, drawn and kept as a picture for a person to look at.
+TEST(StatusForm, ScreenshotAtHalfWay) {
+  Installation inst;
+  TfrmStatus form;
+  form.ShowStatus("B", "Q20261222", 10, 0);
+  for (int i = 0; i < 5; ++i) form.StepStatus();
+  EXPECT_EQ(form.PercentDone(), 50);
+  QCoreApplication::processEvents();
+  const QImage shot = Grab(form);
+  ASSERT_EQ(shot.size(), QSize(424, 55));
+  const auto file = ArtifactDir() / "progress-window-50.png";
+  ASSERT_TRUE(shot.save(QString::fromStdString(file.string())));
+  std::cout << "screenshot: " << file.string() << "\n";
+  // The gauge: the bar up to the middle, the window colour after it.
+  const QPoint gauge = form.StatusBar()->pos();
+  EXPECT_EQ(shot.pixelColor(gauge + QPoint(20, 2)), QColor(Qt::blue));
+  EXPECT_EQ(shot.pixelColor(gauge + QPoint(370, 2)), ColorToQColor(clWindow));
+  EXPECT_EQ(shot.pixelColor(gauge + QPoint(192, 16)), QColor(Qt::blue));
+  EXPECT_EQ(shot.pixelColor(gauge + QPoint(197, 16)), ColorToQColor(clWindow));
+}
+
+// A window converted before converts only its new caption and label.
+TEST(StatusForm, SecondShowOnAConvertedWindow) {
+  auto inst = ClientInstallation("950", 950);
+  ResetSystemCodePageCache();
+  {
+    TfrmStatus form;
+    form.ShowStatus("B", "Q1", 3, 0);
+    EXPECT_TRUE(form.Converted());
+    EXPECT_EQ(form.Caption(), QString::fromUtf8("批處理進度顯示"));
+    EXPECT_EQ(form.Label1()->Caption(), QString::fromUtf8("批處理處理進度-[Q1]"));
+    form.Bevel1()->SetHint(QString::fromUtf8("进度"));  // not converted again
+    form.ShowStatus("r", "Q2", 3, 0);
+    EXPECT_EQ(form.Caption(), QString::fromUtf8("報表作業進度顯示"));
+    EXPECT_EQ(form.Label1()->Caption(), QString::fromUtf8("報表作業處理進度-[Q2]"));
+    EXPECT_EQ(form.Bevel1()->Hint(), QString::fromUtf8("进度"));
+  }
+  ResetSystemCodePageCache();
+}
+
+// Closed by the user, the window only hides: steps go on, a further show
+// restarts it.
+TEST(StatusForm, ClosedWindowKeepsCounting) {
+  Installation inst;
+  TfrmStatus form;
+  form.ShowStatus("B", "Q", 4, 0);
+  form.close();
+  EXPECT_FALSE(form.Visible());
+  form.StepStatus();
+  form.StepStatus();
+  EXPECT_EQ(form.Progress(), 2);
+  form.ShowStatus("B", "Q", 4, 0);
+  EXPECT_TRUE(form.Visible());
+  EXPECT_EQ(form.Progress(), 0);
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// However fast the records go, the gauge is repainted a few times a second,
+// and once more when it is full.
+TEST(StatusForm, StepStatusRepaintsAFewTimesASecond) {
+  Installation inst;
+  TfrmStatus form;
+  const int kRecords = 20000;
+  form.ShowStatus("B", "Q", kRecords, 0);
+  QCoreApplication::processEvents();
+  PaintCounter counter(form.StatusBar());
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kRecords; ++i) form.StepStatus();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(form.PercentDone(), 100);
+  EXPECT_GE(counter.paints, 1);  // the full bar was drawn
+  EXPECT_LE(counter.paints, 2 + 4 * static_cast<int>(std::ceil(seconds)));
+}
+
+// The BDE edition's window only advances its gauge.
+TEST(StatusForm, BdeEditionDoesNotProcessEvents) {
+  Installation inst;
+  SetEdition(Edition::Bde);
+  {
+    TfrmStatus form;
+    form.ShowStatus("B", "Q", 2, 0);
+    QCoreApplication::processEvents();
+    PaintCounter counter(form.StatusBar());
+    form.StepStatus();
+    form.StepStatus();
+    EXPECT_EQ(form.Progress(), 2);
+    EXPECT_EQ(counter.paints, 0);
+  }
+  SetEdition(Edition::Ado);
 }
 
 }  // namespace
