@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "components/Glyph.h"
+#include "platform/HostFolder.h"
 #include "ui/Glyphs.h"
 
 namespace orv::components {
@@ -76,6 +81,24 @@ TEST(GlyphStrip, ImagesAreCutByCountAndDrawnWithoutTheTransparentColour) {
   const QImage drawn = WithoutColour(second, GlyphTransparentColor(glyph)).toImage();
   EXPECT_EQ(qAlpha(drawn.pixel(0, 15)), 0);  // background
   EXPECT_EQ(qAlpha(drawn.pixel(1, 1)), 255);  // outline of the disabled look
+}
+
+// The plug-in names the glyph library among the libraries it needs, so that
+// loading the plug-in loads it (this test program links it itself, so the
+// plug-in's own list is read).
+TEST(GlyphLibrary, ThePlugInLinksItAtLoadTime) {
+  const char* env = std::getenv("ORV_BUILD_DIR");
+  const std::filesystem::path build = env && *env ? std::filesystem::path(env)
+                                                  : std::filesystem::path(HostFolder()).parent_path();
+  const std::filesystem::path plugin = build / "lib" / "KPVX42S.so";
+  if (!std::filesystem::exists(plugin)) GTEST_SKIP() << "no plug-in at " << plugin;
+  FILE* pipe = popen(("readelf -d '" + plugin.string() + "' 2>/dev/null").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string dynamic;
+  char buffer[512];
+  while (fgets(buffer, sizeof buffer, pipe) != nullptr) dynamic += buffer;
+  if (pclose(pipe) != 0 || dynamic.empty()) GTEST_SKIP() << "readelf is missing";
+  EXPECT_NE(dynamic.find("(NEEDED)             Shared library: [DiRadA5.so]"), std::string::npos) << dynamic;
 }
 
 }  // namespace
