@@ -19,7 +19,12 @@ TQzDBEdit::TQzDBEdit(QWidget* parent) : TEdit(parent), link_([this] { ShowField(
   AttachedFollow();
 }
 
-TQzDBEdit::~TQzDBEdit() { delete label_; }
+TQzDBEdit::~TQzDBEdit() {
+  if (label_) {
+    label_->removeEventFilter(this);
+    delete label_;
+  }
+}
 
 QString TQzDBEdit::Caption() const { return label_ ? label_->text() : QString(); }
 
@@ -81,7 +86,8 @@ bool TQzDBEdit::event(QEvent* event) {
 }
 
 bool TQzDBEdit::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == label_ && event->type() == QEvent::Resize) PlaceLabel();
+  // The type first: a label being destroyed must not be looked at as a label.
+  if (event->type() == QEvent::Resize && watched == label_) PlaceLabel();
   return TEdit::eventFilter(watched, event);
 }
 

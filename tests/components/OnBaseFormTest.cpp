@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "components/BtChkBox.h"
 #include "components/GSpdBtn.h"
@@ -60,9 +61,25 @@ TEST(OnBaseForm, OneImageGlyphsBecomeNormalAndDisabledStrips) {
   EXPECT_EQ(form.panel->DeleteButton()->NumGlyphs(), 1);               // not one of the three
 }
 
+// The form needs the translation library; a sanitizer's loader hides the run
+// path that finds it beside the build's libraries (the base form's own tests
+// meet the same).
+std::unique_ptr<TfrmWithComponents> FormOrSkip(std::string& why) {
+  try {
+    return std::make_unique<TfrmWithComponents>();
+  } catch (const std::exception& e) {
+    why = e.what();
+    return nullptr;
+  }
+}
+
 TEST(OnBaseForm, ABig5InterfaceConvertsThePanelsTexts) {
   auto inst = Client("950");
-  TfrmWithComponents form;
+  std::string why;
+  auto made = FormOrSkip(why);
+  if (!made && why.find("Load Library Dezuruvero.dll") != std::string::npos) GTEST_SKIP() << why;
+  ASSERT_NE(made, nullptr) << why;
+  TfrmWithComponents& form = *made;
   ASSERT_EQ(form.GetUIConvertMode(), 2);
   form.ConvertForm();
   EXPECT_EQ(form.panel->HintWord(), U("區間選擇"));

@@ -13,13 +13,15 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 rm -f "$out"
 unset QT_QPA_PLATFORM
+# Under the sanitizers: what the X11 plug-in's D-Bus library keeps is not ours.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 XDG_RUNTIME_DIR="$work" xvfb-run -a -s "-screen 0 1024x768x24" "$program" --demo-dir "$work/demo" --screenshot "$out"
-# A real picture: a PNG of the form's size with more than a handful of colours.
-python3 - "$out" <<'PY'
-import struct, sys, zlib
-data = open(sys.argv[1], "rb").read()
-assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
-width, height = struct.unpack(">II", data[16:24])
-assert width >= 700 and height >= 500, (width, height)
-print("screenshot", sys.argv[1], width, "x", height)
-PY
+# A real picture: a PNG at least as large as the form.
+signature="$(head -c 8 "$out" | od -An -tx1 | tr -d ' \n')"
+[ "$signature" = "89504e470d0a1a0a" ] || { echo "$out is not a PNG" >&2; exit 1; }
+read -r width height < <(od -An -tu1 -j16 -N8 "$out" | awk '{print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}')
+if [ "$width" -lt 700 ] || [ "$height" -lt 500 ]; then
+  echo "$out is only ${width} x ${height}" >&2
+  exit 1
+fi
+echo "screenshot $out ${width} x ${height}"
