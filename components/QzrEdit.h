@@ -24,6 +24,7 @@ class TQzDBEdit : public TEdit {
   Q_PROPERTY(TLabelPosition LabelPosition READ LabelPosition WRITE SetLabelPosition)
   Q_PROPERTY(int LabelSpacing READ LabelSpacing WRITE SetLabelSpacing)
   Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
+  Q_PROPERTY(orv::components::TDataSource* DataSource READ DataSource WRITE SetDataSource)
 
  public:
   enum TLabelPosition { lpAbove, lpBelow, lpLeft, lpRight };

@@ -34,6 +34,7 @@ class TfrmWithComponents : public TQZForm {
     edit = new TQzBtnDBEdit(this);
     edit->setObjectName("edtVendor");
     edit->SetCaption(U("供应商"));
+    edit->SetButtonHint(U("供应商开窗"));
     button = new TGSpeedButton(this);
     button->SetGlyphIndex(47);
     check = new TBitCheckBox(this);
@@ -87,6 +88,9 @@ TEST(OnBaseForm, ABig5InterfaceConvertsThePanelsTexts) {
   EXPECT_EQ(form.panel->ValueButton()->toolTip(), U("多選-信息開窗"));
   EXPECT_EQ(form.panel->ChildHints()->Get(6), U("多選-信息開窗"));
   EXPECT_EQ(form.edit->Caption(), U("供應商"));
+  // The edit's button is the form's too: its hint is converted as the button's and as the
+  // edit's ButtonHint, and comes out converted once.
+  EXPECT_EQ(form.edit->ButtonHint(), U("供應商開窗"));
   EXPECT_EQ(form.check->Caption(), U("過帳"));
 }
 

@@ -173,8 +173,9 @@ struct Bound : ::testing::Test {
 
 TEST_F(Bound, ShowsTheFieldOfTheCurrentRecordAndFollowsTheQuery) {
   TQzDBEdit edit;
-  edit.SetDataSource(&source);
-  edit.SetDataField("MA002");
+  ASSERT_TRUE(edit.setProperty("DataSource", QVariant::fromValue(&source)));
+  ASSERT_TRUE(edit.setProperty("DataField", "MA002"));
+  EXPECT_EQ(edit.DataSource(), &source);
   EXPECT_EQ(edit.text(), "East");
   EXPECT_TRUE(edit.isReadOnly());  // no table to write to yet
   query->Next();
