@@ -22,7 +22,7 @@ class TApplicationScope;     // ui/Application.h
 class TBTSvr;                // framework/SubBatch.h
 class TRunLog;               // framework/RunLog.h
 class TOrvaneIniS;           // config/OrvaneINI.h
-class TDLLBaseSvrController; // plugin/DLLBaseSvrCtrller.h
+class TDLLBaseSvrController; // platform/PluginInterface.h
 
 // BackendRequest bits.
 enum : uint8_t {
@@ -51,29 +51,95 @@ class TdmBatch {
   void Execute(const Variant& params);
 
   // ---- Hooks, in slot order -------------------------------------------------
+  // Execute calls them in a fixed order: the setup chain ReadRunOptions,
+  // StartBackends, CheckSession, CheckParams, then (both checks passed)
+  // StartCaseTxnManager, PrepareBatch; then the run mode (LoopMode: the
+  // record loop over qryMain, else SingleBatch). A job's override calls the
+  // inherited hook first unless it replaces it. An exception from a per-record
+  // hook costs that record only; from any other hook it ends the run (after
+  // the clean-up once the run mode has begun) and reaches the host.
+
+  // Record loop, after qryMain is open and on its first record (a job may
+  // read it here). Called also when qryMain is empty. Default: nothing.
   virtual void BeforeBatch();
+  // After the last record; not called when qryMain had no records (nor in
+  // single-step mode when SingleBatch raised). Default: nothing.
   virtual void AfterBatch();
+  // Last step of the setup chain, after OpenLog: read settings, set LoopMode
+  // and KeyFields, put the main statement on qryMain (SetQuerySQL) and prepare
+  // the job's statements; "$$" markers are qualified right after it returns.
+  // No transaction is open. Default: nothing.
   virtual void PrepareBatch();
+  // Once per record (skipped for a record with an empty key), outside any
+  // transaction: false skips ExecOneBatch and AfterOneBatch for this record.
+  // May set AdvanceRecord false to get the same record again. Default: sets
+  // CountCommits and AdvanceRecord true, returns true.
   virtual bool BeforeOneBatch();
+  // The record's transaction around DoOneBatch. Default: commits (counted
+  // and logged when CountCommits), or rolls back on ErrorFlag (uncounted) or
+  // on an exception (counted, "RollBack !!", RecordReason); never lets the
+  // record's exception out. A failed rollback reopens the session.
   virtual void ExecOneBatch();
+  // After ExecOneBatch, outside the transaction (its work is committed or
+  // undone by now). Default: nothing.
   virtual void AfterOneBatch();
+  // The record's work, inside its transaction, on the current record of
+  // qryMain: raise to roll back and count it, or set ErrorFlag to roll back
+  // without counting. Must not move qryMain. Default: nothing.
   virtual void DoOneBatch();
+  // Single-step mode: the work inside the transaction of ExecSingleBatch;
+  // raise or set ErrorFlag as in DoOneBatch. Default: nothing.
   virtual void DoSingleBatch();
+  // Single-step mode: the transaction around DoSingleBatch, called by the
+  // job's SingleBatch (never by the framework). Every commit counts; false
+  // only after an exception (rolled back and counted).
   virtual bool ExecSingleBatch();
+  // Single-step mode (LoopMode false): the whole run's work, between
+  // BeforeBatch and AfterBatch, outside any transaction. Default: nothing.
   virtual void SingleBatch();
+  // Setup chain, after CheckSession: check the job's run options. False (or
+  // a failed CheckSession) skips StartCaseTxnManager, OpenLog and
+  // PrepareBatch; the run mode still runs on whatever qryMain holds (on SQL
+  // Server the version query of CheckSession). Default: true.
   virtual bool CheckParams();
+  // Stores a statement text in a query and prepares it; INSERT and UPDATE
+  // texts get the audit columns (when AddAuditColumns). Values belong in
+  // parameters (":NAME"), never in the text. Raises when the text does not
+  // compile. Returns true.
   virtual bool SetQuerySQL(TBatchQuery& query, const AnsiString& sql);
+  // Binds values to the query's parameters by position and runs it (a
+  // SELECT is opened on its first row). Too few values: the operator is told
+  // and false comes back, nothing runs. Raises when the statement fails.
   virtual bool ExecQuery(TBatchQuery& query, const Variant& values);
+  // Loads the sub-batch plug-in `name` from the first WorkDLLPaths folder
+  // that holds it into `plugin`, which the job then owns; false (plugin
+  // unchanged) when none is found or it does not load.
   virtual bool LoadSubBatch(const AnsiString& name, std::unique_ptr<TBTSvr>& plugin);
 #ifndef ORV_EDITION_BDE
+  // A document type's setting of kind 0..3 and its companion column, cached
+  // for the data module's life: values := [setting or "N", companion]. Kind
+  // outside 0..3 leaves values untouched. Raises when the tables cannot be read.
   virtual void GetDocTypeFields(const AnsiString& docType, const AnsiString& docCode, uint8_t kind,
                                 Variant& values);
 #endif
+  // First in the setup chain, with the run parameters set: read RunOptions,
+  // name the job (SetBatchID), ask for backends (BackendRequest). Default:
+  // HtmlLogOn from the second-to-last option, BackendRequest empty.
   virtual void ReadRunOptions();
+  // Setup chain: starts the backends BackendRequest asks for and fills
+  // SysInfo; a backend that fails is reported in the result, the run goes on.
   virtual void StartBackends();
+  // After both checks passed, before OpenLog: replaces TxnManager by the
+  // per-case manager of CaseKey (set by an earlier hook). A failed start is
+  // reported; a failing look-up raises.
   virtual void StartCaseTxnManager();
+  // Setup chain, after StartBackends: checks the run's identifiers and reads
+  // the server version (SQL Server). Each failure is a result message; true
+  // only while the run has recorded no message at all.
   virtual bool CheckSession();
 #ifndef ORV_EDITION_BDE
+  // One setting of a document type, read afresh on a query of its own:
+  // values := ["0", setting] when a row exists, else ["N", empty].
   virtual void GetDocTypeSetting(const AnsiString& docType, const AnsiString& docCode, Variant& values);
 #endif
 

@@ -1,7 +1,7 @@
 #include "framework/SubBatch.h"
 
 #include "platform/Library.h"
-#include "plugin/DLLBaseSvrCtrller.h"
+#include "platform/PluginInterface.h"
 
 namespace orv {
 

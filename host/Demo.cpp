@@ -195,6 +195,8 @@ bool WriteDemoInstallation(const DemoOptions& o) {
   return true;
 }
 
+Variant DemoRunParams(const std::string& runTag) { return DemoParams(runTag); }
+
 int RunDemo(const DemoOptions& o, std::ostream& out, std::ostream& err) {
   bool created = false;
   try {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/Edition.h"
+#include "platform/Variant.h"
 
 namespace orv::host {
 
@@ -34,5 +35,7 @@ bool WriteDemoInstallation(const DemoOptions& options);
 
 // The data source the BDE edition's demo connects through.
 inline constexpr const char* kDemoDataSource = "Vantor";
+// The run parameters the demo runs the job with (every confirmed receipt).
+Variant DemoRunParams(const std::string& runTag);
 
 }  // namespace orv::host

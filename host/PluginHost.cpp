@@ -1,8 +1,8 @@
 #include "host/PluginHost.h"
 
 #include "platform/Library.h"
+#include "platform/PluginInterface.h"
 #include "platform/Text.h"
-#include "plugin/DLLBaseSvrCtrller.h"
 
 namespace orv::host {
 

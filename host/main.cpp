@@ -11,6 +11,7 @@
 #include "host/ParamsJson.h"
 #include "host/PluginHost.h"
 #include "platform/HostFolder.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -120,10 +121,7 @@ int DemoCommand(const std::vector<std::string>& args) {
     }
   }
   if (options.dir.empty()) {
-    std::error_code ec;
-    fs::path base = fs::temp_directory_path(ec);
-    if (ec) base = "/tmp";
-    std::string pattern = (base / "batchhost-demo-XXXXXX").string();
+    std::string pattern = orv::TempFolder() + "batchhost-demo-XXXXXX";
     if (!mkdtemp(pattern.data())) return Usage("cannot make a temporary folder; give --dir");
     options.dir = pattern;
   }

@@ -6,9 +6,11 @@
 
 #include <QComboBox>
 #include <QWidget>
+#include <filesystem>
 #include <memory>
 
 #include "config/OrvaneINI.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/StringList.h"
 #include "platform/Text.h"
@@ -159,21 +161,8 @@ bool SameWord(const QString& a, const char* b) { return a.compare(QLatin1String(
 // The first error a parse reports: later ones are often follow-ups.
 // A warning is the reason only when nothing worse was reported (a file
 // that cannot be opened is one).
-struct ParseErrors {
-  std::string first;
-  std::string firstWarning;
-  std::string Reason() const { return first.empty() ? firstWarning : first; }
-  static void Handler(void* data, xmlError* error) {
-    auto* self = static_cast<ParseErrors*>(data);
-    if (error == nullptr || error->message == nullptr) return;
-    std::string& slot = error->level >= XML_ERR_ERROR ? self->first : self->firstWarning;
-    if (!slot.empty()) return;
-    std::string message = error->message;
-    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
-    if (error->line > 0) message = "line " + std::to_string(error->line) + ": " + message;
-    slot = message;
-  }
-};
+// Language packages are small; a file beyond this is read only up to it.
+constexpr size_t kMaxPackageBytes = 64 * 1024 * 1024;
 
 }  // namespace
 
@@ -305,6 +294,7 @@ xmlNode* TLangReader::FindComponentNode(const QString& name) const {
   const std::string element = name.toStdString();
   if (element.empty() || xmlValidateNCName(reinterpret_cast<const xmlChar*>(element.c_str()), 0) != 0)
     return nullptr;
+  TXmlQuiet quiet;
   std::unique_ptr<xmlXPathContext, XPathContextFree> ctx(xmlXPathNewContext(document_));
   if (!ctx) return nullptr;
   const std::string expr = "//" + element;
@@ -377,23 +367,25 @@ void TLanguageController::Open() {
   if (BeforeOpen) BeforeOpen(this);
   reader_.reset();
   DropDocument();
-  ParseErrors errors;
-  xmlSetStructuredErrorFunc(&errors, &ParseErrors::Handler);
+  // libxml2 says nothing on standard error; its first error is the reason.
+  TXmlQuiet errors;
   const int options = XML_PARSE_NONET;
   xmlDoc* doc = nullptr;
+  std::string content;
   if (xmlText_->Count() > 0) {
     // The in-memory package is Unicode text already, whatever its declaration says.
     const std::string text = xmlText_->Text().toStdString();
     doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "XmlText", "UTF-8",
                         options | XML_PARSE_IGNORE_ENC);
-  } else if (fileName_.empty()) {
-    xmlSetStructuredErrorFunc(nullptr, nullptr);
+  } else if (fileName_.empty() || (std::filesystem::exists(fileName_) && !FileExists(fileName_))) {
+    // No name, or something that is no regular file (a FIFO would block the parse).
     throw LanguageControllerError("Cannot Find File " + fileName_ + "!");
+  } else if (ReadRegularFile(fileName_, kMaxPackageBytes, content)) {
+    doc = xmlReadMemory(content.data(), static_cast<int>(content.size()), fileName_.c_str(), nullptr, options);
   } else {
-    doc = xmlReadFile(fileName_.c_str(), nullptr, options);
+    doc = xmlReadFile(fileName_.c_str(), nullptr, options);  // missing: libxml2 names the reason
   }
-  xmlSetStructuredErrorFunc(nullptr, nullptr);
-  if (doc == nullptr || !errors.first.empty()) {
+  if (doc == nullptr || !errors.FirstError().empty()) {
     if (doc != nullptr) xmlFreeDoc(doc);
     const std::string reason = errors.Reason();
     throw LanguageControllerError(reason.empty() ? "Document is empty" : reason);

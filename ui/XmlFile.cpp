@@ -28,18 +28,18 @@ TXmlQuiet::~TXmlQuiet() {
   xmlSetStructuredErrorFunc(oldStructuredContext_, reinterpret_cast<xmlStructuredErrorFunc>(oldStructured_));
 }
 
-// Generic messages come in pieces without a structure; only the fact counts.
-void TXmlQuiet::Generic(void* self, const char* format, ...) {
-  auto* quiet = static_cast<TXmlQuiet*>(self);
-  if (quiet->first_.empty() && format != nullptr) quiet->first_ = format;
-}
+// Generic messages come in pieces without a level or a structure (the
+// encoding module writes its own this way); they are dropped.
+void TXmlQuiet::Generic(void*, const char*, ...) {}
 
 void TXmlQuiet::Structured(void* self, xmlError* error) {
   auto* quiet = static_cast<TXmlQuiet*>(self);
-  if (!quiet->first_.empty() || error == nullptr) return;
-  std::string text = error->message ? error->message : "XML error";
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  quiet->first_ = error->line > 0 ? "line " + std::to_string(error->line) + ": " + text : text;
+  if (error == nullptr || error->message == nullptr) return;
+  std::string& slot = error->level >= XML_ERR_ERROR ? quiet->first_ : quiet->firstWarning_;
+  if (!slot.empty()) return;
+  std::string text = error->message;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  slot = error->line > 0 ? "line " + std::to_string(error->line) + ": " + text : text;
 }
 
 void XmlDocFree::operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
@@ -53,7 +53,7 @@ XmlDocument ReadXmlFile(const std::string& path, std::string* error) {
   TXmlQuiet quiet;
   XmlDocument doc(xmlReadMemory(content.data(), static_cast<int>(content.size()), path.c_str(), nullptr,
                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-  if (!doc && error) *error = quiet.FirstError().empty() ? "not an XML document" : quiet.FirstError();
+  if (!doc && error) *error = quiet.Reason().empty() ? "not an XML document" : quiet.Reason();
   return doc;
 }
 

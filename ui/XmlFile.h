@@ -13,8 +13,9 @@ typedef struct _xmlError xmlError;
 namespace orv {
 
 // While alive, libxml2's generic and structured error handlers of this thread
-// swallow every message; the first one is kept (libxml2's last error can be a
-// follow-up). The handlers in place before come back at the end.
+// swallow every message; the first error and the first warning are kept
+// (libxml2's last error can be a follow-up). The handlers in place before
+// come back at the end.
 class TXmlQuiet {
  public:
   TXmlQuiet();
@@ -22,8 +23,11 @@ class TXmlQuiet {
   TXmlQuiet(const TXmlQuiet&) = delete;
   TXmlQuiet& operator=(const TXmlQuiet&) = delete;
 
-  // The first error reported while alive ("line 3: ..."); empty when none.
+  // The first error (and warning) reported while alive ("line 3: ...");
+  // empty when none. Reason(): the error, else the warning.
   const std::string& FirstError() const { return first_; }
+  const std::string& FirstWarning() const { return firstWarning_; }
+  const std::string& Reason() const { return first_.empty() ? firstWarning_ : first_; }
 
  private:
   static void Generic(void* self, const char* format, ...);
@@ -34,6 +38,7 @@ class TXmlQuiet {
   void* oldStructuredContext_;
   void* oldStructured_;
   std::string first_;
+  std::string firstWarning_;
 };
 
 struct XmlDocFree {

@@ -59,9 +59,13 @@ class BrivoServer : public DispatchObject {
       TProfileFile config(ConfigFileName());
       return Variant(UDFTimesOf(config, FirstArgument(args, "GetUDFTimes").AsString()));
     }
+    // This backend keeps no user-defined fields (it has no database of its
+    // own), so it has nothing to update: it says so with false rather than
+    // report work as done. A job that [UDFTimes] names then gets the run's
+    // note "(Error in Deal With User Define Data)".
     if (SameText(Trim(service), "DoUpdateUDFFields")) {
       FirstArgument(args, "DoUpdateUDFFields");
-      return Variant(true);
+      return Variant(false);
     }
     throw EOleError("BrivoS: unknown service '" + service + "'");
   }

@@ -114,7 +114,8 @@ TEST_F(BrivoService, UserDefinedFieldServices) {
       {"GetUDFTimes", Variant::ArrayOf({Variant("KPVX42")}), Variant("2")},
       {"GetUDFTimes", Variant::ArrayOf({Variant("kpvx42")}), Variant("2")},
       {"GetUDFTimes", Variant::ArrayOf({Variant("OTHER")}), Variant("")},
-      {"DoUpdateUDFFields", Variant::ArrayOf({Variant("6F9619FF-8B86-D011-B42D-00C04FC964FF")}), Variant(true)},
+      // Nothing is updated by this backend, and it does not claim otherwise.
+      {"DoUpdateUDFFields", Variant::ArrayOf({Variant("6F9619FF-8B86-D011-B42D-00C04FC964FF")}), Variant(false)},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.service);

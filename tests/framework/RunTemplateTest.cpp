@@ -270,7 +270,9 @@ TEST(RunTemplate, BrivoServiceAndUserDefinedFields) {
   RunSpec spec;
   spec.flags = "brivo";
   RunResult r = runner.Run(spec);
-  EXPECT_EQ(r.text, "Commits: 1 Records, RollBacks: 0 Records; ");
+  // Our Brivo service keeps no user-defined fields: it answers that it updated
+  // none, and the run says so in its note instead of reporting it done.
+  EXPECT_EQ(r.text, "Commits: 1 Records, RollBacks: 0 Records\r\n(Error in Deal With User Define Data); ");
   EXPECT_NE(ReadFileBytes(inst.LogDir() / "Q1T1.htm").find("\r\nSys002=- UDFTimes=2\r\nCommit !!\r\n"),
             std::string::npos);
 }

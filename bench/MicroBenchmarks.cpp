@@ -1,0 +1,129 @@
+// Micro-benchmarks of the job's hot paths: a statement-cache hit, text
+// conversion, field look-up by name, and receipts end to end through the
+// plug-in on a demo installation.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "db/Engine.h"
+#include "db/QzADO.h"
+#include "host/Demo.h"
+#include "host/PluginHost.h"
+#include "platform/HostFolder.h"
+#include "platform/Text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace orv;
+
+// A demo installation of receipts receipts, written once per process and size.
+struct DemoFolder {
+  explicit DemoFolder(int receipts) {
+    dir = fs::temp_directory_path() / ("orv-bench-" + std::to_string(getpid()) + "-" + std::to_string(receipts));
+    fs::remove_all(dir);
+    options.dir = dir;
+    options.receipts = receipts;
+    const fs::path lib = fs::path(HostFolder()) / ".." / "lib";
+    options.plugin = fs::weakly_canonical(lib / "KPVX42S.so");
+    options.brivo = fs::weakly_canonical(lib / "BrivoS.so");
+    host::WriteDemoInstallation(options);
+    pristine = dir / "pristine.db";
+    fs::copy_file(Database(), pristine);
+    setenv("ORVANE_REGISTRY", (dir / "registry.reg").c_str(), 1);
+  }
+  ~DemoFolder() { fs::remove_all(dir); }
+  fs::path Database() const { return dir / "data" / "DEMO.db"; }
+  void Reset() const {
+    for (const char* suffix : {"-wal", "-shm"}) fs::remove(Database().string() + suffix);
+    fs::copy_file(pristine, Database(), fs::copy_options::overwrite_existing);
+    fs::remove_all(dir / "log");
+    fs::create_directories(dir / "log");
+  }
+  std::string ConnectionString() const {
+    return "Provider=SQLOLEDB.1;Password=;Persist Security Info=True;User ID=sa;Initial Catalog=DEMO;"
+           "Data Source=sqlite:" + (dir / "data").string();
+  }
+  fs::path dir, pristine;
+  host::DemoOptions options;
+};
+
+const DemoFolder& Demo(int receipts) {
+  static DemoFolder small(20);
+  static DemoFolder batch(200);
+  return receipts <= 20 ? small : batch;
+}
+
+void BM_StatementCacheHit(benchmark::State& state) {
+  db::TQzADOConnection connection;
+  connection.SetConnectionString(Demo(20).ConnectionString());
+  connection.Open();
+  const AnsiString sql = "SELECT AJSTB.*  FROM DEMO.dbo.AJSTB AJSTB  WHERE TB001=? AND TB002=? AND TB004=?";
+  connection.engine().Prepare(sql);
+  for (auto _ : state) benchmark::DoNotOptimize(connection.engine().Prepare(sql));
+}
+BENCHMARK(BM_StatementCacheHit);
+
+void BM_TextToUtf8(benchmark::State& state, const char* utf8Sample) {
+  TextCodec codec(936);
+  const std::string ansi = Utf8ToAnsi(utf8Sample, 936);
+  std::string out;
+  for (auto _ : state) {
+    codec.ToUtf8(ansi, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK_CAPTURE(BM_TextToUtf8, ascii, "5901-26120000001 2026/12/01");
+BENCHMARK_CAPTURE(BM_TextToUtf8, chinese, "5901-26120000001 2026/12/01 委外加工");
+
+void BM_TextFromUtf8(benchmark::State& state, const char* utf8Sample) {
+  TextCodec codec(936);
+  const std::string utf8 = utf8Sample;
+  std::string out;
+  for (auto _ : state) {
+    codec.FromUtf8(utf8, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK_CAPTURE(BM_TextFromUtf8, ascii, "5901-26120000001 2026/12/01");
+BENCHMARK_CAPTURE(BM_TextFromUtf8, chinese, "5901-26120000001 2026/12/01 委外加工");
+
+// FieldByName on a wide row (every column of the receipt query's tables).
+void BM_FieldByName(benchmark::State& state) {
+  db::TQzADOConnection connection;
+  connection.SetConnectionString(Demo(20).ConnectionString());
+  connection.Open();
+  db::TQzADOQuery query("q", &connection);
+  query.SQL().Add("SELECT PURMA.*, MOCTK.*, A.* FROM DEMO.dbo.MOCTK MOCTK INNER JOIN DEMO.dbo.AJSMB A ON "
+                  "TK001=A.MB002 LEFT JOIN DEMO.dbo.PURMA PURMA ON TK004=MA001");
+  query.Open();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(&query.FieldByName("TK030"));
+    benchmark::DoNotOptimize(&query.FieldByName("mb017"));
+  }
+  state.SetItemsProcessed(2 * state.iterations());
+}
+BENCHMARK(BM_FieldByName);
+
+// Receipts through the whole job: one run over 200 fresh receipts per
+// iteration (set-up of the run included); items are receipts.
+void BM_ReceiptsEndToEnd(benchmark::State& state) {
+  const DemoFolder& demo = Demo(200);
+  host::PluginHost plugin(demo.options.plugin.string());
+  for (auto _ : state) {
+    state.PauseTiming();
+    demo.Reset();
+    state.ResumeTiming();
+    host::RunOutcome outcome = plugin.Run(host::DemoRunParams("B1"));
+    if (outcome.raised) state.SkipWithError(outcome.error.c_str());
+  }
+  state.SetItemsProcessed(200 * state.iterations());
+}
+BENCHMARK(BM_ReceiptsEndToEnd)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
