@@ -4,6 +4,7 @@
 // are bound to the demo company of `batchhost demo` in DIR (written there when
 // missing; a new temporary folder when no DIR is given). With --screenshot the
 // form is shown, captured from the screen into FILE.png, and the program ends.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QScreen>
 #include <QTimer>
@@ -67,6 +68,11 @@ int main(int argc, char** argv) {
     if (screenshot.empty()) return app.exec();
 
     int result = 1;
+    // The picture shows a request on its way: the begin button of the date range asks the form for a window.
+    QTimer::singleShot(200, &form, [&] {
+      if (auto* panel = form.findChild<QWidget*>("spnDate"))
+        if (auto* button = panel->findChild<QAbstractButton*>("BeginButton")) button->click();
+    });
     QTimer::singleShot(500, &form, [&] {
       // What the screen shows of the window; the widget's own rendering where the platform has no screen image.
       QPixmap picture = form.screen() ? form.screen()->grabWindow(form.winId()) : QPixmap();
