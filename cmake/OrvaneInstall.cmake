@@ -82,7 +82,15 @@ function(_orv_collect_links target _orv_targets_var _orv_imported_var)
   get_target_property(iface ${target} INTERFACE_LINK_LIBRARIES)
   foreach(item IN LISTS own iface)
     string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
-    if(NOT item OR NOT TARGET ${item})
+    if(NOT item)
+      continue()
+    endif()
+    # An imported target found in another folder is not visible here; its
+    # name still says which package it comes from.
+    if(NOT TARGET ${item})
+      if(item MATCHES "::" AND NOT item IN_LIST outside)
+        list(APPEND outside ${item})
+      endif()
       continue()
     endif()
     get_target_property(aliased ${item} ALIASED_TARGET)
@@ -170,6 +178,15 @@ function(_orv_outside_dependencies imported findLines pcModules)
   set(${pcModules} "${modulesText}" PARENT_SCOPE)
 endfunction()
 
+# The file name of a static library target ("liborv_db.a").
+function(_orv_archive_name target out)
+  get_target_property(name ${target} OUTPUT_NAME)
+  if(NOT name)
+    set(name ${target})
+  endif()
+  set(${out} "${CMAKE_STATIC_LIBRARY_PREFIX}${name}${CMAKE_STATIC_LIBRARY_SUFFIX}" PARENT_SCOPE)
+endfunction()
+
 # One pkg-config file per edition: its controller library first, then every
 # framework library in link order, the outside libraries through Requires.
 # `sanitize` (of the caller) holds the sanitizer flags of a sanitizer build.
@@ -194,6 +211,7 @@ function(_orv_write_pc name description root definitions exported modules)
   if(CMAKE_DL_LIBS)
     string(APPEND libs " -l${CMAKE_DL_LIBS}")
   endif()
+  string(APPEND libs " -Wl,--exclude-libs,${archiveList}")
   set(ORV_PC_LIBS "${libs} -pthread${sanitize}")
   set(ORV_PC_CFLAGS "${definitions}")
   set(ORV_PC_REQUIRES "${modules}")
@@ -227,6 +245,24 @@ function(orv_install_framework)
     _orv_install_headers(${target})
     if(NOT TARGET Orvane::${exportName})
       add_library(Orvane::${exportName} ALIAS ${target})
+    endif()
+  endforeach()
+  # A plug-in exports nothing of the framework's archives. The version script
+  # makes their symbols local already, but GNU ld keeps a symbol that a linked
+  # shared library also defines (Qt: std::shared_ptr type information) as a
+  # LOCAL entry of the dynamic symbol table; taken out of automatic export it
+  # does not get there at all. The controller libraries hold GetSvrController.
+  set(archives)
+  foreach(target IN LISTS exported)
+    if(NOT target IN_LIST ORV_FRAMEWORK_ROOTS)
+      _orv_archive_name(${target} archive)
+      list(APPEND archives ${archive})
+    endif()
+  endforeach()
+  list(JOIN archives ":" archiveList)
+  foreach(root IN LISTS ORV_FRAMEWORK_ROOTS)
+    if(TARGET ${root})
+      target_link_options(${root} INTERFACE "LINKER:--exclude-libs,${archiveList}")
     endif()
   endforeach()
   # What the framework's code needs of its users travels with the package.

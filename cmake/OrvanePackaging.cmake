@@ -20,7 +20,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Building plug-ins on the installed framework needs the outside libraries' headers.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cmake, pkg-config, g++, libsqlite3-dev, unixodbc-dev, libxml2-dev, libopencc-dev")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsqliteodbc, tdsodbc, libopencc-data")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS
+  "cmake, pkg-config, g++, libsqlite3-dev, unixodbc-dev, libxml2-dev, libopencc-dev, libsodium-dev, qt6-base-dev")
+# The ODBC drivers and the character tables the plug-in uses at run time; the fonts its windows draw with.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsqliteodbc, tdsodbc, libopencc-data, fonts-noto-cjk")
 
 include(CPack)

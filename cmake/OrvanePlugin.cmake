@@ -8,6 +8,36 @@
 # share class variables or platform state, and the library can be unloaded.
 #
 # The same file serves the source tree and the installed package.
+# The file names of the static libraries among `libs` and those they link,
+# as far as they are known yet; appended to the list named by _orv_out.
+function(_orv_plugin_archives libs _orv_out)
+  set(found ${${_orv_out}})
+  foreach(lib IN LISTS libs)
+    if(NOT TARGET ${lib})
+      continue()
+    endif()
+    get_target_property(type ${lib} TYPE)
+    get_target_property(imported ${lib} IMPORTED)
+    if(NOT type STREQUAL "STATIC_LIBRARY" OR imported)
+      continue()
+    endif()
+    get_target_property(name ${lib} OUTPUT_NAME)
+    if(NOT name)
+      set(name ${lib})
+    endif()
+    set(archive "${CMAKE_STATIC_LIBRARY_PREFIX}${name}${CMAKE_STATIC_LIBRARY_SUFFIX}")
+    if(archive IN_LIST found)
+      continue()
+    endif()
+    list(APPEND found ${archive})
+    get_target_property(links ${lib} LINK_LIBRARIES)
+    if(links)
+      _orv_plugin_archives("${links}" found)
+    endif()
+  endforeach()
+  set(${_orv_out} ${found} PARENT_SCOPE)
+endfunction()
+
 function(orv_add_plugin target)
   cmake_parse_arguments(ARG "BDE" "OUTPUT_NAME" "SOURCES;LIBS;EXPORTS" ${ARGN})
   if(NOT ARG_OUTPUT_NAME)
@@ -27,6 +57,14 @@ function(orv_add_plugin target)
   add_library(${target} SHARED ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${core} ${ARG_LIBS})
   target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
+  # The job's own static libraries export nothing either (see the framework's
+  # --exclude-libs): names in EXPORTS belong in the plug-in's own sources.
+  set(archives)
+  _orv_plugin_archives("${ARG_LIBS}" archives)
+  if(archives)
+    list(JOIN archives ":" archiveList)
+    target_link_options(${target} PRIVATE "LINKER:--exclude-libs,${archiveList}")
+  endif()
   # A GNU unique symbol would keep the library loaded after its release.
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
   # Libraries it loads by name (QZDownLoad.so, ...) are found beside it, and

@@ -55,10 +55,26 @@ AnsiString SqlVersionOf(const AnsiString& versionText) {
   return "8.0";
 }
 
-AnsiString FirstWordUpper(const AnsiString& sql) {
-  AnsiString s = Trim(sql);
-  size_t end = s.find(' ');
-  return UpperCase(end == AnsiString::npos ? s : s.substr(0, end));
+AnsiString FirstWordUpper(std::string_view sql) {
+  size_t begin = 0, end = sql.size();
+  while (begin < end && static_cast<unsigned char>(sql[begin]) <= ' ') ++begin;
+  while (end > begin && static_cast<unsigned char>(sql[end - 1]) <= ' ') --end;
+  const std::string_view s = sql.substr(begin, end - begin);
+  return UpperCase(s.substr(0, s.find(' ')));
+}
+
+// Once a blank follows the first non-blank byte the word is known; the
+// lines after it cannot change it.
+AnsiString FirstWordUpperOfLines(const TStringList& lines) {
+  AnsiString text;
+  for (int i = 0; i < lines.Count(); ++i) {
+    text += lines[i];
+    text += "\r\n";
+    size_t start = 0;
+    while (start < text.size() && static_cast<unsigned char>(text[start]) <= ' ') ++start;
+    if (start < text.size() && text.find(' ', start) != AnsiString::npos) break;
+  }
+  return FirstWordUpper(text);
 }
 
 AnsiString AddAuditColumns(const AnsiString& sql, const TAuditValues& values) {
@@ -380,7 +396,7 @@ bool TdmBatch::ExecQuery(TBatchQuery& query, const Variant& values) {
         break;
     }
   }
-  if (FirstWordUpper(query.SQL().Text()).find("SELECT") != AnsiString::npos) {
+  if (FirstWordUpperOfLines(query.SQL().Lines()).find("SELECT") != AnsiString::npos) {
     query.Open();
     query.First();
   } else {

@@ -3,8 +3,11 @@
 // host hands in before they reach a statement or a file name.
 #pragma once
 
+#include <string_view>
+
 #include <cstdint>
 
+#include "platform/StringList.h"
 #include "platform/Variant.h"
 
 namespace orv {
@@ -31,7 +34,10 @@ AnsiString AddAuditColumns(const AnsiString& sql, const TAuditValues& values);
 AnsiString SqlVersionOf(const AnsiString& versionText);
 
 // The first blank-delimited word of the trimmed text, in upper case.
-AnsiString FirstWordUpper(const AnsiString& sql);
+AnsiString FirstWordUpper(std::string_view sql);
+// The same of the text the lines make (each followed by CR LF), reading only
+// the lines up to the word's end.
+AnsiString FirstWordUpperOfLines(const TStringList& lines);
 
 // A host text made safe as part of a file name: "/" and "\" become "_" (a
 // "\" that is the trail byte of a double-byte character of the system code

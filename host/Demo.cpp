@@ -66,6 +66,17 @@ struct VoucherRow {
 };
 
 // Every voucher header with its line count and the sums of both sides.
+// The number of voucher headers; the job only adds them.
+long long CountVouchers(const fs::path& dbFile) {
+  Db db(dbFile, SQLITE_OPEN_READONLY);
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db.handle, "SELECT COUNT(*) FROM AJSTA", -1, &stmt, nullptr) != SQLITE_OK)
+    throw std::runtime_error(std::string("cannot count the vouchers: ") + sqlite3_errmsg(db.handle));
+  long long n = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
+  sqlite3_finalize(stmt);
+  return n;
+}
+
 std::vector<VoucherRow> ReadVouchers(const fs::path& dbFile) {
   Db db(dbFile, SQLITE_OPEN_READONLY);
   const char* sql =
@@ -217,10 +228,15 @@ int RunDemo(const DemoOptions& o, std::ostream& out, std::ostream& err) {
     setenv("ODBCSYSINI", o.dir.c_str(), 1);
   }
 
+  // The figures line counts the vouchers instead of reading them, so the
+  // process measures the job and not the table.
+  long long countBefore = 0;
   std::set<std::pair<std::string, std::string>> before;
   try {
     if (!created) CheckCompanyDatabase(dbFile);
-    for (const VoucherRow& r : ReadVouchers(dbFile)) before.insert({r.type, r.number});
+    countBefore = CountVouchers(dbFile);
+    if (!o.quiet)
+      for (const VoucherRow& r : ReadVouchers(dbFile)) before.insert({r.type, r.number});
   } catch (const std::exception& e) {
     err << "batchhost demo: cannot use the company database " << dbFile.string() << ": " << e.what() << "\n";
     return 2;
@@ -240,24 +256,31 @@ int RunDemo(const DemoOptions& o, std::ostream& out, std::ostream& err) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   plugin.reset();
 
+  const fs::path logFile = o.dir / "log" / ("DEMO" + runTag + ".htm");
+
+  if (o.quiet) {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    long long vouchers = 0;
+    try {
+      vouchers = CountVouchers(dbFile) - countBefore;
+    } catch (const std::exception& e) {
+      err << "batchhost demo: cannot read the vouchers written: " << e.what() << "\n";
+    }
+    out << "receipts=" << o.receipts << " vouchers=" << vouchers << " seconds=" << std::fixed
+        << std::setprecision(3) << seconds << " receipts_per_second=" << std::setprecision(1)
+        << (seconds > 0 ? (created ? o.receipts : 0) / seconds : 0.0) << " peak_rss_kb=" << usage.ru_maxrss
+        << "\n";
+    if (outcome.raised) err << "batchhost demo: the run raised: " << outcome.error << "\n";
+    return outcome.raised ? 1 : 0;
+  }
+
   std::vector<VoucherRow> written;
   try {
     for (const VoucherRow& r : ReadVouchers(dbFile))
       if (!before.count({r.type, r.number})) written.push_back(r);
   } catch (const std::exception& e) {
     err << "batchhost demo: cannot read the vouchers written: " << e.what() << "\n";
-  }
-  const fs::path logFile = o.dir / "log" / ("DEMO" + runTag + ".htm");
-
-  if (o.quiet) {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    out << "receipts=" << o.receipts << " vouchers=" << written.size() << " seconds=" << std::fixed
-        << std::setprecision(3) << seconds << " receipts_per_second=" << std::setprecision(1)
-        << (seconds > 0 ? (created ? o.receipts : 0) / seconds : 0.0) << " peak_rss_kb=" << usage.ru_maxrss
-        << "\n";
-    if (outcome.raised) err << "batchhost demo: the run raised: " << outcome.error << "\n";
-    return outcome.raised ? 1 : 0;
   }
 
   out << (created ? "Demo installation written to " : "Demo installation reused in ") << o.dir.string() << "\n";

@@ -478,7 +478,7 @@ void TdmKpvx42::DoOneBatch() {
   receiptRate_ = FieldFloat("TK007");
   receiptCurrency_ = Field("TK006");
 
-  WriteLog(FormatLogLine(kLogInsertAJSLA, LogTexts(ParamsInsertAJSLA, {0, 1, 2, 3, 4})));
+  if (LogOn()) WriteLog(FormatLogLine(kLogInsertAJSLA, LogTexts(ParamsInsertAJSLA, {0, 1, 2, 3, 4})));
   Exec(InsertAJSLA, ParamsInsertAJSLA);
 
   const AnsiString mb013 = Field("MB013");
@@ -571,7 +571,7 @@ void TdmKpvx42::DoOneBatch() {
   Exec(FlagCheck, ParamsFlagCheck);
   if (FlagCheck.Eof()) ErrorFlag = true;
 
-  WriteLog(FormatLogLine(kLogUpdateMOCTK, LogTexts(ParamsUpdateMOCTK, {0, 1})));
+  if (LogOn()) WriteLog(FormatLogLine(kLogUpdateMOCTK, LogTexts(ParamsUpdateMOCTK, {0, 1})));
   Exec(UpdateMOCTK, ParamsUpdateMOCTK);
 
   if (SelectAJSTA.Eof()) {
@@ -585,7 +585,7 @@ void TdmKpvx42::DoOneBatch() {
     ParamsInsertAJSTA.At(6) = Variant(voucherTotal);
     ParamsInsertAJSTA.At(7) = Variant(voucherTotal);
     ParamsInsertAJSTA.At(8) = Variant(voucherTotal);
-    WriteLog(FormatLogLine(kLogInsertAJSTA,
+    if (LogOn()) WriteLog(FormatLogLine(kLogInsertAJSTA,
                            LogTexts(ParamsInsertAJSTA, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})));
     Exec(InsertAJSTA, ParamsInsertAJSTA);
   } else {
@@ -595,7 +595,7 @@ void TdmKpvx42::DoOneBatch() {
     ParamsUpdateAJSTA.At(2) = Variant(total);
     ParamsUpdateAJSTA.At(3) = VoucherType;
     ParamsUpdateAJSTA.At(4) = Variant(voucherNo);
-    WriteLog(FormatLogLine(kLogUpdateAJSTA, LogTexts(ParamsUpdateAJSTA, {0, 1, 2, 3, 4})));
+    if (LogOn()) WriteLog(FormatLogLine(kLogUpdateAJSTA, LogTexts(ParamsUpdateAJSTA, {0, 1, 2, 3, 4})));
     Exec(UpdateAJSTA, ParamsUpdateAJSTA);
   }
 
@@ -685,7 +685,7 @@ void TdmKpvx42::MergeIntoLine(double amount, double amountInLineCurrency) {
   ParamsUpdateAJSTB.At(2) = Variant(SelectAJSTB.FieldByName("TB001").AsString());
   ParamsUpdateAJSTB.At(3) = Variant(SelectAJSTB.FieldByName("TB002").AsString());
   ParamsUpdateAJSTB.At(4) = Variant(SelectAJSTB.FieldByName("TB003").AsString());
-  WriteLog(FormatLogLine(kLogMergeLine, LogTexts(ParamsUpdateAJSTB, {0, 1, 2, 3, 4})));
+  if (LogOn()) WriteLog(FormatLogLine(kLogMergeLine, LogTexts(ParamsUpdateAJSTB, {0, 1, 2, 3, 4})));
   Exec(UpdateAJSTB, ParamsUpdateAJSTB);
 }
 
@@ -748,7 +748,7 @@ void TdmKpvx42::InsertLine(int side, const ResolvedAccount& account, double amou
   p.At(17) = Variant(AnsiString());
   p.At(18) = Variant(account.aux1.name);
   p.At(19) = Variant(account.aux2.name);
-  WriteLog(FormatLogLine(kLogInsertLineBde,
+  if (LogOn()) WriteLog(FormatLogLine(kLogInsertLineBde,
                          LogTexts(p, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19})));
   WriteNewLine(digits, accountNo);
 }
@@ -811,7 +811,7 @@ void TdmKpvx42::InsertLine(const char* logFormat, int side, double amount, const
   p.At(19) = Variant(AnsiString());
   p.At(21) = Variant(vendor);
   p.At(22) = Variant(auxMissingText);
-  WriteLog(FormatLogLine(logFormat,
+  if (LogOn()) WriteLog(FormatLogLine(logFormat,
                          LogTexts(p, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22})));
   WriteNewLine(digits, accountNo);
 }
@@ -853,7 +853,7 @@ void TdmKpvx42::RenumberLines(const AnsiString& voucherType, const AnsiString& v
     ParamsUpdateTB003.At(1) = Variant(voucherType);
     ParamsUpdateTB003.At(2) = Variant(voucherNo);
     ParamsUpdateTB003.At(3) = Variant(SelectTB003.FieldByName("TB003").AsString());
-    WriteLog(FormatLogLine(kRenumberLog, LogTexts(ParamsUpdateTB003, {0, 1, 2, 3})));
+    if (LogOn()) WriteLog(FormatLogLine(kRenumberLog, LogTexts(ParamsUpdateTB003, {0, 1, 2, 3})));
     Exec(UpdateTB003, ParamsUpdateTB003);
   }
 }

@@ -146,6 +146,8 @@ class TdmKpvx42 : public TdmBatch {
 
  private:
   kpvx42::SqlDialect Dialect() const;
+  // The run log takes lines: only then are they formatted.
+  bool LogOn() const { return HtmlLogOn && LogLines; }
   bool DateFromReceipt() const;  // DateSource element 0 is "1"
   AnsiString VoucherNoText() const;
   int32_t NextVoucherNumber();

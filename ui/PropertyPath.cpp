@@ -175,13 +175,16 @@ QObjectList OwnedComponents(const QObject* owner) {
   return list;
 }
 
-bool InheritsClass(const QObject* instance, std::string_view className) {
-  if (instance == nullptr) return false;
-  for (const QMetaObject* meta = instance->metaObject(); meta != nullptr; meta = meta->superClass()) {
-    std::string_view name = meta->className();
-    const size_t colon = name.rfind("::");
-    if (colon != std::string_view::npos) name.remove_prefix(colon + 2);
-    if (name == className) return true;
+}  // namespace orv
+
+namespace orv {
+
+bool InheritsClass(const QObject* object, const char* bareName) {
+  if (object == nullptr) return false;
+  for (const QMetaObject* meta = object->metaObject(); meta != nullptr; meta = meta->superClass()) {
+    const char* name = meta->className();
+    const char* colon = std::strrchr(name, ':');
+    if (std::strcmp(colon != nullptr ? colon + 1 : name, bareName) == 0) return true;
   }
   return false;
 }

@@ -49,9 +49,13 @@ namespace orv {
 // the helpers Qt makes for itself (named "qt_...").
 QObjectList OwnedComponents(const QObject* owner);
 
-// The platform's class test by class name: true when the object's class or
-// one of its ancestors is called `className`, namespaces left out
-// ("orv::components::TSelectPanel" is a "TSelectPanel").
-bool InheritsClass(const QObject* instance, std::string_view className);
+}  // namespace orv
+
+namespace orv {
+
+// True when the object's class or one of its ancestors has this name, the
+// namespace left out ("TSpeedButton" matches orv::components::TSpeedButton):
+// class tests on the component library, which lies above this layer.
+bool InheritsClass(const QObject* object, const char* bareName);
 
 }  // namespace orv

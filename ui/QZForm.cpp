@@ -35,10 +35,13 @@ void AddDisabledGlyphTo(QObject* button) {
   button->setProperty("NumGlyphs", 2);
 }
 
-QList<TSpeedButton*> SpeedButtonsOf(QObject* component) {
-  QList<TSpeedButton*> buttons;
+// Speed buttons of our own and of the component library alike.
+bool IsSpeedButton(const QObject* object) { return InheritsClass(object, "TSpeedButton"); }
+
+QObjectList SpeedButtonsOf(QObject* component) {
+  QObjectList buttons;
   for (QObject* child : OwnedComponents(component))
-    if (auto* button = qobject_cast<TSpeedButton*>(child)) buttons.append(button);
+    if (IsSpeedButton(child)) buttons.append(child);
   return buttons;
 }
 
@@ -95,12 +98,12 @@ void TQZForm::FormCreate() {
 // The first class test that matches decides which buttons get a strip.
 void TQZForm::AddDisabledGlyphs(QObject* component) {
   if (InheritsClass(component, "TQzBtnDBEdit") || InheritsClass(component, "TQzBtnDBCombo")) {
-    const QList<TSpeedButton*> buttons = SpeedButtonsOf(component);
+    const QObjectList buttons = SpeedButtonsOf(component);
     if (!buttons.isEmpty()) AddDisabledGlyphTo(buttons.front());
-  } else if (qobject_cast<TSpeedButton*>(component) != nullptr || qobject_cast<TBitBtn*>(component) != nullptr) {
+  } else if (IsSpeedButton(component) || InheritsClass(component, "TBitBtn")) {
     AddDisabledGlyphTo(component);
   } else if (InheritsClass(component, "TSelectPanel")) {
-    for (TSpeedButton* button : SpeedButtonsOf(component).mid(0, 3)) AddDisabledGlyphTo(button);
+    for (QObject* button : SpeedButtonsOf(component).mid(0, 3)) AddDisabledGlyphTo(button);
   }
 }
 

@@ -307,5 +307,27 @@ TEST(HostTexts, DatabaseNames) {
   }
 }
 
+// The statement kind is read from the lines without joining them all; the
+// word is the same as that of the whole text.
+TEST(FirstWord, OfLinesIsThatOfTheWholeText) {
+  const std::vector<std::vector<AnsiString>> kCases = {
+      {" select MA001 from T"},
+      {"", "  \t", "Select", "MA001 FROM T"},  // the word runs on across the line break
+      {"\x01update$$T SET A=1"},
+      {"INSERT"},
+      {"   "},
+      {},
+      {" SELECT", " FROM T "},
+  };
+  for (const auto& lines : kCases) {
+    TStringList list;
+    for (const auto& l : lines) list.Add(l);
+    SCOPED_TRACE(list.Text());
+    EXPECT_EQ(FirstWordUpperOfLines(list), FirstWordUpper(list.Text()));
+  }
+  EXPECT_EQ(FirstWordUpper("  select\r\nx y"), "SELECT\r\nX");
+  EXPECT_EQ(FirstWordUpper(" Insert "), "INSERT");
+}
+
 }  // namespace
 }  // namespace orv::test

@@ -18,12 +18,14 @@ fail() {
   exit 1
 }
 
-# Exactly GetSvrController leaves a plug-in.
+# Exactly GetSvrController leaves a plug-in. Local entries of the dynamic
+# symbol table (lower-case kinds: the linker lists there local copies of vague
+# symbols that linked libraries such as Qt also define) are not exports.
 check_exports() {
   local so=$1 exports
-  # Global symbols only: the linker may keep localized ones (shared_ptr type
-  # information) in the dynamic table as LOCAL entries, which no one can bind to.
-  exports=$(nm -D --defined-only --extern-only "$so" | awk '{print $3}')
+  # Not even LOCAL entries (GNU ld keeps those for symbols that a linked shared
+  # library also defines, unless the archives are kept out of automatic export).
+  exports=$(nm -D --defined-only "$so" | awk '{print $3}')
   [ "$exports" = "GetSvrController" ] || fail "$so exports: $(echo "$exports" | tr '\n' ' ')"
 }
 
@@ -31,7 +33,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 # ---- Layout and run paths --------------------------------------------------------
 for f in bin/batchhost bin/orvane-encode-password bin/orvane-sign-plugin bin/orvane-components \
-    lib/KPVX42S.so lib/bde/KPVX42S.so lib/BrivoS.so lib/QZDownLoad.so lib/DiRadA5.so \
+    lib/KPVX42S.so lib/bde/KPVX42S.so lib/BrivoS.so lib/QZDownLoad.so lib/DiRadA5.so lib/Dezuruvero.so \
     lib/cmake/Orvane/OrvaneConfig.cmake lib/cmake/Orvane/OrvaneConfigVersion.cmake \
     lib/cmake/Orvane/OrvaneTargets.cmake lib/cmake/Orvane/OrvanePlugin.cmake \
     lib/pkgconfig/orvane.pc lib/pkgconfig/orvane-bde.pc share/orvane/plugin.map \
