@@ -86,14 +86,11 @@ class TSelectionGate : public QItemSelectionModel {
 TSelectPanel::TSelectPanel(QWidget* parent)
     : QGroupBox(parent),
       font_(std::make_unique<TFont>()),
-      beginWords_(std::make_unique<TStrings>()),
-      finalWords_(std::make_unique<TStrings>()),
-      childHints_(std::make_unique<TStrings>()) {
+      beginWords_({QString::fromUtf8("起"), QString::fromUtf8("起")}),
+      finalWords_({QString::fromUtf8("止"), QString::fromUtf8("止")}) {
   // The panel owns its parts: open-window requests of its own buttons stop here.
   setProperty("OwnsParts", true);
   resize(353, 45);
-  beginWords_->Assign({QString::fromUtf8("起"), QString::fromUtf8("起")});
-  finalWords_->Assign({QString::fromUtf8("止"), QString::fromUtf8("止")});
 
   // Every part is a child of the panel itself, as the panel owns them all; the
   // range and value panels come first, so that they lie behind their groups.
@@ -177,15 +174,11 @@ TSelectPanel::TSelectPanel(QWidget* parent)
   }
   SetGlyphIndex(8);
 
-  childHints_->Assign({QString::fromUtf8("用户自定输入方式"), QString::fromUtf8("区间选择-起始信息"),
-                       QString::fromUtf8("区间选择-起始信息开窗"), QString::fromUtf8("区间选择-截止信息"),
-                       QString::fromUtf8("区间选择-截止信息开窗"), QString::fromUtf8("多选-己选择的信息"),
-                       QString::fromUtf8("多选-信息开窗"), QString::fromUtf8("多选-删除一笔信息"),
-                       QString::fromUtf8("多选-删除己选信息")});
-  ApplyHints();
-  connect(childHints_.get(), &TStrings::Changed, this, [this] { ApplyHints(); });
-  connect(beginWords_.get(), &TStrings::Changed, this, [this] { Layout(); });
-  connect(finalWords_.get(), &TStrings::Changed, this, [this] { Layout(); });
+  SetChildHints({QString::fromUtf8("用户自定输入方式"), QString::fromUtf8("区间选择-起始信息"),
+                 QString::fromUtf8("区间选择-起始信息开窗"), QString::fromUtf8("区间选择-截止信息"),
+                 QString::fromUtf8("区间选择-截止信息开窗"), QString::fromUtf8("多选-己选择的信息"),
+                 QString::fromUtf8("多选-信息开窗"), QString::fromUtf8("多选-删除一笔信息"),
+                 QString::fromUtf8("多选-删除己选信息")});
   SetEditMask(QString());
 
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
@@ -292,8 +285,8 @@ void TSelectPanel::LayoutRange(bool stacked) {
   const int h = rangePanel_->height();
   const QPoint at = rangePanel_->pos();  // the group's controls lie on the range panel
   const int entry = stacked ? 1 : 0;
-  beginLabel_->setText(Entry(beginWords_->Lines(), entry));
-  endLabel_->setText(Entry(finalWords_->Lines(), entry));
+  beginLabel_->setText(Entry(beginWords_, entry));
+  endLabel_->setText(Entry(finalWords_, entry));
   beginLabel_->adjustSize();
   endLabel_->adjustSize();
   const int buttons = canOpenWin_ ? kEditHeight + beginButton_->Gap() : 0;
@@ -388,27 +381,25 @@ QList<QWidget*> TSelectPanel::HintTargets() const {
   return {typeCheck_, beginEdit_, beginButton_, endEdit_, endButton_, valueList_, valueButton_, deleteButton_, clearButton_};
 }
 
-// The lines of the list set the hints of the first controls; the list then
-// holds the nine hints again.
-void TSelectPanel::ApplyHints() {
-  if (hintsBusy_) return;
+void TSelectPanel::SetChildHints(const QStringList& hints) {
   const QList<QWidget*> targets = HintTargets();
-  const QStringList lines = childHints_->Lines();
-  hintsBusy_ = true;
-  for (int i = 0; i < std::min<int>(lines.size(), targets.size()); ++i) targets[i]->setToolTip(lines[i]);
-  hintsBusy_ = false;
-  CollectHints();
+  for (int i = 0; i < std::min<int>(hints.size(), targets.size()); ++i) targets[i]->setToolTip(hints[i]);
 }
 
-// A hint changed on a control itself (by the code-page converter, say) shows in the list.
-void TSelectPanel::CollectHints() {
-  if (hintsBusy_) return;
+QStringList TSelectPanel::ChildHints() const {
   QStringList hints;
   for (QWidget* target : HintTargets()) hints << target->toolTip();
-  if (hints == childHints_->Lines()) return;
-  hintsBusy_ = true;
-  childHints_->Assign(hints);
-  hintsBusy_ = false;
+  return hints;
+}
+
+void TSelectPanel::SetBeginWords(const QStringList& words) {
+  beginWords_ = words;
+  Layout();
+}
+
+void TSelectPanel::SetFinalWords(const QStringList& words) {
+  finalWords_ = words;
+  Layout();
 }
 
 void TSelectPanel::SetHideSelection(bool on) {
@@ -664,9 +655,6 @@ bool TSelectPanel::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
       if (PassKey(watched, event)) return true;
-      break;
-    case QEvent::ToolTipChange:
-      if (HintTargets().contains(qobject_cast<QWidget*>(watched))) CollectHints();
       break;
     case QEvent::ChildAdded:
       if (auto* added = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) added->installEventFilter(this);

@@ -60,8 +60,8 @@ class TSelectPanel : public QGroupBox {
   Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
   Q_PROPERTY(orv::TFont* Font READ Font)
   Q_PROPERTY(QString HintWord READ HintWord WRITE SetHintWord)
-  Q_PROPERTY(orv::TStrings* BeginWords READ BeginWords)
-  Q_PROPERTY(orv::TStrings* FinalWords READ FinalWords)
+  Q_PROPERTY(QStringList BeginWords READ BeginWords WRITE SetBeginWords)
+  Q_PROPERTY(QStringList FinalWords READ FinalWords WRITE SetFinalWords)
   Q_PROPERTY(bool UseVertical READ UseVertical WRITE SetUseVertical)
   Q_PROPERTY(int OtherWidth READ OtherWidth WRITE SetOtherWidth)
   Q_PROPERTY(int OtherHeight READ OtherHeight WRITE SetOtherHeight)
@@ -76,7 +76,7 @@ class TSelectPanel : public QGroupBox {
   Q_PROPERTY(bool UseDiscard READ UseDiscard WRITE SetUseDiscard)
   Q_PROPERTY(TCheckDuplicate CheckDuplicate READ CheckDuplicate WRITE SetCheckDuplicate)
   Q_PROPERTY(bool SortListBox READ SortListBox WRITE SetSortListBox)
-  Q_PROPERTY(orv::TStrings* ChildHints READ ChildHints)
+  Q_PROPERTY(QStringList ChildHints READ ChildHints WRITE SetChildHints)
   Q_PROPERTY(QStringList Items READ Items WRITE SetItems)
   Q_PROPERTY(QStringList ColumnCaptions READ ColumnCaptions WRITE SetColumnCaptions)
   Q_PROPERTY(bool ShowColumnHeader READ ShowColumnHeader WRITE SetShowColumnHeader)
@@ -102,12 +102,12 @@ class TSelectPanel : public QGroupBox {
   TFont* Font() const { return font_.get(); }
   QString HintWord() const { return typeCheck_->Caption(); }
   void SetHintWord(const QString& word);
-  // Entry 0 labels the side-by-side range, entry 1 the stacked one; a change
-  // of the lists lays the panel out again.
-  TStrings* BeginWords() const { return beginWords_.get(); }
-  void SetBeginWords(const QStringList& words) { beginWords_->Assign(words); }
-  TStrings* FinalWords() const { return finalWords_.get(); }
-  void SetFinalWords(const QStringList& words) { finalWords_->Assign(words); }
+  // Entry 0 labels the side-by-side range, entry 1 the stacked one; setting
+  // them lays the panel out again.
+  const QStringList& BeginWords() const { return beginWords_; }
+  void SetBeginWords(const QStringList& words);
+  const QStringList& FinalWords() const { return finalWords_; }
+  void SetFinalWords(const QStringList& words);
   bool UseVertical() const { return useVertical_; }
   void SetUseVertical(bool on);  // only in sp_Range
   int OtherWidth() const { return otherWidth_; }
@@ -136,10 +136,10 @@ class TSelectPanel : public QGroupBox {
   void SetCheckDuplicate(TCheckDuplicate check);
   bool SortListBox() const { return sortListBox_; }
   void SetSortListBox(bool on);
-  // The hints of the nine sub-controls, in the order of the sub-controls; a
-  // shorter list sets the first hints only.
-  TStrings* ChildHints() const { return childHints_.get(); }
-  void SetChildHints(const QStringList& hints) { childHints_->Assign(hints); }
+  // The hints of the nine sub-controls, in the order of the sub-controls, as
+  // the controls hold them; a shorter list sets the first hints only.
+  QStringList ChildHints() const;
+  void SetChildHints(const QStringList& hints);
   bool ShowColumnHeader() const { return !valueList_->isHeaderHidden(); }
   void SetShowColumnHeader(bool on) { valueList_->setHeaderHidden(!on); }
   bool HideSelection() const { return hideSelection_; }
@@ -227,8 +227,6 @@ class TSelectPanel : public QGroupBox {
   void ClearClick();
   void DeleteClick();
   void TypeClick();
-  void ApplyHints();
-  void CollectHints();
   QList<QWidget*> HintTargets() const;
   QList<QWidget*> RangeGroup() const;
   QList<QWidget*> ValueGroup() const;
@@ -241,8 +239,8 @@ class TSelectPanel : public QGroupBox {
   TSelectStyle style_ = sp_Range;
   bool userChoice_ = true;
   std::unique_ptr<TFont> font_;
-  std::unique_ptr<TStrings> beginWords_;
-  std::unique_ptr<TStrings> finalWords_;
+  QStringList beginWords_;
+  QStringList finalWords_;
   bool useVertical_ = false;
   int otherWidth_ = 200;
   int otherHeight_ = 105;
@@ -252,8 +250,6 @@ class TSelectPanel : public QGroupBox {
   TRangeRules rules_;
   TCheckDuplicate checkDuplicate_ = cd_None;
   bool sortListBox_ = false;
-  std::unique_ptr<TStrings> childHints_;
-  bool hintsBusy_ = false;
   bool hideSelection_ = false;
   int sortColumn_ = 0;
   bool sortAscending_ = true;

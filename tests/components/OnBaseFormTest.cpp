@@ -86,7 +86,7 @@ TEST(OnBaseForm, ABig5InterfaceConvertsThePanelsTexts) {
   EXPECT_EQ(form.panel->HintWord(), U("區間選擇"));
   EXPECT_EQ(form.panel->TypeCheck()->Caption(), U("區間選擇"));
   EXPECT_EQ(form.panel->ValueButton()->toolTip(), U("多選-信息開窗"));
-  EXPECT_EQ(form.panel->ChildHints()->Get(6), U("多選-信息開窗"));
+  EXPECT_EQ(form.panel->ChildHints()[6], U("多選-信息開窗"));
   EXPECT_EQ(form.edit->Caption(), U("供應商"));
   // The edit's button is the form's too: its hint is converted as the button's and as the
   // edit's ButtonHint, and comes out converted once.

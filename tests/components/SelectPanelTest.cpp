@@ -24,8 +24,8 @@ TEST(SelectPanel, CreatedAsARangePanelWithItsParts) {
   EXPECT_EQ(panel.Style(), TSelectPanel::sp_Range);
   EXPECT_TRUE(panel.UserChoice());
   EXPECT_EQ(panel.HintWord(), U("区间选择"));
-  EXPECT_EQ(panel.BeginWords()->Lines(), QStringList({U("起"), U("起")}));
-  EXPECT_EQ(panel.FinalWords()->Lines(), QStringList({U("止"), U("止")}));
+  EXPECT_EQ(panel.BeginWords(), QStringList({U("起"), U("起")}));
+  EXPECT_EQ(panel.FinalWords(), QStringList({U("止"), U("止")}));
   EXPECT_EQ(panel.OtherWidth(), 200);
   EXPECT_EQ(panel.OtherHeight(), 105);
   EXPECT_TRUE(panel.CanOpenWin());
@@ -49,18 +49,16 @@ TEST(SelectPanel, CreatedAsARangePanelWithItsParts) {
       {panel.ClearButton(), "多选-删除己选信息"}};
   for (auto [control, hint] : hints) EXPECT_EQ(control->toolTip(), U(hint)) << hint;
   // A shorter list sets the first hints only.
-  auto* childHints = qobject_cast<TStrings*>(panel.property("ChildHints").value<QObject*>());
-  ASSERT_EQ(childHints, panel.ChildHints());
-  childHints->Assign({"check", "begin"});
+  ASSERT_TRUE(panel.setProperty("ChildHints", QStringList({"check", "begin"})));
   EXPECT_EQ(panel.TypeCheck()->toolTip(), "check");
   EXPECT_EQ(panel.BeginEdit()->toolTip(), "begin");
   EXPECT_EQ(panel.ClearButton()->toolTip(), U("多选-删除己选信息"));
-  EXPECT_EQ(childHints->Count(), 9);
+  EXPECT_EQ(panel.property("ChildHints").toStringList().size(), 9);
   // A hint changed on a control shows in the list.
   panel.ValueList()->setToolTip("values");
-  EXPECT_EQ(childHints->Get(5), "values");
-  // The words are string lists too; changing them lays the panel out again.
-  panel.BeginWords()->Put(0, "From here on");
+  EXPECT_EQ(panel.ChildHints()[5], "values");
+  // Setting the words lays the panel out again.
+  ASSERT_TRUE(panel.setProperty("BeginWords", QStringList({"From here on", "From"})));
   EXPECT_EQ(panel.BeginLabel()->text(), "From here on");
   EXPECT_GT(panel.BeginEdit()->x(), panel.BeginLabel()->geometry().right());
 }
