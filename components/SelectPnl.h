@@ -253,7 +253,6 @@ class TSelectPanel : public QGroupBox {
   bool hideSelection_ = false;
   int sortColumn_ = 0;
   bool sortAscending_ = true;
-  bool hadFocus_ = false;
 
   TPellCheckBox* typeCheck_ = nullptr;
   QWidget* rangePanel_ = nullptr;
