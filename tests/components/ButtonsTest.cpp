@@ -160,6 +160,22 @@ TEST_F(F2Fixture, ClickFiresItsOwnEventThenAsksTheFormForTheEdit) {
   EXPECT_EQ(seen.size(), 2u);
 }
 
+TEST_F(F2Fixture, AnEditThatIsGoneIsLetGoAndARequestOnItsWayLosesIt) {
+  form.ShowActive();
+  TF2Button button(&form);
+  button.SetF2Control(edit);
+  button.Click();  // the request is posted ...
+  delete edit;     // ... and the edit goes before it arrives
+  Deliver();
+  ASSERT_EQ(form.requests.size(), 1u);
+  EXPECT_EQ(form.requests[0].control, nullptr);
+  EXPECT_EQ(button.F2Control(), nullptr);
+  button.Click();
+  button.SetGap(3);
+  Deliver();
+  EXPECT_EQ(form.requests.size(), 1u);
+}
+
 TEST_F(F2Fixture, TheRequestGoesToTheFormOwningTheEditNotToItsContainer) {
   form.ShowActive();
   QWidget box(&form);  // a plain container between form and edit
