@@ -49,9 +49,14 @@ TApplicationScope::TApplicationScope() {
   }
   args_[0] = "orvane";
   argc_ = 1;
-  if (!HasDisplay() && !EnvSet("QT_QPA_PLATFORM")) {
+  if (!EnvSet("QT_QPA_PLATFORM")) {
+    // The display the environment names, and offscreen when it cannot be
+    // reached (a server's stale DISPLAY must not end the run).
+    std::string platforms;
+    if (EnvSet("WAYLAND_DISPLAY")) platforms += "wayland;";
+    if (EnvSet("DISPLAY")) platforms += "xcb;";
     args_[1] = "-platform";
-    args_[2] = "offscreen";
+    args_[2] = platforms + "offscreen";
     argc_ = 3;
   }
   for (int i = 0; i < argc_; ++i) argv_[i] = args_[i].data();

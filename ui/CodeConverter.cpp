@@ -153,8 +153,32 @@ void TCodeConverter::ConvertStringProperty(QObject* component, const char* name)
   WriteString(component, name, ConvertValue(text));
 }
 
+// A list property of plain strings (the component library's), each line
+// converted into a new list that is then assigned.
+void TCodeConverter::ConvertStringListProperty(QObject* component, const char* name) {
+  const QMetaProperty prop = FindProperty(component, name);
+  if (!prop.isValid() || prop.metaType().id() != QMetaType::QStringList || !prop.isWritable()) return;
+  QStringList converted;
+  for (const QString& line : prop.read(component).toStringList()) converted << ConvertValue(line);
+  prop.write(component, converted);
+}
+
 // A string list as one text; a combo box keeps its selected item.
 void TCodeConverter::ConvertStrings(QObject* component, const char* name) {
+  if (FindProperty(component, name).metaType().id() == QMetaType::QStringList) {
+    auto* combo = qobject_cast<QComboBox*>(component);
+    const int index = combo != nullptr ? combo->currentIndex() : -1;
+    const QMetaProperty prop = FindProperty(component, name);
+    const QStringList lines = prop.read(component).toStringList();
+    if (!lines.isEmpty() && prop.isWritable()) {
+      TStrings list;
+      list.Assign(lines);
+      list.SetText(ConvertValue(list.Text()));
+      prop.write(component, list.Lines());
+      if (combo != nullptr) combo->setCurrentIndex(index);
+    }
+    return;
+  }
   if (!HasProperty(component, name, "orv::TStrings*")) return;
   auto* list = qobject_cast<TStrings*>(GetObjectProperty(component, name));
   if (list == nullptr) return;
@@ -227,17 +251,11 @@ void TCodeConverter::ConvertClassStep(QObject* component, bool deep) {
       tabs->Tabs()->SetText(ConvertValue(tabs->Tabs()->Text()));
       tabs->SetTabIndex(index);
     }
-  } else if (component->inherits("TSelectPanel")) {
+  } else if (InheritsClass(component, "TSelectPanel")) {
     // The selection panel of the component library publishes its parts.
     if (!texts) return;
-    for (QObject* child : OwnedComponents(component)) ConvertStringProperty(child, "Hint");
-    for (const char* words : {"BeginWords", "FinalWords"}) {
-      if (auto* list = qobject_cast<TStrings*>(GetObjectProperty(component, words))) {
-        QStringList converted;
-        for (const QString& line : list->Lines()) converted << ConvertValue(line);
-        list->Assign(converted);
-      }
-    }
+    ConvertStringListProperty(component, "ChildHints");
+    for (const char* words : {"BeginWords", "FinalWords"}) ConvertStringListProperty(component, words);
     ConvertStringProperty(component, "HintWord");
     ConvertListView(GetObjectProperty(component, "ListView"));
   } else if (auto* combo = qobject_cast<QComboBox*>(component)) {

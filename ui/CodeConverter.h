@@ -71,6 +71,7 @@ class TCodeConverter : public QObject {
   AnsiString ConvertBytes(uint8_t mode, const AnsiString& text) const;
   void ConvertStringProperty(QObject* component, const char* name);
   void ConvertStrings(QObject* component, const char* name);
+  void ConvertStringListProperty(QObject* component, const char* name);
   void ConvertStyle(QObject* component);
   void ConvertPanels(QObject* component);
   void ConvertClassStep(QObject* component, bool deep);

@@ -268,7 +268,7 @@ void TwwDBCustomComboBoxRead::ReadAttributes() {
 }
 
 std::shared_ptr<ILangRead> TReaderFactory::CreateComponentReader(QObject* component, xmlNode* node) {
-  if (component != nullptr && component->inherits("TwwDBCustomComboBox"))
+  if (InheritsClass(component, "TwwDBCustomComboBox"))
     return std::make_shared<TwwDBCustomComboBoxRead>(component, node);
   if (qobject_cast<QComboBox*>(component) != nullptr) return std::make_shared<TCustomComboBoxRead>(component, node);
   return std::make_shared<TComponentRead>(component, node);

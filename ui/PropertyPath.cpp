@@ -176,3 +176,17 @@ QObjectList OwnedComponents(const QObject* owner) {
 }
 
 }  // namespace orv
+
+namespace orv {
+
+bool InheritsClass(const QObject* object, const char* bareName) {
+  if (object == nullptr) return false;
+  for (const QMetaObject* meta = object->metaObject(); meta != nullptr; meta = meta->superClass()) {
+    const char* name = meta->className();
+    const char* colon = std::strrchr(name, ':');
+    if (std::strcmp(colon != nullptr ? colon + 1 : name, bareName) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace orv

@@ -50,3 +50,12 @@ namespace orv {
 QObjectList OwnedComponents(const QObject* owner);
 
 }  // namespace orv
+
+namespace orv {
+
+// True when the object's class or one of its ancestors has this name, the
+// namespace left out ("TSpeedButton" matches orv::components::TSpeedButton):
+// class tests on the component library, which lies above this layer.
+bool InheritsClass(const QObject* object, const char* bareName);
+
+}  // namespace orv

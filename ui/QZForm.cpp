@@ -35,10 +35,13 @@ void AddDisabledGlyphTo(QObject* button) {
   button->setProperty("NumGlyphs", 2);
 }
 
-QList<TSpeedButton*> SpeedButtonsOf(QObject* component) {
-  QList<TSpeedButton*> buttons;
+// Speed buttons of our own and of the component library alike.
+bool IsSpeedButton(const QObject* object) { return InheritsClass(object, "TSpeedButton"); }
+
+QObjectList SpeedButtonsOf(QObject* component) {
+  QObjectList buttons;
   for (QObject* child : OwnedComponents(component))
-    if (auto* button = qobject_cast<TSpeedButton*>(child)) buttons.append(button);
+    if (IsSpeedButton(child)) buttons.append(child);
   return buttons;
 }
 
@@ -94,13 +97,13 @@ void TQZForm::FormCreate() {
 
 // The first class test that matches decides which buttons get a strip.
 void TQZForm::AddDisabledGlyphs(QObject* component) {
-  if (component->inherits("TQzBtnDBEdit") || component->inherits("TQzBtnDBCombo")) {
-    const QList<TSpeedButton*> buttons = SpeedButtonsOf(component);
+  if (InheritsClass(component, "TQzBtnDBEdit") || InheritsClass(component, "TQzBtnDBCombo")) {
+    const QObjectList buttons = SpeedButtonsOf(component);
     if (!buttons.isEmpty()) AddDisabledGlyphTo(buttons.front());
-  } else if (qobject_cast<TSpeedButton*>(component) != nullptr || qobject_cast<TBitBtn*>(component) != nullptr) {
+  } else if (IsSpeedButton(component) || InheritsClass(component, "TBitBtn")) {
     AddDisabledGlyphTo(component);
-  } else if (component->inherits("TSelectPanel")) {
-    for (TSpeedButton* button : SpeedButtonsOf(component).mid(0, 3)) AddDisabledGlyphTo(button);
+  } else if (InheritsClass(component, "TSelectPanel")) {
+    for (QObject* button : SpeedButtonsOf(component).mid(0, 3)) AddDisabledGlyphTo(button);
   }
 }
 

@@ -18,7 +18,9 @@ fail() {
   exit 1
 }
 
-# Exactly GetSvrController leaves a plug-in.
+# Exactly GetSvrController leaves a plug-in. Local entries of the dynamic
+# symbol table (lower-case kinds: the linker lists there local copies of vague
+# symbols that linked libraries such as Qt also define) are not exports.
 check_exports() {
   local so=$1 exports
   # Global symbols only: the linker may keep localized ones (shared_ptr type

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPixmap>
+#include <QScreen>
+#include <QWindow>
 #include <cstdlib>
 #include <memory>
 
@@ -38,6 +42,19 @@ std::filesystem::path ArtifactDir() {
   return dir;
 }
 
-QImage Grab(QWidget& widget) { return widget.grab().toImage(); }
+// Offscreen the widget draws itself; on a display (Xvfb) the picture is taken
+// from the screen once the window is exposed there.
+QImage Grab(QWidget& widget) {
+  if (TApplicationScope::Offscreen()) return widget.grab().toImage();
+  QWindow* window = widget.windowHandle();
+  QElapsedTimer waited;
+  waited.start();
+  while (window != nullptr && !window->isExposed() && waited.elapsed() < 3000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  QScreen* screen = widget.screen();
+  return screen->grabWindow(widget.winId()).toImage();
+}
 
 }  // namespace orv::test

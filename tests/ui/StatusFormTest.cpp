@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QEvent>
 #include <chrono>
 #include <cmath>
@@ -137,7 +138,7 @@ TEST(StatusForm, ScreenshotAtHalfWay) {
   ASSERT_EQ(shot.size(), QSize(424, 55));
   const auto file = ArtifactDir() / "progress-window-50.png";
   ASSERT_TRUE(shot.save(QString::fromStdString(file.string())));
-  std::cout << "screenshot: " << file.string() << "\n";
+  std::cout << "screenshot (" << QGuiApplication::platformName().toStdString() << "): " << file.string() << "\n";
   // The gauge: the bar up to the middle, the window colour after it.
   const QPoint gauge = form.StatusBar()->pos();
   EXPECT_EQ(shot.pixelColor(gauge + QPoint(20, 2)), QColor(Qt::blue));

@@ -1,0 +1,72 @@
+// Qt's start-up sets the process locale from the environment; numbers must
+// still be written and read with a decimal point afterwards. Runs without
+// the shared Qt application: the scope under test makes it.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/Variant.h"
+#include "ui/Application.h"
+
+namespace orv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A comma-decimal locale compiled into a private folder (LOCPATH), so that no
+// system locale needs to be installed; empty when it cannot be made.
+std::string MakeCommaLocale(const fs::path& folder) {
+  const std::string name = "de_DE.UTF-8";
+  const std::string command = "localedef -i de_DE -f UTF-8 '" + (folder / name).string() + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0 && !fs::exists(folder / name)) return {};
+  setenv("LOCPATH", folder.c_str(), 1);
+  if (std::setlocale(LC_ALL, name.c_str()) == nullptr) return {};
+  std::setlocale(LC_ALL, "C");
+  return name;
+}
+
+std::string Printed(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+TEST(Locale, NumbersKeepTheirPointAfterQtStarts) {
+  const fs::path folder = fs::temp_directory_path() / ("orv-locale-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const std::string locale = MakeCommaLocale(folder);
+  if (locale.empty()) {
+    fs::remove_all(folder);
+    GTEST_SKIP() << "the comma-decimal locale de_DE.UTF-8 cannot be generated here (localedef, locales data)";
+  }
+  // The environment asks for the comma locale, as a host's may.
+  setenv("LC_ALL", locale.c_str(), 1);
+  ASSERT_NE(std::setlocale(LC_ALL, ""), nullptr);
+  EXPECT_EQ(Printed(1.5), "1,50");  // what an unguarded start-up would leave
+  std::setlocale(LC_ALL, "C");
+  {
+    TApplicationScope scope;
+    ASSERT_TRUE(scope.Created());
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    EXPECT_EQ(Printed(1.5), "1.50");
+    EXPECT_EQ(std::strtod("2.25", nullptr), 2.25);
+    EXPECT_EQ(Variant(1234.5).AsString(), "1234.5");
+    EXPECT_EQ(Variant("1234.5").AsDouble(), 1234.5);
+    EXPECT_EQ(Variant::FromCurrency(308.7).AsString(), "308.7");
+    // A scope inside a running application makes none of its own.
+    TApplicationScope inner;
+    EXPECT_FALSE(inner.Created());
+  }
+  EXPECT_EQ(QCoreApplication::instance(), nullptr);  // the scope removed what it made
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+  unsetenv("LC_ALL");
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace orv::test
