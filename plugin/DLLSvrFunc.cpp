@@ -2,6 +2,16 @@
 
 #include <stdexcept>
 
+#include "ui/Application.h"
+
+namespace {
+
+// The plug-in links Qt for its progress window; Qt must not go when the
+// plug-in is unloaded.
+[[maybe_unused]] const bool kQtPinned = (orv::PinQtLibraries(), true);
+
+}  // namespace
+
 extern "C" orv::TDLLBaseSvrController* GetSvrController() {
   if (orv::DLLSvrControllerClass == nullptr)
     throw std::runtime_error("QZR DLL Internal Error :\rNot Assign \"DLLSvrControllerClass\" varible");

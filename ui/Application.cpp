@@ -2,13 +2,23 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <dlfcn.h>
+
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace orv {
 
 namespace {
+
+// The library that holds the symbol stays loaded until the process ends.
+void PinLibraryOf(void* symbol) {
+  Dl_info info{};
+  if (::dladdr(symbol, &info) != 0 && info.dli_fname != nullptr)
+    (void)::dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
 
 bool EnvSet(const char* name) {
   const char* value = std::getenv(name);
@@ -25,10 +35,26 @@ void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const Q
   if (message.startsWith("QStandardPaths:") || message.contains("XDG_RUNTIME_DIR")) return;
   if (context.category != nullptr && std::strncmp(context.category, "qt.qpa.", 7) == 0 && type == QtWarningMsg)
     return;
-  if (previousHandler != nullptr) previousHandler(type, context, message);
+  if (previousHandler != nullptr) {
+    previousHandler(type, context, message);
+    return;
+  }
+  // Qt's own output, as its default handler writes it.
+  std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+  std::fflush(stderr);
 }
 
 }  // namespace
+
+void PinQtLibraries() {
+  static const bool pinned = [] {
+    PinLibraryOf(reinterpret_cast<void*>(&qVersion));
+    PinLibraryOf(reinterpret_cast<void*>(&QGuiApplication::platformName));
+    PinLibraryOf(reinterpret_cast<void*>(&QApplication::style));
+    return true;
+  }();
+  (void)pinned;
+}
 
 bool TApplicationScope::HasDisplay() {
   return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") ||
@@ -42,6 +68,7 @@ bool TApplicationScope::Offscreen() {
 }
 
 TApplicationScope::TApplicationScope() {
+  PinQtLibraries();
   if (QCoreApplication::instance() != nullptr) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
       throw EApplicationError("The process's Qt application cannot show widgets");

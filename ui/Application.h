@@ -19,6 +19,12 @@ class EApplicationError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Qt cannot be unloaded and loaded again in one process: its global state
+// (and the types a plug-in registered with it) would dangle. A library that
+// links Qt calls this when it is loaded; the Qt libraries then stay for the
+// life of the process, while the library itself can still be unloaded.
+void PinQtLibraries();
+
 class TApplicationScope {
  public:
   TApplicationScope();

@@ -2,7 +2,10 @@
 #include "platform/Library.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace orv {
 
@@ -29,12 +32,35 @@ std::string OwnLibraryFolder() {
   return path.substr(0, path.rfind('/') + 1);
 }
 
+// The folders the dynamic linker searches for a dependency of the library
+// this code is linked into: its run path with $ORIGIN expanded,
+// LD_LIBRARY_PATH, the default folders.
+std::vector<std::string> OwnSearchPath() {
+  std::vector<std::string> folders;
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(&OwnSearchPath), &info) == 0 || info.dli_fname == nullptr) return folders;
+  void* self = ::dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+  if (self == nullptr) self = ::dlopen(nullptr, RTLD_LAZY);  // the program itself
+  if (self == nullptr) return folders;
+  Dl_serinfo size{};
+  if (::dlinfo(self, RTLD_DI_SERINFOSIZE, &size) == 0 && size.dls_size >= sizeof(Dl_serinfo)) {
+    std::vector<char> buffer(size.dls_size);
+    auto* paths = reinterpret_cast<Dl_serinfo*>(buffer.data());
+    *paths = size;
+    if (::dlinfo(self, RTLD_DI_SERINFO, paths) == 0)
+      for (unsigned i = 0; i < paths->dls_cnt; ++i) folders.emplace_back(paths->dls_serpath[i].dls_name);
+  }
+  ::dlclose(self);
+  return folders;
+}
+
 }  // namespace
 
 // A bare name goes through the dynamic linker's search, whose $ORIGIN run path
 // finds libraries beside the plug-in; when that fails the plug-in's own folder
-// is tried by hand, because a run-time wrapper of dlopen (a sanitizer's, for
-// one) makes itself the caller whose run path the linker reads.
+// and then its own search folders are tried by hand, because a run-time
+// wrapper of dlopen (a sanitizer's, for one) makes itself the caller whose run
+// path the linker reads.
 LibraryHandle LoadLibrary(const std::string& name, std::string* error) {
   std::string file = NativeLibraryName(name);
   dlerror();
@@ -42,10 +68,17 @@ LibraryHandle LoadLibrary(const std::string& name, std::string* error) {
   if (!handle) {
     const char* why = dlerror();
     std::string reason = why ? why : "cannot load " + file;
-    const std::string folder = file.find('/') == std::string::npos ? OwnLibraryFolder() : std::string();
-    if (!file.empty() && !folder.empty() && ::access((folder + file).c_str(), F_OK) == 0) {
-      handle = ::dlopen((folder + file).c_str(), RTLD_NOW | RTLD_LOCAL);
-      if (!handle && (why = dlerror()) != nullptr) reason = why;
+    // By hand: the own folder, then the folders of the own search.
+    if (!file.empty() && file.find('/') == std::string::npos) {
+      std::vector<std::string> folders;
+      if (const std::string own = OwnLibraryFolder(); !own.empty()) folders.push_back(own);
+      for (const std::string& folder : OwnSearchPath()) folders.push_back(folder + "/");
+      for (const std::string& folder : folders) {
+        if (::access((folder + file).c_str(), F_OK) != 0) continue;
+        handle = ::dlopen((folder + file).c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle && (why = dlerror()) != nullptr) reason = why;
+        break;
+      }
     }
     if (!handle && error) *error = reason;
   }

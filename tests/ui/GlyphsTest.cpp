@@ -55,7 +55,9 @@ TEST(CreateDisabledImage, MarkingRules) {
     // The transparent colour is never marked; the block's light inside
     // neither (here (2, 3), away from the probe and the edge).
     EXPECT_EQ(d.pixel(0, 6), Face());
-    if (c.x != 2) EXPECT_NE(d.pixel(2, 3), Shadow());
+    if (c.x != 2) {
+      EXPECT_NE(d.pixel(2, 3), Shadow());
+    }
   }
 }
 

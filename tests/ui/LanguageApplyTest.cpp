@@ -238,7 +238,9 @@ TEST(LangReader, LookupByNameAndExclusion) {
   TLangReader reader(doc);
   xmlNode* a = reader.FindComponentNode("A");
   ASSERT_NE(a, nullptr);
-  EXPECT_STREQ(reinterpret_cast<const char*>(xmlGetProp(a, BAD_CAST "x")), "1");
+  xmlChar* x = xmlGetProp(a, BAD_CAST "x");
+  EXPECT_STREQ(reinterpret_cast<const char*>(x), "1");
+  xmlFree(x);
   EXPECT_EQ(reader.FindComponentNode("C"), nullptr);
   for (const char* name : {"", "A|B", "//A", "A[1]", "*"}) EXPECT_EQ(reader.FindComponentNode(name), nullptr) << name;
   TStrings exclude;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QtGlobal>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +67,21 @@ TEST(Locale, NumbersKeepTheirPointAfterQtStarts) {
   EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
   unsetenv("LC_ALL");
   fs::remove_all(folder);
+}
+
+// Qt's notes about its environment stay off standard error; real warnings
+// still reach it.
+TEST(ApplicationScope, QtMessagesOnStandardError) {
+  TApplicationScope scope;
+  ASSERT_TRUE(scope.Created());
+  testing::internal::CaptureStderr();
+  qWarning("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-x'");
+  qDebug("a debugging note");
+  qWarning("a warning that matters");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("XDG_RUNTIME_DIR"), std::string::npos) << err;
+  EXPECT_EQ(err.find("debugging"), std::string::npos) << err;
+  EXPECT_NE(err.find("a warning that matters"), std::string::npos) << err;
 }
 
 }  // namespace

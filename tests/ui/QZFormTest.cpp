@@ -110,6 +110,7 @@ TEST(QZForm, FontsOfTheEnglishCodePage) {
   const Case kCases[] = {
       {"437", "Tahoma", GB2312_CHARSET},
       {"936", "MS Sans Serif", DEFAULT_CHARSET},
+      {"950", "MS Sans Serif", DEFAULT_CHARSET},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.uiCodePage);
