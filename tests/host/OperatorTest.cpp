@@ -269,8 +269,10 @@ TEST_F(Operator, HostConventions) {
     EXPECT_EQ(o.exitCode, c.exitCode) << o.output;
     EXPECT_NE(o.output.find(c.text), std::string::npos) << o.output;
   }
-  // A bare plug-in name is found in the current folder.
+  // A bare plug-in name is found in the current folder (with the library it links at load time).
   fs::copy_file(Plugin(), inst.Dir() / "KPVX42S.so");
+  for (const char* beside : {"DiRadA5.so"})
+    if (fs::exists(BuildDir() / "lib" / beside)) fs::copy_file(BuildDir() / "lib" / beside, inst.Dir() / beside);
   Outcome o = RunBatchhost("--version >/dev/null; cd " + Quote(inst.Dir().string()) + " && " +
                            Quote(BatchhostPath().string()) + " run --plugin KPVX42S.so --company " +
                            Quote(inst.Company()) + " --queue Q1 --user U1 --voucher-type JV");
