@@ -9,6 +9,7 @@
 #include <array>
 
 #include "components/Glyph.h"
+#include "ui/Glyphs.h"
 
 namespace orv::components {
 namespace {
@@ -63,7 +64,8 @@ int StateIndex(TBitCheckBox::TCheckBoxState state) { return static_cast<int>(sta
 
 }  // namespace
 
-TBitCheckBox::TBitCheckBox(QWidget* parent) : QWidget(parent) {
+TBitCheckBox::TBitCheckBox(QWidget* parent) : QWidget(parent), font_(std::make_unique<TFont>()) {
+  font_->Bind(this);
   resize(97, 17);
   setFocusPolicy(Qt::StrongFocus);
   for (auto state : {TCheckBoxState::cbUnchecked, TCheckBoxState::cbChecked, TCheckBoxState::cbGrayed})
@@ -219,7 +221,7 @@ void TBitCheckBox::paintEvent(QPaintEvent*) {
   const QImage image = StripImage(glyph, index, count);
   const int x = alignment_ == TLeftRight::taRightJustify ? 0 : width() - image.width();
   const int y = (height() - glyph.height()) / 2;
-  painter.drawPixmap(x, y, WithoutColour(image, TransparentColour(glyph)));
+  painter.drawPixmap(x, y, WithoutColour(image, GlyphTransparentColor(glyph)));
 }
 
 void TBitCheckBox::mousePressEvent(QMouseEvent* event) {

@@ -8,6 +8,9 @@
 #include <QRect>
 #include <QWidget>
 #include <functional>
+#include <memory>
+
+#include "ui/Font.h"
 
 namespace orv::components {
 
@@ -28,6 +31,7 @@ class TBitCheckBox : public QWidget {
   Q_PROPERTY(bool Ctl3D READ Ctl3D WRITE SetCtl3D)
   Q_PROPERTY(bool ParentCtl3D READ ParentCtl3D WRITE SetParentCtl3D)
   Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+  Q_PROPERTY(orv::TFont* Font READ Font)
 
  public:
   enum class TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
@@ -69,6 +73,7 @@ class TBitCheckBox : public QWidget {
   void SetParentCtl3D(bool on);
   QString Hint() const { return toolTip(); }
   void SetHint(const QString& hint) { setToolTip(hint); }
+  TFont* Font() const { return font_.get(); }
 
   // The next state of a click: unchecked -> grayed (with AllowGrayed) or
   // checked, checked -> unchecked, grayed -> checked.
@@ -115,6 +120,7 @@ class TBitCheckBox : public QWidget {
   bool parentCtl3D_ = true;
   int shortcutId_ = 0;
   bool pressed_ = false;
+  std::unique_ptr<TFont> font_;
 };
 
 class TPellCheckBox : public TBitCheckBox {

@@ -69,7 +69,8 @@ void TF2Button::Click() {
 }
 
 bool TF2Button::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == control_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) Align();
+  // The type first: a control being destroyed must not be looked at as a widget.
+  if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && watched == control_) Align();
   return TGSpeedButton::eventFilter(watched, event);
 }
 

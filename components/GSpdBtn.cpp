@@ -8,7 +8,16 @@
 
 namespace orv::components {
 
-TGSpeedButton::TGSpeedButton(QWidget* parent) : TSpeedButton(parent) { SetFlat(true); }
+TGSpeedButton::TGSpeedButton(QWidget* owner) : TSpeedButton(owner) {
+  SetFlat(true);
+  setFocusPolicy(Qt::NoFocus);  // a speed button never takes the focus
+  resize(23, 22);
+  connect(this, &QAbstractButton::clicked, this, [this] { Click(); });
+}
+
+void TGSpeedButton::Click() {
+  if (OnClick) OnClick(this);
+}
 
 // The caption shows the number until a glyph is loaded for it, so a number the
 // library lacks stays visible on the form instead of leaving a blank button.

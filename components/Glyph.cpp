@@ -27,11 +27,6 @@ bool LoadLibraryGlyph(int id, QImage& glyph) {
   return true;
 }
 
-QColor TransparentColour(const QImage& glyph) {
-  if (glyph.isNull()) return {};
-  return glyph.pixelColor(0, glyph.height() - 1);
-}
-
 QImage StripImage(const QImage& glyph, int index, int count) {
   if (glyph.isNull() || count < 1 || index < 0 || index >= count) return {};
   const int width = glyph.width() / count;

@@ -1,9 +1,8 @@
 // Glyph bitmaps of the component library: numbered glyphs from the glyph
 // resource library (DiRadA5.so) and the drawing rules of glyph strips.
 //
-// A glyph is a QImage that may hold several images side by side. Like the
-// platform's bitmaps, it has a transparent colour: the colour of its
-// bottom-left pixel, which drawing leaves out.
+// A glyph is a QImage that may hold several images side by side; its
+// transparent colour (ui/Glyphs.h) is left out when it is drawn.
 #pragma once
 
 #include <QColor>
@@ -19,16 +18,13 @@ int MaxGlyphNumber();
 // false when the library does not hold it.
 bool LoadLibraryGlyph(int id, QImage& glyph);
 
-// The colour of the bottom-left pixel; invalid for an empty image.
-QColor TransparentColour(const QImage& glyph);
-
 // Image `index` (0-based) of a strip of `count` images, each glyph width /
 // count wide; an empty image for an empty glyph or an index outside the strip.
 QImage StripImage(const QImage& glyph, int index, int count);
 
 // The image as it is drawn: every pixel of the transparent colour made fully
-// transparent. `transparent` is the colour to leave out (usually the glyph's own
-// TransparentColour, which must be taken from the whole strip, not one image).
+// transparent. `transparent` is the colour to leave out: the glyph's own
+// (GlyphTransparentColor of ui/Glyphs.h), taken from the whole strip.
 QPixmap WithoutColour(const QImage& image, const QColor& transparent);
 
 }  // namespace orv::components

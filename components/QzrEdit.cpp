@@ -9,7 +9,7 @@
 
 namespace orv::components {
 
-TQzDBEdit::TQzDBEdit(QWidget* parent) : QLineEdit(parent), link_([this] { ShowField(); }) {
+TQzDBEdit::TQzDBEdit(QWidget* parent) : TEdit(parent), link_([this] { ShowField(); }) {
   label_ = new QLabel(parent);
   label_->setObjectName("EditLabel");
   label_->setBuddy(this);  // the label's accelerator focuses the edit
@@ -19,7 +19,12 @@ TQzDBEdit::TQzDBEdit(QWidget* parent) : QLineEdit(parent), link_([this] { ShowFi
   AttachedFollow();
 }
 
-TQzDBEdit::~TQzDBEdit() { delete label_; }
+TQzDBEdit::~TQzDBEdit() {
+  if (label_) {
+    label_->removeEventFilter(this);
+    delete label_;
+  }
+}
 
 QString TQzDBEdit::Caption() const { return label_ ? label_->text() : QString(); }
 
@@ -67,7 +72,7 @@ void TQzDBEdit::AttachedFollow() {
 }
 
 bool TQzDBEdit::event(QEvent* event) {
-  const bool done = QLineEdit::event(event);
+  const bool done = TEdit::event(event);
   switch (event->type()) {
     case QEvent::ParentChange:
       AttachedFollow();
@@ -81,22 +86,23 @@ bool TQzDBEdit::event(QEvent* event) {
 }
 
 bool TQzDBEdit::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == label_ && event->type() == QEvent::Resize) PlaceLabel();
-  return QLineEdit::eventFilter(watched, event);
+  // The type first: a label being destroyed must not be looked at as a label.
+  if (event->type() == QEvent::Resize && watched == label_) PlaceLabel();
+  return TEdit::eventFilter(watched, event);
 }
 
 void TQzDBEdit::moveEvent(QMoveEvent* event) {
-  QLineEdit::moveEvent(event);
+  TEdit::moveEvent(event);
   PlaceAttached();
 }
 
 void TQzDBEdit::resizeEvent(QResizeEvent* event) {
-  QLineEdit::resizeEvent(event);
+  TEdit::resizeEvent(event);
   PlaceAttached();
 }
 
 void TQzDBEdit::changeEvent(QEvent* event) {
-  QLineEdit::changeEvent(event);
+  TEdit::changeEvent(event);
   if (event->type() == QEvent::EnabledChange) AttachedFollow();
 }
 

@@ -14,16 +14,17 @@
 
 #include "components/DataLink.h"
 #include "components/GSpdBtn.h"
+#include "ui/ComCtrls.h"
 
 namespace orv::components {
 
-class TQzDBEdit : public QLineEdit {
+class TQzDBEdit : public TEdit {
   Q_OBJECT
   Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
   Q_PROPERTY(TLabelPosition LabelPosition READ LabelPosition WRITE SetLabelPosition)
   Q_PROPERTY(int LabelSpacing READ LabelSpacing WRITE SetLabelSpacing)
   Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
-  Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
+  Q_PROPERTY(orv::components::TDataSource* DataSource READ DataSource WRITE SetDataSource)
 
  public:
   enum TLabelPosition { lpAbove, lpBelow, lpLeft, lpRight };

@@ -39,7 +39,9 @@ void TPellMaskEdit::SetEditMask(const QString& mask) {
   setInputMask(QtInputMask(mask));
 }
 
-TPellListView::TPellListView(QWidget* parent) : QTreeWidget(parent) {}
+TPellListView::TPellListView(QWidget* owner) : QTreeWidget(owner), font_(std::make_unique<TFont>()) {
+  font_->Bind(this);
+}
 
 void TPellListView::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
@@ -83,11 +85,26 @@ class TSelectionGate : public QItemSelectionModel {
 
 TSelectPanel::TSelectPanel(QWidget* parent)
     : QGroupBox(parent),
+      font_(std::make_unique<TFont>()),
       beginWords_({QString::fromUtf8("起"), QString::fromUtf8("起")}),
       finalWords_({QString::fromUtf8("止"), QString::fromUtf8("止")}) {
   // The panel owns its parts: open-window requests of its own buttons stop here.
   setProperty("OwnsParts", true);
   resize(353, 45);
+
+  // Every part is a child of the panel itself, as the panel owns them all; the
+  // range and value panels come first, so that they lie behind their groups.
+  rangePanel_ = new QWidget(this);
+  rangePanel_->setObjectName("RangePanel");
+  valuePanel_ = new QWidget(this);
+  valuePanel_->setObjectName("ValuePanel");
+  // The three window-open buttons are the panel's first speed buttons.
+  beginButton_ = new TF2Button(this);
+  endButton_ = new TF2Button(this);
+  valueButton_ = new TF2Button(this);
+  beginButton_->setObjectName("BeginButton");
+  endButton_->setObjectName("EndButton");
+  valueButton_->setObjectName("ValueButton");
 
   typeCheck_ = new TPellCheckBox(this);
   typeCheck_->setObjectName("TypeCheck");
@@ -96,27 +113,21 @@ TSelectPanel::TSelectPanel(QWidget* parent)
   typeCheck_->SetChecked(userChoice_);
   typeCheck_->OnClick = [this](QObject*) { TypeClick(); };
 
-  rangePanel_ = new QWidget(this);
-  rangePanel_->setObjectName("RangePanel");
-  beginLabel_ = new QLabel(rangePanel_);
-  endLabel_ = new QLabel(rangePanel_);
-  beginEdit_ = new TPellMaskEdit(rangePanel_);
-  endEdit_ = new TPellMaskEdit(rangePanel_);
+  beginLabel_ = new QLabel(this);
+  endLabel_ = new QLabel(this);
+  beginLabel_->setObjectName("BeginLabel");
+  endLabel_->setObjectName("EndLabel");
+  beginEdit_ = new TPellMaskEdit(this);
+  endEdit_ = new TPellMaskEdit(this);
   beginEdit_->setObjectName("BeginEdit");
   endEdit_->setObjectName("EndEdit");
-  beginButton_ = new TF2Button(rangePanel_);
-  endButton_ = new TF2Button(rangePanel_);
-  beginButton_->setObjectName("BeginButton");
-  endButton_->setObjectName("EndButton");
   for (TPellMaskEdit* edit : {beginEdit_, endEdit_}) edit->resize(edit->width(), kEditHeight);
   beginButton_->SetF2Control(beginEdit_);
   endButton_->SetF2Control(endEdit_);
   beginButton_->OnClick = [this](QObject*) { OpenWinClick(beginEdit_); };
   endButton_->OnClick = [this](QObject*) { OpenWinClick(endEdit_); };
 
-  valuePanel_ = new QWidget(this);
-  valuePanel_->setObjectName("ValuePanel");
-  valueList_ = new TPellListView(valuePanel_);
+  valueList_ = new TPellListView(this);
   valueList_->setObjectName("ValueList");
   valueList_->setRootIsDecorated(false);
   valueList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -145,16 +156,14 @@ TSelectPanel::TSelectPanel(QWidget* parent)
     if (OnItemChange) OnItemChange(this, item, ctText);
   });
 
-  valueButton_ = new TF2Button(valuePanel_);
-  valueButton_->setObjectName("ValueButton");
   valueButton_->SetAutoAlign(false);
   valueButton_->SetF2Control(valueList_);
   valueButton_->OnClick = [this](QObject*) { OpenWinClick(valueList_); };
-  deleteButton_ = new TGSpeedButton(valuePanel_);
+  deleteButton_ = new TGSpeedButton(this);
   deleteButton_->setObjectName("DeleteButton");
   deleteButton_->SetGlyphIndex(47);
   deleteButton_->OnClick = [this](QObject*) { DeleteClick(); };
-  clearButton_ = new TGSpeedButton(valuePanel_);
+  clearButton_ = new TGSpeedButton(this);
   clearButton_->setObjectName("ClearButton");
   clearButton_->SetGlyphIndex(4);
   clearButton_->OnClick = [this](QObject*) { ClearClick(); };
@@ -165,12 +174,11 @@ TSelectPanel::TSelectPanel(QWidget* parent)
   }
   SetGlyphIndex(8);
 
-  childHints_ = {QString::fromUtf8("用户自定输入方式"),     QString::fromUtf8("区间选择-起始信息"),
+  SetChildHints({QString::fromUtf8("用户自定输入方式"), QString::fromUtf8("区间选择-起始信息"),
                  QString::fromUtf8("区间选择-起始信息开窗"), QString::fromUtf8("区间选择-截止信息"),
                  QString::fromUtf8("区间选择-截止信息开窗"), QString::fromUtf8("多选-己选择的信息"),
-                 QString::fromUtf8("多选-信息开窗"),         QString::fromUtf8("多选-删除一笔信息"),
-                 QString::fromUtf8("多选-删除己选信息")};
-  ApplyHints();
+                 QString::fromUtf8("多选-信息开窗"), QString::fromUtf8("多选-删除一笔信息"),
+                 QString::fromUtf8("多选-删除己选信息")});
   SetEditMask(QString());
 
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
@@ -181,6 +189,7 @@ TSelectPanel::TSelectPanel(QWidget* parent)
     if (wasInside && !isInside) DoExit();
   });
 
+  font_->Bind(this);  // lays the panel out: its parts exist now
   UpdateVisibility(style_);
   Layout();
 }
@@ -231,15 +240,22 @@ void TSelectPanel::ExchangeSize() {
   otherHeight_ = now.height();
 }
 
+QList<QWidget*> TSelectPanel::RangeGroup() const {
+  return {rangePanel_, beginLabel_, endLabel_, beginEdit_, endEdit_, beginButton_, endButton_};
+}
+
+QList<QWidget*> TSelectPanel::ValueGroup() const {
+  return {valuePanel_, valueList_, valueButton_, deleteButton_, clearButton_};
+}
+
 void TSelectPanel::UpdateVisibility(TSelectStyle style) {
   const bool range = style == sp_Range || (style == sp_UserChoice && userChoice_);
   typeCheck_->setVisible(style == sp_UserChoice);
-  rangePanel_->setVisible(range);
-  valuePanel_->setVisible(!range);
-  if (range)
-    rangePanel_->raise();
-  else
-    valuePanel_->raise();
+  for (QWidget* w : ValueGroup()) w->setVisible(!range);
+  for (QWidget* w : RangeGroup()) w->setVisible(range);
+  beginButton_->setVisible(range && canOpenWin_);
+  endButton_->setVisible(range && canOpenWin_);
+  valueButton_->setVisible(!range && canOpenWin_);
   setFocusProxy(range ? nullptr : valueList_);
 }
 
@@ -267,13 +283,12 @@ void TSelectPanel::LayoutFor(TSelectStyle style) {
 void TSelectPanel::LayoutRange(bool stacked) {
   const int w = rangePanel_->width();
   const int h = rangePanel_->height();
+  const QPoint at = rangePanel_->pos();  // the group's controls lie on the range panel
   const int entry = stacked ? 1 : 0;
   beginLabel_->setText(Entry(beginWords_, entry));
   endLabel_->setText(Entry(finalWords_, entry));
   beginLabel_->adjustSize();
   endLabel_->adjustSize();
-  beginButton_->setVisible(canOpenWin_);
-  endButton_->setVisible(canOpenWin_);
   const int buttons = canOpenWin_ ? kEditHeight + beginButton_->Gap() : 0;
 
   if (!stacked) {
@@ -283,23 +298,23 @@ void TSelectPanel::LayoutRange(bool stacked) {
     const int editWidth = std::max(10, (w - fixed) / 2);
     const int top = (h - kEditHeight) / 2;
     int x = 1;
-    beginLabel_->move(x, (h - beginLabel_->height()) / 2);
+    beginLabel_->move(at + QPoint(x, (h - beginLabel_->height()) / 2));
     x += beginLabel_->width() + 2;
-    beginEdit_->setGeometry(x, top, editWidth, kEditHeight);
+    beginEdit_->setGeometry(QRect(at + QPoint(x, top), QSize(editWidth, kEditHeight)));
     x += editWidth + (canOpenWin_ ? buttons + 2 : 4);
-    endLabel_->move(x, (h - endLabel_->height()) / 2);
+    endLabel_->move(at + QPoint(x, (h - endLabel_->height()) / 2));
     x += endLabel_->width() + 2;
-    endEdit_->setGeometry(x, top, editWidth, kEditHeight);
+    endEdit_->setGeometry(QRect(at + QPoint(x, top), QSize(editWidth, kEditHeight)));
   } else {
     // Begin row above end row, the free height in three equal gaps.
     const int gap = std::max(0, (h - 2 * kEditHeight) / 3);
     const int labels = std::max(beginLabel_->width(), endLabel_->width());
     const int x = 1 + labels + 2;
     const int editWidth = std::max(10, w - x - buttons - 2);
-    beginLabel_->move(1, gap + (kEditHeight - beginLabel_->height()) / 2);
-    beginEdit_->setGeometry(x, gap, editWidth, kEditHeight);
-    endLabel_->move(1, 2 * gap + kEditHeight + (kEditHeight - endLabel_->height()) / 2);
-    endEdit_->setGeometry(x, 2 * gap + kEditHeight, editWidth, kEditHeight);
+    beginLabel_->move(at + QPoint(1, gap + (kEditHeight - beginLabel_->height()) / 2));
+    beginEdit_->setGeometry(QRect(at + QPoint(x, gap), QSize(editWidth, kEditHeight)));
+    endLabel_->move(at + QPoint(1, 2 * gap + kEditHeight + (kEditHeight - endLabel_->height()) / 2));
+    endEdit_->setGeometry(QRect(at + QPoint(x, 2 * gap + kEditHeight), QSize(editWidth, kEditHeight)));
   }
   beginButton_->Align();
   endButton_->Align();
@@ -308,16 +323,16 @@ void TSelectPanel::LayoutRange(bool stacked) {
 void TSelectPanel::LayoutValues() {
   const int w = valuePanel_->width();
   const int h = valuePanel_->height();
-  valueButton_->setVisible(canOpenWin_);
+  const QPoint at = valuePanel_->pos();  // the group's controls lie on the value panel
   const int x = w - kButtonSide;
   int y = 0;
   if (canOpenWin_) {
-    valueButton_->setGeometry(x, y, kButtonSide, kButtonSide);
+    valueButton_->setGeometry(QRect(at + QPoint(x, y), QSize(kButtonSide, kButtonSide)));
     y += kButtonSide;
   }
-  deleteButton_->setGeometry(x, y, kButtonSide, kButtonSide);
-  clearButton_->setGeometry(x, y + kButtonSide, kButtonSide, kButtonSide);
-  valueList_->setGeometry(0, 0, std::max(0, x - 2), h);
+  deleteButton_->setGeometry(QRect(at + QPoint(x, y), QSize(kButtonSide, kButtonSide)));
+  clearButton_->setGeometry(QRect(at + QPoint(x, y + kButtonSide), QSize(kButtonSide, kButtonSide)));
+  valueList_->setGeometry(QRect(at, QSize(std::max(0, x - 2), h)));
 }
 
 void TSelectPanel::resizeEvent(QResizeEvent* event) {
@@ -337,18 +352,9 @@ void TSelectPanel::SetHintWord(const QString& word) {
   Layout();
 }
 
-void TSelectPanel::SetBeginWords(const QStringList& words) {
-  beginWords_ = words;
-  Layout();
-}
-
-void TSelectPanel::SetFinalWords(const QStringList& words) {
-  finalWords_ = words;
-  Layout();
-}
-
 void TSelectPanel::SetCanOpenWin(bool on) {
   canOpenWin_ = on;
+  UpdateVisibility(style_);
   Layout();
 }
 
@@ -371,15 +377,29 @@ void TSelectPanel::SetEditMask(const QString& mask) {
   }
 }
 
-void TSelectPanel::SetChildHints(const QStringList& hints) {
-  for (int i = 0; i < std::min<int>(hints.size(), childHints_.size()); ++i) childHints_[i] = hints[i];
-  ApplyHints();
+QList<QWidget*> TSelectPanel::HintTargets() const {
+  return {typeCheck_, beginEdit_, beginButton_, endEdit_, endButton_, valueList_, valueButton_, deleteButton_, clearButton_};
 }
 
-void TSelectPanel::ApplyHints() {
-  QWidget* targets[] = {typeCheck_,  beginEdit_,   beginButton_,  endEdit_,    endButton_,
-                        valueList_, valueButton_, deleteButton_, clearButton_};
-  for (int i = 0; i < 9; ++i) targets[i]->setToolTip(childHints_[i]);
+void TSelectPanel::SetChildHints(const QStringList& hints) {
+  const QList<QWidget*> targets = HintTargets();
+  for (int i = 0; i < std::min<int>(hints.size(), targets.size()); ++i) targets[i]->setToolTip(hints[i]);
+}
+
+QStringList TSelectPanel::ChildHints() const {
+  QStringList hints;
+  for (QWidget* target : HintTargets()) hints << target->toolTip();
+  return hints;
+}
+
+void TSelectPanel::SetBeginWords(const QStringList& words) {
+  beginWords_ = words;
+  Layout();
+}
+
+void TSelectPanel::SetFinalWords(const QStringList& words) {
+  finalWords_ = words;
+  Layout();
 }
 
 void TSelectPanel::SetHideSelection(bool on) {
@@ -564,7 +584,7 @@ void TSelectPanel::changeEvent(QEvent* event) {
   if (event->type() == QEvent::EnabledChange) {
     const bool on = isEnabled();
     for (QWidget* child : findChildren<QWidget*>()) child->setEnabled(on);
-  } else if (event->type() == QEvent::FontChange) {
+  } else if (event->type() == QEvent::FontChange && typeCheck_ != nullptr) {
     Layout();
   }
 }

@@ -18,14 +18,16 @@
 #include "components/F2Button.h"
 #include "components/GSpdBtn.h"
 #include "components/SelectRange.h"
+#include "ui/ComCtrls.h"
+#include "ui/StdCtrls.h"
 
 namespace orv::components {
 
 // A masked edit that stays quiet while the panel changes its mask.
-class TPellMaskEdit : public QLineEdit {
+class TPellMaskEdit : public TEdit {
   Q_OBJECT
  public:
-  using QLineEdit::QLineEdit;
+  explicit TPellMaskEdit(QWidget* owner) : TEdit(owner) {}
   // The mask in the system's form (see EditMask.h); no change signal while it is applied.
   void SetEditMask(const QString& mask);
 };
@@ -34,11 +36,20 @@ class TPellMaskEdit : public QLineEdit {
 // press on only when it got the focus.
 class TPellListView : public QTreeWidget {
   Q_OBJECT
+  Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+  Q_PROPERTY(orv::TFont* Font READ Font)
+
  public:
-  explicit TPellListView(QWidget* parent = nullptr);
+  explicit TPellListView(QWidget* owner);
+  QString Hint() const { return toolTip(); }
+  void SetHint(const QString& hint) { setToolTip(hint); }
+  TFont* Font() const { return font_.get(); }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  std::unique_ptr<TFont> font_;
 };
 
 class TSelectPanel : public QGroupBox {
@@ -46,6 +57,8 @@ class TSelectPanel : public QGroupBox {
   Q_PROPERTY(QString Caption READ title WRITE setTitle)
   Q_PROPERTY(TSelectStyle Style READ Style WRITE SetStyle)
   Q_PROPERTY(bool UserChoice READ UserChoice WRITE SetUserChoice)
+  Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+  Q_PROPERTY(orv::TFont* Font READ Font)
   Q_PROPERTY(QString HintWord READ HintWord WRITE SetHintWord)
   Q_PROPERTY(QStringList BeginWords READ BeginWords WRITE SetBeginWords)
   Q_PROPERTY(QStringList FinalWords READ FinalWords WRITE SetFinalWords)
@@ -68,6 +81,7 @@ class TSelectPanel : public QGroupBox {
   Q_PROPERTY(QStringList ColumnCaptions READ ColumnCaptions WRITE SetColumnCaptions)
   Q_PROPERTY(bool ShowColumnHeader READ ShowColumnHeader WRITE SetShowColumnHeader)
   Q_PROPERTY(bool HideSelection READ HideSelection WRITE SetHideSelection)
+  Q_PROPERTY(QTreeWidget* ListView READ ValueList)
 
  public:
   enum TSelectStyle { sp_Range, sp_Discrete, sp_UserChoice };
@@ -83,8 +97,13 @@ class TSelectPanel : public QGroupBox {
   void SetStyle(TSelectStyle style);
   bool UserChoice() const { return userChoice_; }
   void SetUserChoice(bool on);
+  QString Hint() const { return toolTip(); }
+  void SetHint(const QString& hint) { setToolTip(hint); }
+  TFont* Font() const { return font_.get(); }
   QString HintWord() const { return typeCheck_->Caption(); }
   void SetHintWord(const QString& word);
+  // Entry 0 labels the side-by-side range, entry 1 the stacked one; setting
+  // them lays the panel out again.
   const QStringList& BeginWords() const { return beginWords_; }
   void SetBeginWords(const QStringList& words);
   const QStringList& FinalWords() const { return finalWords_; }
@@ -117,8 +136,10 @@ class TSelectPanel : public QGroupBox {
   void SetCheckDuplicate(TCheckDuplicate check);
   bool SortListBox() const { return sortListBox_; }
   void SetSortListBox(bool on);
-  const QStringList& ChildHints() const { return childHints_; }
-  void SetChildHints(const QStringList& hints);  // a shorter list sets the first hints only
+  // The hints of the nine sub-controls, in the order of the sub-controls, as
+  // the controls hold them; a shorter list sets the first hints only.
+  QStringList ChildHints() const;
+  void SetChildHints(const QStringList& hints);
   bool ShowColumnHeader() const { return !valueList_->isHeaderHidden(); }
   void SetShowColumnHeader(bool on) { valueList_->setHeaderHidden(!on); }
   bool HideSelection() const { return hideSelection_; }
@@ -149,7 +170,8 @@ class TSelectPanel : public QGroupBox {
   // Lays the sub-controls out for the current style and size.
   void Layout();
 
-  // Sub-controls.
+  // Sub-controls, all of them owned by the panel (its direct children); the
+  // range and value panels are the backgrounds of their groups.
   TPellCheckBox* TypeCheck() const { return typeCheck_; }
   QWidget* RangePanel() const { return rangePanel_; }
   QWidget* ValuePanel() const { return valuePanel_; }
@@ -205,7 +227,9 @@ class TSelectPanel : public QGroupBox {
   void ClearClick();
   void DeleteClick();
   void TypeClick();
-  void ApplyHints();
+  QList<QWidget*> HintTargets() const;
+  QList<QWidget*> RangeGroup() const;
+  QList<QWidget*> ValueGroup() const;
   void ItemsChanged();
   bool AskItemChanging(QTreeWidgetItem* item, TItemChange change);
   bool Contains(QObject* object) const;
@@ -214,6 +238,7 @@ class TSelectPanel : public QGroupBox {
 
   TSelectStyle style_ = sp_Range;
   bool userChoice_ = true;
+  std::unique_ptr<TFont> font_;
   QStringList beginWords_;
   QStringList finalWords_;
   bool useVertical_ = false;
@@ -225,25 +250,23 @@ class TSelectPanel : public QGroupBox {
   TRangeRules rules_;
   TCheckDuplicate checkDuplicate_ = cd_None;
   bool sortListBox_ = false;
-  QStringList childHints_;
   bool hideSelection_ = false;
   int sortColumn_ = 0;
   bool sortAscending_ = true;
-  bool hadFocus_ = false;
 
-  TPellCheckBox* typeCheck_;
-  QWidget* rangePanel_;
-  QLabel* beginLabel_;
-  QLabel* endLabel_;
-  TPellMaskEdit* beginEdit_;
-  TPellMaskEdit* endEdit_;
-  TF2Button* beginButton_;
-  TF2Button* endButton_;
-  QWidget* valuePanel_;
-  TPellListView* valueList_;
-  TF2Button* valueButton_;
-  TGSpeedButton* deleteButton_;
-  TGSpeedButton* clearButton_;
+  TPellCheckBox* typeCheck_ = nullptr;
+  QWidget* rangePanel_ = nullptr;
+  QLabel* beginLabel_ = nullptr;
+  QLabel* endLabel_ = nullptr;
+  TPellMaskEdit* beginEdit_ = nullptr;
+  TPellMaskEdit* endEdit_ = nullptr;
+  TF2Button* beginButton_ = nullptr;
+  TF2Button* endButton_ = nullptr;
+  QWidget* valuePanel_ = nullptr;
+  TPellListView* valueList_ = nullptr;
+  TF2Button* valueButton_ = nullptr;
+  TGSpeedButton* deleteButton_ = nullptr;
+  TGSpeedButton* clearButton_ = nullptr;
   QMetaObject::Connection focusWatch_;
 
   int ValueTypeNumber() const { return static_cast<int>(rules_.valueType); }

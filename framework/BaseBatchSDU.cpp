@@ -391,6 +391,9 @@ bool TdmBatch::ExecQuery(TBatchQuery& query, const Variant& values) {
       case VarType::Date:
         param.SetAsDateTime(value.AsDate());
         break;
+      case VarType::String:
+        param.SetValue(value);  // already text: one copy, no conversion
+        break;
       default:
         param.SetAsString(value.AsString());
         break;

@@ -2,6 +2,11 @@
 # GetSvrController only.
 if(TARGET orv_job AND COMMAND orv_add_plugin)
   orv_add_plugin(KPVX42S OUTPUT_NAME KPVX42S SOURCES ${CMAKE_CURRENT_LIST_DIR}/Kpvx42S.cpp LIBS orv_job)
+  # The glyph resource library is linked at load time, as the system's plug-in
+  # is: loading the plug-in needs it beside it, even where no glyph is drawn.
+  if(EXISTS ${PROJECT_SOURCE_DIR}/services/dirada5/CMakeLists.txt)
+    target_link_libraries(KPVX42S PRIVATE "-Wl,--push-state,--no-as-needed" DiRadA5 "-Wl,--pop-state")
+  endif()
   orv_install_library(KPVX42S)
 endif()
 # The BDE edition of the same plug-in: the same file name in its own folder

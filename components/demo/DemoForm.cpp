@@ -29,12 +29,9 @@ QLabel* Heading(QWidget* parent, const QString& text, int x, int y) {
 
 }  // namespace
 
-TfrmComponentsDemo::TfrmComponentsDemo(const std::filesystem::path& dataDir) {
+TfrmComponentsDemo::TfrmComponentsDemo(const std::filesystem::path& dataDir) : TQZForm(nullptr, DeferCreate{}) {
   setObjectName("frmComponentsDemo");
-  setWindowTitle(U("组件示例"));
-  QFont face({"SimSun", "Noto Sans CJK SC"}, 9);
-  face.setPixelSize(13);
-  setFont(face);
+  SetCaption(U("组件示例"));
   resize(790, 560);
 
   connection_ = std::make_unique<db::TQzADOConnection>("dbDemo");
@@ -55,6 +52,7 @@ TfrmComponentsDemo::TfrmComponentsDemo(const std::filesystem::path& dataDir) {
   requestLine_ = new QLabel(U("开窗请求: (无)"), this);
   requestLine_->setObjectName("RequestLine");
   requestLine_->setGeometry(12, 530, 760, 20);
+  FormCreate();
 }
 
 TfrmComponentsDemo::~TfrmComponentsDemo() {
@@ -214,7 +212,7 @@ bool TfrmComponentsDemo::event(QEvent* event) {
     requestLine_->setText(U("开窗请求 %1: %2").arg(request->Msg()).arg(control));
     return true;
   }
-  return QWidget::event(event);
+  return TQZForm::event(event);
 }
 
 }  // namespace orv::components::demo

@@ -9,13 +9,16 @@
 
 #include "components/DataLink.h"
 #include "db/QzADO.h"
+#include "ui/QZForm.h"
 
 namespace orv::components::demo {
 
-class TfrmComponentsDemo : public QWidget {
+// A window of the system: derived from the base form, which gives the
+// buttons their disabled images when it is created.
+class TfrmComponentsDemo : public TQZForm {
   Q_OBJECT
  public:
-  // `company` is the folder of the demo company's database (DEMO.db).
+  // `dataDir` is the folder of the demo company's database (DEMO.db).
   explicit TfrmComponentsDemo(const std::filesystem::path& dataDir);
   ~TfrmComponentsDemo() override;
 

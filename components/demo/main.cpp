@@ -4,9 +4,11 @@
 // are bound to the demo company of `batchhost demo` in DIR (written there when
 // missing; a new temporary folder when no DIR is given). With --screenshot the
 // form is shown, captured from the screen into FILE.png, and the program ends.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -56,10 +58,21 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   try {
     orv::components::demo::TfrmComponentsDemo form(fs::absolute(dir) / "data");
+    // The base form centres itself at its design size; the demo is larger.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      QRect frame = form.geometry();
+      frame.moveCenter(screen->availableGeometry().center());
+      form.move(std::max(0, frame.left()), std::max(0, frame.top()));
+    }
     form.show();
     if (screenshot.empty()) return app.exec();
 
     int result = 1;
+    // The picture shows a request on its way: the begin button of the date range asks the form for a window.
+    QTimer::singleShot(200, &form, [&] {
+      if (auto* panel = form.findChild<QWidget*>("spnDate"))
+        if (auto* button = panel->findChild<QAbstractButton*>("BeginButton")) button->click();
+    });
     QTimer::singleShot(500, &form, [&] {
       // What the screen shows of the window; the widget's own rendering where the platform has no screen image.
       QPixmap picture = form.screen() ? form.screen()->grabWindow(form.winId()) : QPixmap();
