@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QToolTip>
 #include <QWidget>
+#include <string_view>
 
 #include "config/OrvaneINI.h"
 #include "ui/ComCtrls.h"
@@ -179,7 +180,6 @@ void TCodeConverter::ConvertStrings(QObject* component, const char* name) {
     }
     return;
   }
-  if (!HasProperty(component, name, "orv::TStrings*")) return;
   auto* list = qobject_cast<TStrings*>(GetObjectProperty(component, name));
   if (list == nullptr) return;
   auto* combo = qobject_cast<QComboBox*>(component);
@@ -192,7 +192,8 @@ void TCodeConverter::ConvertStrings(QObject* component, const char* name) {
 // Owner-drawn lists and combo boxes draw with the converted font.
 void TCodeConverter::ConvertStyle(QObject* component) {
   if (uiConvertMode_ == 0) return;
-  if (HasProperty(component, "Style", "orv::TComboBoxStyle")) {
+  const std::string_view styleType = PropertyEnumName(component, "Style");
+  if (styleType == "TComboBoxStyle") {
     const QMetaProperty prop = FindProperty(component, "Style");
     const int style = prop.read(component).toInt();
     auto* combo = qobject_cast<QComboBox*>(component);
@@ -202,15 +203,14 @@ void TCodeConverter::ConvertStyle(QObject* component) {
     if (style == csDropDownList) changed = csOwnerDrawFixed;
     if (changed != style) prop.write(component, changed);
     if (combo != nullptr && combo->count() > 0 && combo->currentIndex() < 0) combo->setCurrentIndex(index);
-  } else if (HasProperty(component, "Style", "orv::TListBoxStyle")) {
+  } else if (styleType == "TListBoxStyle") {
     const QMetaProperty prop = FindProperty(component, "Style");
     if (prop.read(component).toInt() == lbStandard) prop.write(component, static_cast<int>(lbOwnerDrawFixed));
   }
 }
 
 void TCodeConverter::ConvertPanels(QObject* component) {
-  if (!HasProperty(component, "Panels", "orv::TStatusPanels*")) return;
-  auto* panels = qobject_cast<TCollection*>(GetObjectProperty(component, "Panels"));
+  auto* panels = qobject_cast<TStatusPanels*>(GetObjectProperty(component, "Panels"));
   if (panels == nullptr) return;
   for (int i = 0; i < panels->Count(); ++i) ConvertStringProperty(panels->Item(i), "Text");
 }
@@ -260,7 +260,7 @@ void TCodeConverter::ConvertClassStep(QObject* component, bool deep) {
     ConvertListView(GetObjectProperty(component, "ListView"));
   } else if (auto* combo = qobject_cast<QComboBox*>(component)) {
     if (!texts) return;
-    if (HasProperty(component, "Style", "orv::TComboBoxStyle") &&
+    if (std::string_view(PropertyEnumName(component, "Style")) == "TComboBoxStyle" &&
         FindProperty(component, "Style").read(component).toInt() != csSimple)
       FindProperty(component, "Style").write(component, static_cast<int>(csOwnerDrawFixed));
     if (combo->currentIndex() < 0 && combo->count() > 0) combo->setCurrentIndex(0);
@@ -290,10 +290,8 @@ void TCodeConverter::ConvertControls(QObject* root, bool deep) {
   ApplyScreenFonts();
 
   for (QObject* component : OwnedComponents(root)) {
-    if (HasProperty(component, "Font", "orv::TFont*"))
-      SetFontCharset(mode, qobject_cast<TFont*>(GetObjectProperty(component, "Font")));
-    if (HasProperty(component, "TitleFont", "orv::TFont*"))
-      SetFontCharset(mode, qobject_cast<TFont*>(GetObjectProperty(component, "TitleFont")));
+    SetFontCharset(mode, qobject_cast<TFont*>(GetObjectProperty(component, "Font")));
+    SetFontCharset(mode, qobject_cast<TFont*>(GetObjectProperty(component, "TitleFont")));
     ConvertStringProperty(component, "Caption");
     ConvertStringProperty(component, "Hint");
     ConvertStringProperty(component, "ButtonHint");

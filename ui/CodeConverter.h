@@ -24,7 +24,9 @@ class TFont;
 
 class TCodeConverter : public QObject {
   Q_OBJECT
-  Q_PROPERTY(orv::TDesignType DesignType READ DesignType WRITE SetDesignType)
+  Q_CLASSINFO("enum:DesignType", "TDesignType")
+  Q_PROPERTY(int DesignType READ DesignTypeValue WRITE SetDesignTypeValue)
+  ORV_ENUM_ACCESSORS(DesignType, TDesignType)
 
  public:
   // Reads the client profile; creates the translator when the mode is not 0

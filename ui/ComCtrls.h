@@ -38,7 +38,7 @@ class TEdit : public QLineEdit {
   Q_PROPERTY(QString Text READ Text WRITE SetText)
   Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
   Q_PROPERTY(QString ImeName READ ImeName WRITE SetImeName)
-  Q_PROPERTY(orv::TFont* Font READ Font)
+  Q_PROPERTY(QObject* Font READ Font)
 
  public:
   explicit TEdit(QWidget* owner);
@@ -57,10 +57,10 @@ class TEdit : public QLineEdit {
 
 class TMemo : public QPlainTextEdit {
   Q_OBJECT
-  Q_PROPERTY(orv::TStrings* Lines READ Lines)
+  Q_PROPERTY(QObject* Lines READ Lines)
   Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
   Q_PROPERTY(QString ImeName READ ImeName WRITE SetImeName)
-  Q_PROPERTY(orv::TFont* Font READ Font)
+  Q_PROPERTY(QObject* Font READ Font)
 
  public:
   explicit TMemo(QWidget* owner);
@@ -80,13 +80,15 @@ class TMemo : public QPlainTextEdit {
 // Combo box: assigning its items leaves none selected, as the platform's does.
 class TComboBox : public QComboBox {
   Q_OBJECT
-  Q_PROPERTY(orv::TStrings* Items READ Items)
+  Q_PROPERTY(QObject* Items READ Items)
   Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex)
-  Q_PROPERTY(orv::TComboBoxStyle Style READ Style WRITE SetStyle)
+  Q_CLASSINFO("enum:Style", "TComboBoxStyle")
+  Q_PROPERTY(int Style READ StyleValue WRITE SetStyleValue)
+  ORV_ENUM_ACCESSORS(Style, TComboBoxStyle)
   Q_PROPERTY(QString Text READ Text WRITE SetText)
   Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
   Q_PROPERTY(QString ImeName READ ImeName WRITE SetImeName)
-  Q_PROPERTY(orv::TFont* Font READ Font)
+  Q_PROPERTY(QObject* Font READ Font)
 
  public:
   explicit TComboBox(QWidget* owner);
@@ -112,11 +114,13 @@ class TComboBox : public QComboBox {
 
 class TListBox : public QListWidget {
   Q_OBJECT
-  Q_PROPERTY(orv::TStrings* Items READ Items)
+  Q_PROPERTY(QObject* Items READ Items)
   Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex)
-  Q_PROPERTY(orv::TListBoxStyle Style READ Style WRITE SetStyle)
+  Q_CLASSINFO("enum:Style", "TListBoxStyle")
+  Q_PROPERTY(int Style READ StyleValue WRITE SetStyleValue)
+  ORV_ENUM_ACCESSORS(Style, TListBoxStyle)
   Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
-  Q_PROPERTY(orv::TFont* Font READ Font)
+  Q_PROPERTY(QObject* Font READ Font)
 
  public:
   explicit TListBox(QWidget* owner);
@@ -175,7 +179,7 @@ class TListColumns : public TCollection {
 class TListItem : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
-  Q_PROPERTY(orv::TStrings* SubItems READ SubItems)
+  Q_PROPERTY(QObject* SubItems READ SubItems)
 
  public:
   explicit TListItem(TListView* view);
@@ -207,11 +211,11 @@ class TListItems : public QObject {
 
 class TListView : public QTreeWidget {
   Q_OBJECT
-  Q_PROPERTY(orv::TListColumns* Columns READ Columns)
-  Q_PROPERTY(orv::TListItems* Items READ Items)
+  Q_PROPERTY(QObject* Columns READ Columns)
+  Q_PROPERTY(QObject* Items READ Items)
   Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
   Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
-  Q_PROPERTY(orv::TFont* Font READ Font)
+  Q_PROPERTY(QObject* Font READ Font)
 
  public:
   explicit TListView(QWidget* owner);
@@ -270,9 +274,9 @@ class TTreeNodes : public QObject {
 
 class TTreeView : public QTreeWidget {
   Q_OBJECT
-  Q_PROPERTY(orv::TTreeNodes* Items READ Items)
+  Q_PROPERTY(QObject* Items READ Items)
   Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
-  Q_PROPERTY(orv::TFont* Font READ Font)
+  Q_PROPERTY(QObject* Font READ Font)
 
  public:
   explicit TTreeView(QWidget* owner);
@@ -321,9 +325,9 @@ class TStatusPanels : public TCollection {
 
 class TStatusBar : public QStatusBar {
   Q_OBJECT
-  Q_PROPERTY(orv::TStatusPanels* Panels READ Panels)
+  Q_PROPERTY(QObject* Panels READ Panels)
   Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
-  Q_PROPERTY(orv::TFont* Font READ Font)
+  Q_PROPERTY(QObject* Font READ Font)
 
  public:
   explicit TStatusBar(QWidget* owner);
@@ -344,7 +348,7 @@ class TStringGrid : public QTableWidget {
   Q_PROPERTY(int ColCount READ ColCount WRITE SetColCount)
   Q_PROPERTY(int RowCount READ RowCount WRITE SetRowCount)
   Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
-  Q_PROPERTY(orv::TFont* Font READ Font)
+  Q_PROPERTY(QObject* Font READ Font)
 
  public:
   explicit TStringGrid(QWidget* owner);
@@ -364,10 +368,10 @@ class TStringGrid : public QTableWidget {
 
 class TTabSet : public QTabBar {
   Q_OBJECT
-  Q_PROPERTY(orv::TStrings* Tabs READ Tabs)
+  Q_PROPERTY(QObject* Tabs READ Tabs)
   Q_PROPERTY(int TabIndex READ TabIndex WRITE SetTabIndex)
   Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
-  Q_PROPERTY(orv::TFont* Font READ Font)
+  Q_PROPERTY(QObject* Font READ Font)
 
  public:
   explicit TTabSet(QWidget* owner);

@@ -20,11 +20,17 @@ namespace orv {
 class TFont : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString Name READ Name WRITE SetName)
-  Q_PROPERTY(orv::TFontCharset Charset READ Charset WRITE SetCharset)
+  Q_CLASSINFO("enum:Charset", "TFontCharset")
+  Q_PROPERTY(int Charset READ CharsetValue WRITE SetCharsetValue)
+  ORV_ENUM_ACCESSORS(Charset, TFontCharset)
   Q_PROPERTY(int Height READ Height WRITE SetHeight)
   Q_PROPERTY(int Size READ Size WRITE SetSize)
-  Q_PROPERTY(orv::TColor Color READ Color WRITE SetColor)
-  Q_PROPERTY(orv::TFontStyles Style READ Style WRITE SetStyle)
+  Q_CLASSINFO("enum:Color", "TColor")
+  Q_PROPERTY(int Color READ ColorValue WRITE SetColorValue)
+  ORV_ENUM_ACCESSORS(Color, TColor)
+  Q_CLASSINFO("enum:Style", "TFontStyles")
+  Q_PROPERTY(int Style READ StyleValue WRITE SetStyleValue)
+  ORV_FLAGS_ACCESSORS(Style, TFontStyles)
 
  public:
   // The platform's default font: "MS Sans Serif", height -11, default set.

@@ -138,8 +138,8 @@ class TLangReader {
 class TLanguageController : public QObject {
   Q_OBJECT
   Q_PROPERTY(bool Active READ Active WRITE SetActive)
-  Q_PROPERTY(orv::TStrings* XmlText READ XmlText)
-  Q_PROPERTY(orv::TStrings* ExcludeControls READ ExcludeControls)
+  Q_PROPERTY(QObject* XmlText READ XmlText)
+  Q_PROPERTY(QObject* ExcludeControls READ ExcludeControls)
 
  public:
   explicit TLanguageController(QObject* owner = nullptr);
@@ -187,7 +187,9 @@ class TLanguageController : public QObject {
 // folder of the client or server profile.
 class TQzLangController : public TLanguageController {
   Q_OBJECT
-  Q_PROPERTY(orv::TDesignType DesignType READ DesignType WRITE SetDesignType)
+  Q_CLASSINFO("enum:DesignType", "TDesignType")
+  Q_PROPERTY(int DesignType READ DesignTypeValue WRITE SetDesignTypeValue)
+  ORV_ENUM_ACCESSORS(DesignType, TDesignType)
 
  public:
   explicit TQzLangController(QObject* owner = nullptr);

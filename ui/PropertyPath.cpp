@@ -48,9 +48,9 @@ int EnumFromText(const QMetaEnum& e, const AnsiString& raw) {
   return result;
 }
 
-QVariant ToPropertyValue(const QMetaProperty& prop, const Variant& value) {
-  if (prop.isEnumType()) {
-    const QMetaEnum e = prop.enumerator();
+QVariant ToPropertyValue(const QObject* instance, const QMetaProperty& prop, const Variant& value) {
+  const QMetaEnum e = PropertyEnum(instance, prop);
+  if (e.isValid()) {
     if (IsIdentMapped(e)) {
       int mapped = 0;
       if (value.Type() == VarType::String && IdentToInt(e, Trim(value.AsString()), &mapped)) return QVariant(mapped);
@@ -98,6 +98,23 @@ QVariant ToPropertyValue(const QMetaProperty& prop, const Variant& value) {
 }
 
 }  // namespace
+
+QMetaEnum PropertyEnum(const QObject* instance, const QMetaProperty& prop) {
+  if (!prop.isValid()) return {};
+  if (prop.isEnumType()) return prop.enumerator();
+  if (instance == nullptr) return {};
+  const QMetaObject* meta = instance->metaObject();
+  const int info = meta->indexOfClassInfo((std::string("enum:") + prop.name()).c_str());
+  if (info < 0) return {};
+  const QMetaObject& types = orv::staticMetaObject;
+  const int index = types.indexOfEnumerator(meta->classInfo(info).value());
+  return index < 0 ? QMetaEnum() : types.enumerator(index);
+}
+
+const char* PropertyEnumName(const QObject* instance, std::string_view name) {
+  const QMetaEnum e = PropertyEnum(instance, FindProperty(instance, name));
+  return e.isValid() ? e.name() : "";
+}
 
 bool IdentToInt(const QMetaEnum& mapping, std::string_view ident, int* value) {
   if (!mapping.isValid()) return false;
@@ -147,7 +164,7 @@ void SetPropertyPath(QObject* instance, std::string_view path, const Variant& va
   if (!prop.isWritable()) throw EPropertyError("Property " + std::string(path) + " is read-only");
   QVariant converted;
   try {
-    converted = ToPropertyValue(prop, value);
+    converted = ToPropertyValue(instance, prop, value);
   } catch (const EVariantError& e) {
     throw EPropertyError(e.what());
   }

@@ -3,6 +3,7 @@
 // of a class type holds a QObject (a font, a string list, a panel list).
 #pragma once
 
+#include <QMetaEnum>
 #include <QMetaProperty>
 #include <QObject>
 #include <stdexcept>
@@ -20,7 +21,7 @@ class EPropertyError : public std::runtime_error {
 // The published property of that name; an invalid one when there is none.
 QMetaProperty FindProperty(const QObject* instance, std::string_view name);
 // True when the property exists and, when typeName is given, its type is
-// exactly that (C++ name as Qt reports it, e.g. "orv::TFont*").
+// exactly that (C++ name as Qt reports it, e.g. "QStringList").
 bool HasProperty(const QObject* instance, std::string_view name, const char* typeName = nullptr);
 
 // The value of a published property of that name whose type is a class;
@@ -36,6 +37,13 @@ QObject* GetObjectProperty(const QObject* instance, std::string_view name);
 void SetPropertyPath(QObject* instance, std::string_view path, const Variant& value);
 // SetPropertyPath; false instead of any exception.
 bool TrySetPropertyPath(QObject* instance, std::string_view path, const Variant& value) noexcept;
+
+// The enumeration of a property: Qt's own enumerations, or ours, which are
+// published as ints and named by Q_CLASSINFO("enum:<Property>", "<Type>").
+// Invalid for any other property.
+QMetaEnum PropertyEnum(const QObject* instance, const QMetaProperty& prop);
+// Its name ("TComboBoxStyle"); empty when the property has none.
+const char* PropertyEnumName(const QObject* instance, std::string_view name);
 
 // The mapped integer of an identifier of an identifier-mapped enumeration
 // (TColor, TCursor, TFontCharset); false when the text is not one of them.

@@ -28,8 +28,10 @@ class TQZForm : public QWidget {
   Q_OBJECT
   Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
   Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
-  Q_PROPERTY(orv::TFont* Font READ Font)
-  Q_PROPERTY(orv::TColor Color READ Color WRITE SetColor)
+  Q_PROPERTY(QObject* Font READ Font)
+  Q_CLASSINFO("enum:Color", "TColor")
+  Q_PROPERTY(int Color READ ColorValue WRITE SetColorValue)
+  ORV_ENUM_ACCESSORS(Color, TColor)
   Q_PROPERTY(bool KeyPreview READ KeyPreview WRITE SetKeyPreview)
   Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
 

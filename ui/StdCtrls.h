@@ -49,9 +49,11 @@ class TLabel : public QLabel {
   Q_OBJECT
   Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
   Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
-  Q_PROPERTY(orv::TFont* Font READ Font)
+  Q_PROPERTY(QObject* Font READ Font)
   Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
-  Q_PROPERTY(orv::TColor Color READ Color WRITE SetColor)
+  Q_CLASSINFO("enum:Color", "TColor")
+  Q_PROPERTY(int Color READ ColorValue WRITE SetColorValue)
+  ORV_ENUM_ACCESSORS(Color, TColor)
 
  public:
   explicit TLabel(QWidget* owner);
@@ -93,11 +95,15 @@ class TGauge : public QWidget {
   Q_PROPERTY(int MaxValue READ MaxValue WRITE SetMaxValue)
   Q_PROPERTY(int Progress READ Progress WRITE SetProgress)
   Q_PROPERTY(int PercentDone READ PercentDone)
-  Q_PROPERTY(orv::TColor ForeColor READ ForeColor WRITE SetForeColor)
-  Q_PROPERTY(orv::TColor BackColor READ BackColor WRITE SetBackColor)
+  Q_CLASSINFO("enum:ForeColor", "TColor")
+  Q_PROPERTY(int ForeColor READ ForeColorValue WRITE SetForeColorValue)
+  ORV_ENUM_ACCESSORS(ForeColor, TColor)
+  Q_CLASSINFO("enum:BackColor", "TColor")
+  Q_PROPERTY(int BackColor READ BackColorValue WRITE SetBackColorValue)
+  ORV_ENUM_ACCESSORS(BackColor, TColor)
   Q_PROPERTY(bool ShowText READ ShowText WRITE SetShowText)
   Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
-  Q_PROPERTY(orv::TFont* Font READ Font)
+  Q_PROPERTY(QObject* Font READ Font)
 
  public:
   explicit TGauge(QWidget* owner);
@@ -142,7 +148,7 @@ class TSpeedButton : public QToolButton {
   Q_OBJECT
   Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
   Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
-  Q_PROPERTY(orv::TFont* Font READ Font)
+  Q_PROPERTY(QObject* Font READ Font)
   Q_PROPERTY(QImage Glyph READ Glyph WRITE SetGlyph)
   Q_PROPERTY(int NumGlyphs READ NumGlyphs WRITE SetNumGlyphs)
 
@@ -171,7 +177,7 @@ class TBitBtn : public QPushButton {
   Q_OBJECT
   Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
   Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
-  Q_PROPERTY(orv::TFont* Font READ Font)
+  Q_PROPERTY(QObject* Font READ Font)
   Q_PROPERTY(QImage Glyph READ Glyph WRITE SetGlyph)
   Q_PROPERTY(int NumGlyphs READ NumGlyphs WRITE SetNumGlyphs)
 

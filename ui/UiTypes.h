@@ -124,3 +124,14 @@ int QColorToColor(const QColor& color);
 }  // namespace orv
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(orv::TFontStyles)
+
+// Published properties of these types are ints for the meta-object system,
+// named with Q_CLASSINFO("enum:<Property>", "<Type>"): Qt keeps every custom
+// property type registered by name for the life of the process, and a type
+// of an unloaded plug-in would dangle there. The accessors convert.
+#define ORV_ENUM_ACCESSORS(Name, Type)                            \
+  int Name##Value() const { return static_cast<int>(Name()); } \
+  void Set##Name##Value(int value) { Set##Name(static_cast<Type>(value)); }
+#define ORV_FLAGS_ACCESSORS(Name, Type)                  \
+  int Name##Value() const { return Name().toInt(); } \
+  void Set##Name##Value(int value) { Set##Name(Type::fromInt(value)); }

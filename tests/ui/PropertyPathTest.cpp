@@ -66,7 +66,9 @@ TEST(PropertyPath, ObjectPropertiesAndOwnedComponents) {
   EXPECT_EQ(GetObjectProperty(combo, "ITEMS"), combo->Items());
   EXPECT_EQ(GetObjectProperty(combo, "ItemIndex"), nullptr);  // not a class
   EXPECT_EQ(GetObjectProperty(combo, "Missing"), nullptr);
-  EXPECT_TRUE(HasProperty(combo, "Items", "orv::TStrings*"));
+  EXPECT_TRUE(HasProperty(combo, "Items", "QObject*"));
+  EXPECT_STREQ(PropertyEnumName(combo, "Style"), "TComboBoxStyle");
+  EXPECT_STREQ(PropertyEnumName(combo, "Items"), "");
   EXPECT_FALSE(HasProperty(combo, "Items", "QStringList"));
   EXPECT_EQ(OwnedComponents(&owner), (QObjectList{combo, label}));
 }

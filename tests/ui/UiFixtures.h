@@ -29,13 +29,13 @@ inline std::unique_ptr<Installation> ClientInstallation(const std::string& uiCod
 // Records every property write in order; holds the converter's properties.
 class TProbe : public QObject {
   Q_OBJECT
-  Q_PROPERTY(orv::TFont* Font READ Font)
-  Q_PROPERTY(orv::TFont* TitleFont READ TitleFont)
+  Q_PROPERTY(QObject* Font READ Font)
+  Q_PROPERTY(QObject* TitleFont READ TitleFont)
   Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
   Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
   Q_PROPERTY(QString ButtonHint READ ButtonHint WRITE SetButtonHint)
-  Q_PROPERTY(orv::TStrings* Items READ Items)
-  Q_PROPERTY(orv::TStrings* Lines READ Lines)
+  Q_PROPERTY(QObject* Items READ Items)
+  Q_PROPERTY(QObject* Lines READ Lines)
   Q_PROPERTY(QString Text READ Text WRITE SetText)
 
  public:
