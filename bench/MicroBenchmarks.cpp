@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <string>
 
 #include "db/Engine.h"
+#include "config/OrvaneINI.h"
 #include "db/QzADO.h"
 #include "host/Demo.h"
 #include "host/PluginHost.h"
@@ -123,6 +125,31 @@ void BM_ReceiptsEndToEnd(benchmark::State& state) {
   state.SetItemsProcessed(200 * state.iterations());
 }
 BENCHMARK(BM_ReceiptsEndToEnd)->Unit(benchmark::kMillisecond);
+
+// The server profile's job-plug-in folders: reading the section must take
+// time in proportion to its entries (it once took quadratic time).
+void BM_WorkDLLPathSection(benchmark::State& state) {
+  const fs::path dir = fs::temp_directory_path() / ("orv-bench-ini-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "registry.reg") << "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\QZR\\Orvane]\r\n"
+                                         "\"ServerPath\"=\"" << dir.string() << "/\"\r\n";
+  {
+    std::ofstream ini(dir / "OrvaneS.ini");
+    ini << "[WorkDLLPath]\r\n";
+    for (int64_t i = 0; i < state.range(0); ++i) ini << "P" << i << "=Jobs" << i << "\r\n";
+  }
+  const char* saved = std::getenv("ORVANE_REGISTRY");
+  const std::string before = saved != nullptr ? saved : "";
+  setenv("ORVANE_REGISTRY", (dir / "registry.reg").c_str(), 1);
+  for (auto _ : state) {
+    TOrvaneIniS ini;
+    if (ini.WorkDLLPaths.Count() != state.range(0)) state.SkipWithError("entries lost");
+  }
+  if (saved != nullptr) setenv("ORVANE_REGISTRY", before.c_str(), 1); else unsetenv("ORVANE_REGISTRY");
+  fs::remove_all(dir);
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_WorkDLLPathSection)->RangeMultiplier(10)->Range(500, 50000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 
