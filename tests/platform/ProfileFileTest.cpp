@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 
 #include "platform/Paths.h"
 #include "platform/TestFiles.h"
@@ -115,11 +114,11 @@ TEST(ProfileFileTest, NonRegularFileReadsAsMissingWithoutBlocking) {
   test::FifoTrap trap(fifo, "[S]\r\nK=from the pipe\r\n");
   for (const std::string& path : {fifo, std::string("/dev/zero"), dir.Path()}) {
     SCOPED_TRACE(path);
-    const auto start = std::chrono::steady_clock::now();
+    // A reader that waited on the FIFO is released by the trap and seen by
+    // ReaderBlocked below; one that read /dev/zero would never return.
     TProfileFile ini(path);
     EXPECT_FALSE(ini.FileFound());
     EXPECT_EQ(ini.ReadString("S", "K", "def"), "def");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   }
   EXPECT_FALSE(FileExists(fifo));
   EXPECT_FALSE(trap.ReaderBlocked());
