@@ -49,10 +49,22 @@ class Engine {
   virtual void Begin() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
+  // A named point inside the open transaction: work after it can be undone
+  // alone (RollbackToSavepoint) or kept (ReleaseSavepoint, which keeps the
+  // point's work in the enclosing transaction).
+  // An engine without them raises.
+  virtual void Savepoint(const std::string& name) { NoSavepoints(name); }
+  virtual void ReleaseSavepoint(const std::string& name) { NoSavepoints(name); }
+  virtual void RollbackToSavepoint(const std::string& name) { NoSavepoints(name); }
   virtual ServerDialect Dialect() const = 0;
   // A number that changes whenever another session commits to the database,
   // where the engine can tell cheaply; empty where it cannot.
   virtual std::optional<int64_t> ForeignChangeMark() { return std::nullopt; }
+
+ private:
+  [[noreturn]] static void NoSavepoints(const std::string& name) {
+    throw EDatabaseError("this database engine has no savepoints (" + name + ")");
+  }
 };
 
 // Engine factories (one file each). The connection string and the password

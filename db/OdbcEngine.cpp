@@ -78,6 +78,19 @@ std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
   return out.empty() ? std::string("unknown ODBC error") : out;
 }
 
+// The first diagnostic record says the statement waited in vain for a lock:
+// a time-out (HYT00, HYT01) or a deadlock victim (40001).
+bool IsLockState(SQLSMALLINT type, SQLHANDLE handle) {
+  SQLCHAR state[6] = {0};
+  SQLINTEGER native = 0;
+  SQLCHAR text[8];
+  SQLSMALLINT len = 0;
+  SQLRETURN rc = SQLGetDiagRec(type, handle, 1, state, &native, text, sizeof text, &len);
+  if (!Ok(rc)) return false;  // a message cut short still reports its state
+  const std::string code(reinterpret_cast<char*>(state));
+  return code == "HYT00" || code == "HYT01" || code == "40001";
+}
+
 // An attribute value of an ODBC connection string, in braces when it holds
 // characters that would end or change the attribute.
 std::string OdbcValue(const std::string& v) {
@@ -201,6 +214,24 @@ class OdbcEngine : public Engine {
   }
   void Commit() override { End(SQL_COMMIT); }
   void Rollback() override { End(SQL_ROLLBACK); }
+  // SQL Server and Oracle keep a savepoint until the transaction ends; SQLite
+  // data sources speak the standard forms.
+  void Savepoint(const std::string& name) override {
+    Direct(dialect_ == ServerDialect::SqlServer ? "SAVE TRANSACTION " + name : "SAVEPOINT " + name);
+  }
+  void ReleaseSavepoint(const std::string& name) override {
+    if (dialect_ == ServerDialect::SQLite) Direct("RELEASE " + name);
+  }
+  void RollbackToSavepoint(const std::string& name) override {
+    if (dialect_ == ServerDialect::SqlServer) {
+      Direct("ROLLBACK TRANSACTION " + name);
+    } else if (dialect_ == ServerDialect::Oracle) {
+      Direct("ROLLBACK TO SAVEPOINT " + name);
+    } else {
+      Direct("ROLLBACK TO " + name);
+      Direct("RELEASE " + name);
+    }
+  }
   ServerDialect Dialect() const override { return dialect_; }
 
   // Helpers of the statements.
@@ -246,8 +277,9 @@ class OdbcEngine : public Engine {
 
   [[noreturn]] void FailOn(SQLHSTMT stmt) {
     std::string msg = Diagnostics(SQL_HANDLE_STMT, stmt);
+    bool busy = IsLockState(SQL_HANDLE_STMT, stmt);
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-    throw EDatabaseError(ScrubSecret(FromServerLenient(msg), secret_));
+    throw EDatabaseError(ScrubSecret(FromServerLenient(msg), secret_), busy);
   }
 
   AnsiString FromServerLenient(const std::string& text) const {

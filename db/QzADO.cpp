@@ -52,8 +52,9 @@ void TQzADOConnection::SetConnected(bool on) {
   while (!dataSets_.empty()) dataSets_.front()->Close();
   for (TQzADOQuery* q : queries_) q->UnPrepare();
   std::unique_ptr<Engine> engine = std::move(engine_);
-  bool wasInTransaction = inTransaction_;
+  bool wasInTransaction = inTransaction_ || previewOpen_;
   inTransaction_ = false;
+  previewOpen_ = false;
   if (wasInTransaction) {
     try {
       engine->Rollback();
@@ -77,16 +78,46 @@ TQzADOQuery* TQzADOConnection::DataSets(int index) const {
   return dataSets_[static_cast<size_t>(index)];
 }
 
+namespace {
+const char kPreviewPoint[] = "orv_preview_record";
+}  // namespace
+
 void TQzADOConnection::StartTransaction() {
   if (inTransaction_) throw EDatabaseError(name_ + ": a transaction is already active");
-  engine().Begin();
+  if (preview_) {
+    if (!previewOpen_) {
+      engine().Begin();
+      previewOpen_ = true;
+    }
+    engine().Savepoint(kPreviewPoint);
+  } else {
+    engine().Begin();
+  }
   inTransaction_ = true;
 }
 
 void TQzADOConnection::Commit() {
   if (!inTransaction_) throw EDatabaseError(name_ + ": no transaction is active");
-  engine().Commit();
+  if (preview_)
+    engine().ReleaseSavepoint(kPreviewPoint);
+  else
+    engine().Commit();
   inTransaction_ = false;
+}
+
+void TQzADOConnection::SetPreview(bool on) {
+  if (on == preview_) return;
+  if (inTransaction_) throw EDatabaseError(name_ + ": preview cannot change inside a transaction");
+  preview_ = on;
+  if (!on && previewOpen_) {
+    previewOpen_ = false;
+    try {
+      engine().Rollback();
+    } catch (...) {
+      SetConnected(false);  // the server discards the session's work
+      throw;
+    }
+  }
 }
 
 // The transaction ends also when the rollback itself fails. Such a session
@@ -97,7 +128,10 @@ void TQzADOConnection::Rollback() {
   if (!inTransaction_) throw EDatabaseError(name_ + ": no transaction is active");
   inTransaction_ = false;
   try {
-    engine().Rollback();
+    if (preview_)
+      engine().RollbackToSavepoint(kPreviewPoint);
+    else
+      engine().Rollback();
   } catch (...) {
     DropSession();
     throw;

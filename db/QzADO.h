@@ -20,7 +20,15 @@ namespace orv::db {
 // the connection string or a password).
 class EDatabaseError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit EDatabaseError(const std::string& message, bool busy = false)
+      : std::runtime_error(message), busy_(busy) {}
+  // Another session held the data: the wait for its lock ran out (SQLite
+  // BUSY/LOCKED, ODBC time-out or deadlock states). Nothing was wrong with
+  // the work itself.
+  bool Busy() const { return busy_; }
+
+ private:
+  bool busy_ = false;
 };
 
 class TQzADOQuery;
@@ -61,6 +69,14 @@ class TQzADOConnection {
   void Rollback();
   bool InTransaction() const { return inTransaction_; }
 
+  // Preview: every transaction of the connection becomes a savepoint inside
+  // one enclosing transaction (begun by the first StartTransaction), so that
+  // later work sees earlier "committed" work as it would in a real run, and
+  // nothing reaches the database: the enclosing transaction is rolled back by
+  // SetPreview(false) or when the connection closes. Only outside a transaction.
+  void SetPreview(bool on);
+  bool Preview() const { return preview_; }
+
   ServerDialect Dialect() const;
   // Changes whenever another session committed to the database since the last
   // call; empty when the engine cannot tell (ODBC) or the connection is closed.
@@ -85,6 +101,8 @@ class TQzADOConnection {
   std::vector<TQzADOQuery*> queries_;   // attached
   std::vector<TQzADOQuery*> dataSets_;  // attached and open
   bool inTransaction_ = false;
+  bool preview_ = false;
+  bool previewOpen_ = false;  // the enclosing transaction of the preview is open
 };
 
 // A parameter of a query: a name (without the colon) and a variant value.

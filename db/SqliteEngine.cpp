@@ -29,6 +29,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Another connection holds the lock (extended codes keep the primary code in the low byte).
+bool IsBusyCode(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
 // Message text of SQLite (UTF-8) in the system code page.
 AnsiString ToAnsiMessage(std::string_view utf8) {
   try {
@@ -167,7 +170,7 @@ class SqliteStatement : public Statement {
     if (rc != SQLITE_DONE) {
       AnsiString message = ToAnsiMessage(sqlite3_errmsg(db_));
       sqlite3_reset(stmt_);
-      throw EDatabaseError(message);
+      throw EDatabaseError(message, IsBusyCode(rc));
     }
     out.rowsAffected = columns_.empty() ? sqlite3_changes(db_) : 0;
     sqlite3_reset(stmt_);
@@ -382,6 +385,13 @@ class SqliteEngine : public Engine {
   void Rollback() override {
     if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
   }
+  void Savepoint(const std::string& name) override { Exec("SAVEPOINT " + name); }
+  void ReleaseSavepoint(const std::string& name) override { Exec("RELEASE " + name); }
+  // ROLLBACK TO keeps the point open; releasing it afterwards ends it.
+  void RollbackToSavepoint(const std::string& name) override {
+    Exec("ROLLBACK TO " + name);
+    Exec("RELEASE " + name);
+  }
   ServerDialect Dialect() const override { return ServerDialect::SQLite; }
 
   // PRAGMA data_version of main and of every attached database: one of them
@@ -409,10 +419,11 @@ class SqliteEngine : public Engine {
  private:
   void Exec(const std::string& sql) {
     char* err = nullptr;
-    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+    int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
       std::string msg = err ? err : sqlite3_errmsg(db_);
       sqlite3_free(err);
-      throw EDatabaseError(ToAnsiMessage(msg));
+      throw EDatabaseError(ToAnsiMessage(msg), IsBusyCode(rc));
     }
   }
 

@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "config/OrvaneINI.h"
+#include "db/QzADO.h"
 #include "framework/BaseBatchSDU.h"
 #include "framework/RunLog.h"
 #include "framework/SubBatch.h"
 #include "platform/Edition.h"
 #include "platform/Paths.h"
 #include "platform/ProfileFile.h"
+#include "platform/Registry.h"
 #include "platform/Text.h"
 #include "ui/Application.h"
 #include "ui/StatusForm.h"
@@ -51,6 +53,28 @@ namespace {
 
 const char kDb2Refused[] = "DB2 Database Is Not Supported, Batch Not Run !!";
 const char kBadDatabaseName[] = "Invalid DataBaseName, Batch Not Run !!";
+
+// The message of the exception being handled, and whether it was a lock
+// that another session held. Call inside a catch block only.
+void CurrentFailure(AnsiString& reason, bool& busy) {
+  busy = false;
+  try {
+    throw;
+  } catch (const db::EDatabaseError& e) {
+    reason = e.what();
+    busy = e.Busy();
+  } catch (const std::exception& e) {
+    reason = e.what();
+  } catch (...) {
+    reason = "unknown exception";
+  }
+}
+
+// The run's events end with the run, also when it raises.
+struct EventsScope {
+  TRunEvents& events;
+  ~EventsScope() { events.End(); }
+};
 
 bool HasControlByte(const AnsiString& text) {
   for (unsigned char c : text)
@@ -119,6 +143,13 @@ void TdmBatch::Execute(const Variant& params) {
   // blank at either end would refuse the run or break each statement.
   DatabaseName = Trim(params.At(4).AsString());
   RunTag = params.At(5).AsString();
+  Events.Begin(params);
+  EventsScope eventsScope{Events};
+  Events.SetRunKey(BatchID, QueueID, RunTag);
+  if (Events.CheckOnly()) {
+    RunSetupCheck();
+    return;
+  }
 
   // 3.
   AuditCompany.clear();
@@ -137,13 +168,22 @@ void TdmBatch::Execute(const Variant& params) {
 
   // 6. Setup chain.
   ReadRunOptions();
+  Events.SetRunKey(BatchID, QueueID, RunTag);
   StartBackends();
-  if (CheckSession() && CheckParams()) {
+  const bool sessionOk = CheckSession();
+  const bool paramsOk = sessionOk && CheckParams();
+  if (sessionOk && paramsOk) {
     StartCaseTxnManager();
     OpenLog();
     PrepareBatch();
     QualifyQuery("All");
+  } else if (!sessionOk) {
+    Events.Refused("session (CheckSession)", Trim(ResultText));
+  } else {
+    Events.Refused("run options (CheckParams)", "the job's run options are missing or cannot be read");
   }
+  Events.RunStarted(BatchID, HtmlLogOn && LogLines ? LogFileName() : AnsiString());
+  dbBatch.SetPreview(Events.Preview());
 
   // 7. From here on the clean-up always runs.
   AnsiString note;
@@ -167,8 +207,8 @@ void TdmBatch::Execute(const Variant& params) {
   }
 
 #ifndef ORV_EDITION_BDE
-  // 8. User-defined fields.
-  if (!UDFTimes.empty()) {
+  // 8. User-defined fields; a preview changes nothing outside its records.
+  if (!UDFTimes.empty() && !Events.Preview()) {
     try {
       note = UpdateUserFields() ? AnsiString() : AnsiString("(Error in Deal With User Define Data)\r\n");
     } catch (...) {
@@ -193,7 +233,17 @@ void TdmBatch::FinishRun(const AnsiString& userFieldNote) {
 #endif
   WriteLog("=====================================================================");
   WriteLog(ResultText);
-  if (!SaveLog()) AddResultMessage("Write To LogFile Error!! ");
+  const bool pageWritten = SaveLog();
+  if (!pageWritten) {
+    AddResultMessage("Write To LogFile Error!! ");
+    Events.Warning("the run log page could not be written: " + LogFileName());
+  }
+  try {
+    dbBatch.SetPreview(false);
+  } catch (...) {
+    // the connection is closed by now; closing undid the preview's work
+  }
+  Events.RunEnded(CommitCount, RollbackCount);
 }
 
 // A run on DB2 has no statement forms; a database name that is not a plain
@@ -216,12 +266,131 @@ bool TdmBatch::RefuseRun() {
     reason = "Control Character In RunOptions" + optionPath + ", Batch Not Run !!";
   if (reason.empty()) return false;
   AddResultMessage(reason);
+  const char* check = DBKind == 2                         ? "database kind (MainDBType)"
+                      : !IsPlainDatabaseName(DatabaseName) ? "database name (run parameter 4)"
+                                                           : "control characters in the run parameters";
+  Events.Refused(check, reason);
   try {
     dbBatch.SetConnected(false);
   } catch (...) {
     // closing is best effort: the run is refused either way
   }
   return true;
+}
+
+// ---- The set-up check ------------------------------------------------------------
+
+// Registry key, server profile, connection and the company database; then the
+// job's own tables and rows (CheckSetup). Every finding is reported; nothing
+// is written.
+void TdmBatch::RunSetupCheck() {
+  const AnsiString key = "HKEY_LOCAL_MACHINE\\Software\\QZR\\Orvane";
+  {
+    TOrvaneIniS profile;
+    if (profile.ErrorCode == "E;000015") {
+      ReportProblem("registry", "the key " + key + " is missing (registry file " + RegistryFilePath() + ")");
+    } else if (profile.ServerPath.empty()) {
+      ReportProblem("registry", "the value ServerPath of " + key + " is empty (registry file " +
+                                    RegistryFilePath() + ")");
+    } else {
+      if (!DirectoryExists(profile.ServerPath))
+        ReportProblem("server folder", "the folder " + profile.ServerPath + " (ServerPath) does not exist");
+      if (!FileExists(profile.IniFileName))
+        ReportProblem("OrvaneS.ini", "the server profile " + profile.IniFileName + " does not exist");
+    }
+  }
+  if (DBKind == 2) {
+    ReportProblem("MainDBType", "DB2 has no statement forms here: every run is refused");
+    return;
+  }
+  try {
+    if (!dbBatch.Connected()) dbBatch.SetConnected(true);
+  } catch (const std::exception& e) {
+    ReportProblem("connection", e.what());
+    return;
+  }
+  if (DatabaseName.empty()) {
+    ReportProblem("company database", "no company database given (run parameter 4)");
+    return;
+  }
+  if (!IsPlainDatabaseName(DatabaseName)) {
+    ReportProblem("company database", "\"" + DatabaseName + "\" is not a plain database name");
+    return;
+  }
+  try {
+    ReadRunOptions();
+    if (BackendRequest & (brBrivo1 | brBrivo2)) {
+      StartBackends();
+      if (!BrivoServer.IsObject())
+        ReportProblem("BrivoS.Class1", "the Brivo backend cannot be started (class not registered or its "
+                                       "library does not load): " + Trim(ResultText));
+    }
+    CheckTable("MSG" + LanguageCode);
+    CheckTable("ADMMF");
+    CheckSetup();
+  } catch (const std::exception& e) {
+    ReportProblem("company database", e.what());
+  }
+  try {
+    qryTemp.Close();
+    dbBatch.SetConnected(false);
+  } catch (...) {
+  }
+}
+
+void TdmBatch::CheckSetup() {}
+
+bool TdmBatch::CheckTable(const AnsiString& table) {
+  try {
+    SetQuerySQL(qryTemp, " SELECT COUNT(*) N FROM $$" + table + " WHERE 1=0 ");
+    QualifyQuery("qryTemp");
+    qryTemp.Open();
+    qryTemp.Close();
+    return true;
+  } catch (const std::exception& e) {
+    ReportProblem(table, e.what());
+    return false;
+  }
+}
+
+bool TdmBatch::CheckRows(const AnsiString& subject, const AnsiString& sql, const Variant& values,
+                         const AnsiString& problem) {
+  try {
+    SetQuerySQL(qryTemp, sql);
+    QualifyQuery("qryTemp");
+    ExecQuery(qryTemp, values);
+    const bool found = !qryTemp.Eof();
+    qryTemp.Close();
+    if (!found) ReportProblem(subject, problem);
+    return found;
+  } catch (const std::exception& e) {
+    ReportProblem(subject, e.what());
+    return false;
+  }
+}
+
+void TdmBatch::RecordKey(int ordinal, std::vector<AnsiString>& names, std::vector<AnsiString>& values) {
+  names.clear();
+  values.clear();
+  const AnsiString& list = !RecordKeyFields.empty() ? RecordKeyFields : KeyFields;
+  size_t start = 0;
+  while (!list.empty() && start <= list.size()) {
+    size_t comma = list.find(',', start);
+    if (comma == AnsiString::npos) comma = list.size();
+    const AnsiString name = Trim(list.substr(start, comma - start));
+    start = comma + 1;
+    try {
+      AnsiString value = qryMain.FieldByName(name).AsString();
+      names.push_back(name);
+      values.push_back(std::move(value));
+    } catch (const std::exception&) {
+      // a column the query lacks names nothing
+    }
+  }
+  if (names.empty()) {
+    names.push_back("record");
+    values.push_back(std::to_string(ordinal));
+  }
 }
 
 // ---- Run parameters and startup checks ------------------------------------------
@@ -393,6 +562,7 @@ void TdmBatch::RunRecordLoop() {
       AddResultMessage(FrameworkText("sNoAssignSQL", "未指定SQL命令"));
       WriteLog(ResultText);
     }
+    Events.Refused("main query", "the job gave the record loop no statement");
     return;
   }
   try {
@@ -409,23 +579,50 @@ void TdmBatch::RunRecordLoop() {
         AddResultMessage(FrameworkText("sNoValidInfo", "无符合的信息!!"));
         WriteLog(ResultText);
       }
+      Events.RecordsSelected(0);
     } else {
-      if (StatusWindow) StatusWindow->ShowStatus("B", QueueID, qryMain.RecordCount(), 0);
+      const int selected = qryMain.RecordCount();
+      Events.RecordsSelected(selected);
+      if (StatusWindow) StatusWindow->ShowStatus("B", QueueID, selected, 0);
+      int finished = 0;
+      std::vector<AnsiString> keyNames, keyValues;
       while (!qryMain.Eof()) {
+        // A stop ends the loop between records, never inside a transaction.
+        if (Events.StopRequested()) {
+          Events.RunStopped(selected - finished);
+          break;
+        }
         if (StatusWindow) StatusWindow->StepStatus();
+        Events.BeginRecord(CommitCount, RollbackCount);
+        RecordKey(finished + 1, keyNames, keyValues);
         if (HasEmptyKey(qryMain, KeyFields)) {
+          Events.FinishRecord(keyNames, keyValues, CommitCount, RollbackCount, true,
+                              "a key column (" + KeyFields + ") is empty");
+          ++finished;
           qryMain.Next();
           continue;
         }
+        bool declined = false;
         try {
           if (BeforeOneBatch()) {
             ExecOneBatch();
             AfterOneBatch();
+          } else {
+            declined = true;
           }
         } catch (...) {
           WriteLog("BeforeOneBatch or AfterOneBatch Error!!");
+          AnsiString reason;
+          bool busy = false;
+          CurrentFailure(reason, busy);
+          Events.HookFailed(reason, busy);
         }
-        if (AdvanceRecord) qryMain.Next();
+        if (AdvanceRecord) {
+          Events.FinishRecord(keyNames, keyValues, CommitCount, RollbackCount, declined,
+                              "turned away by BeforeOneBatch");
+          ++finished;
+          qryMain.Next();
+        }
       }
       AfterBatch();
     }
@@ -532,18 +729,24 @@ void TdmBatch::ExecOneBatch() {
     if (ErrorFlag) {
       RollbackRecord("ErrorFlag set by the job");
       ErrorFlag = false;
+      Events.FlagRolledBack();
     } else {
       dbBatch.Commit();
+      Events.Committed();
       if (CountCommits) {
         ++CommitCount;
         WriteLog("Commit !!");
       }
     }
   } catch (...) {
-    RollbackRecord(MessageOf(std::current_exception()));
+    AnsiString reason;
+    bool busy = false;
+    CurrentFailure(reason, busy);
+    RollbackRecord(reason);
     ErrorFlag = false;  // a flag set before the failure must not roll back the next record
     ++RollbackCount;
     WriteLog("RollBack !!");
+    Events.Failed(RecordReason, busy);
   }
 }
 

@@ -12,6 +12,7 @@
 #ifdef ORV_EDITION_BDE
 #include "db/BDE.h"
 #endif
+#include "framework/RunEvents.h"
 #include "platform/StringList.h"
 #include "platform/Variant.h"
 
@@ -143,6 +144,11 @@ class TdmBatch {
   virtual void GetDocTypeSetting(const AnsiString& docType, const AnsiString& docCode, Variant& values);
 #endif
 
+  // Not a hook of the run template: the set-up check (host mode "check")
+  // calls it after the framework's own findings, for the job to look at the
+  // tables and master rows it needs (ReportProblem for each finding).
+  virtual void CheckSetup();
+
   // ---- Run parameters and startup checks -----------------------------------
   void SetQueueID(const AnsiString& text);
   void SetCompany(const AnsiString& text);
@@ -154,6 +160,23 @@ class TdmBatch {
   void RunRecordLoop();
   void RunSingleStep();
   bool HasEmptyKey(TBatchQuery& query, const AnsiString& names);
+
+  // ---- What the run tells its operator (see framework/RunEvents.h) ------------
+  // The job's reason for the current record when it turns it away
+  // (BeforeOneBatch false, or ErrorFlag).
+  void SetRecordReason(const AnsiString& reason) { Events.SetReason(reason); }
+  // True when the host wants the documents each record writes.
+  bool ReportsDocuments() const { return Events.WantsDetails(); }
+  void ReportDocument(TDocumentFigures figures) { Events.AddDocument(std::move(figures)); }
+  void ReportWarning(const AnsiString& message) { Events.Warning(message); }
+  void ReportProblem(const AnsiString& subject, const AnsiString& message) { Events.Problem(subject, message); }
+  // Set-up check helpers: a finding each when the table cannot be read, or
+  // when the condition (with $$ before table names, bound values) has no row.
+  bool CheckTable(const AnsiString& table);
+  bool CheckRows(const AnsiString& subject, const AnsiString& sql, const Variant& values,
+                 const AnsiString& problem);
+  // Every record's work is undone at the end of this run.
+  bool Previewing() const { return Events.Preview(); }
 
   // ---- Messages and result text --------------------------------------------
   void AddResultMessage(const AnsiString& text);
@@ -267,6 +290,11 @@ class TdmBatch {
   std::unique_ptr<TfrmStatus> StatusWindow;
   uint8_t BackendRequest = 0;
 
+  // Comma list of the columns of qryMain that name a record in its outcome
+  // (daily log, host); empty: KeyFields, else the record's ordinal.
+  AnsiString RecordKeyFields;
+  TRunEvents Events;
+
  protected:
   // A job registers each query component it adds, in declaration order.
   void RegisterQuery(TBatchQuery& query);
@@ -283,6 +311,10 @@ class TdmBatch {
   void ReopenSession();
   // The clean-up that ends every run that got past its setup chain.
   void FinishRun(const AnsiString& userFieldNote);
+  // The set-up check that host mode "check" runs instead of a run.
+  void RunSetupCheck();
+  // The record's name in its outcome: the RecordKeyFields columns.
+  void RecordKey(int ordinal, std::vector<AnsiString>& names, std::vector<AnsiString>& values);
   // The server profile file as a fresh reader names it; empty when none.
   AnsiString ServerProfileFileName() const;
   // Shows a text to the operator in a message box.

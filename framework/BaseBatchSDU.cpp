@@ -207,24 +207,62 @@ const char kDefaultHomePage[] = "http://www.velmora.com/";
 const char kBdeHomePage[] = "http://www.quorlin.com/";
 }  // namespace
 
+// A preview's page says so in its name, so it never replaces a real run's page.
 AnsiString TdmBatch::LogFileName() const {
-  return LogDir + SafeFileNamePart(QueueID) + SafeFileNamePart(RunTag) + ".htm";
+  return LogDir + SafeFileNamePart(QueueID) + SafeFileNamePart(RunTag) + (Events.Preview() ? ".preview" : "") +
+         ".htm";
+}
+
+AnsiString HtmlText(const AnsiString& text) {
+  if (text.find_first_of("&<>") == AnsiString::npos) return text;
+  AnsiString out;
+  out.reserve(text.size() + 16);
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+AnsiString HtmlCharsetName(int codePage) {
+  switch (codePage) {
+    case 936:
+      return "GBK";
+    case 950:
+      return "Big5";
+    default:
+      return "windows-" + std::to_string(codePage);
+  }
 }
 
 void TdmBatch::OpenLog() {
   if (!HtmlLogOn) return;
+  if (!LogDir.empty()) SweepStaleSpillFiles(std::filesystem::path(LogDir));
   LogLines = std::make_unique<TRunLog>(std::filesystem::path(LogDir));
   LogLines->Add("<HTML>");
+  LogLines->Add("<HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=" +
+                HtmlCharsetName(SystemCodePage()) + "\"></HEAD>");
   LogLines->Add("<BODY>");
   LogLines->Add("<BODY BGCOLOR=\"#FFFFFF\" TEXT=\"#0000FF\" BACKGROUND=\"rightbg.gif\">");
   LogLines->Add("<FONT SIZE=3>");
   LogLines->Add("<PRE>");
-  LogLines->Add("LogFile of " + BatchID + " User :" + UserID + " DateTime: " + FormatDateTime(NowOle()));
+  LogLines->Add(HtmlText("LogFile of " + BatchID + " User :" + UserID + " DateTime: " + FormatDateTime(NowOle())));
   LogLines->Add(kRule);
 }
 
 void TdmBatch::WriteLog(const AnsiString& line) {
-  if (HtmlLogOn && LogLines) LogLines->Add(line);
+  if (HtmlLogOn && LogLines) LogLines->Add(HtmlText(line));
 }
 
 // Adds the footer and writes the page; the lines are gone afterwards either way.

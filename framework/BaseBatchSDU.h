@@ -44,6 +44,16 @@ AnsiString FirstWordUpperOfLines(const TStringList& lines);
 // page is kept), and so does every ".." and every control character.
 AnsiString SafeFileNamePart(const AnsiString& text);
 
+// A text as it stands inside the run-log page: "&", "<" and ">" as their
+// character references, so that master data (a vendor name, a summary) shows
+// as text and cannot open markup or a comment that hides the rest of the page.
+// No trail byte of code page 936 or 950 is one of the three, so double-byte
+// characters pass unchanged.
+AnsiString HtmlText(const AnsiString& text);
+
+// The name a browser knows the code page by: "GBK" (936), "Big5" (950).
+AnsiString HtmlCharsetName(int codePage);
+
 // True when the company database name can stand in front of a table name in a
 // statement: letters, digits, "_", "@", "#", "$" and double-byte characters of
 // the system code page. Anything else (blanks, dots, quotes, brackets, ";")

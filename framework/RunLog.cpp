@@ -105,4 +105,20 @@ bool TRunLog::Save(const fs::path& folder, const fs::path& file) {
   return ok;
 }
 
+int SweepStaleSpillFiles(const std::filesystem::path& folder, std::chrono::seconds minAge) {
+  int removed = 0;
+  std::error_code ec;
+  const auto now = std::filesystem::file_time_type::clock::now();
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != 14 || name.rfind(".runlog-", 0) != 0) continue;
+    std::error_code fileEc;
+    if (!it->is_regular_file(fileEc)) continue;
+    const auto written = std::filesystem::last_write_time(it->path(), fileEc);
+    if (fileEc || now - written < minAge) continue;
+    if (std::filesystem::remove(it->path(), fileEc)) ++removed;
+  }
+  return removed;
+}
+
 }  // namespace orv

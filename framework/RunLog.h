@@ -5,6 +5,7 @@
 // leaves no file behind.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -50,5 +51,12 @@ class TRunLog {
   std::filesystem::path spillFolder_;    // where it lies; empty: the temporary folder
   bool spillFailed_ = false;
 };
+
+// Removes the spill files ".runlog-XXXXXX" that runs killed by an earlier
+// build left in a log folder (today's spill files have no name). A name that
+// is younger than `minAge` may be a page being renamed into place by a run
+// beside this one, and stays. Returns how many were removed; never raises.
+int SweepStaleSpillFiles(const std::filesystem::path& folder,
+                         std::chrono::seconds minAge = std::chrono::minutes(10));
 
 }  // namespace orv

@@ -17,7 +17,10 @@
 #include <vector>
 
 #include "host/DemoData.h"
+#include "host/ExitCodes.h"
 #include "host/PluginHost.h"
+#include "host/RunDriver.h"
+#include "host/VoucherTable.h"
 #include "platform/OleDate.h"
 #include "platform/Variant.h"
 
@@ -37,7 +40,9 @@ std::string RegString(const std::string& value) {
   return out + "\"";
 }
 
+// A file of the installation, written only when it is not there yet.
 void WriteFile(const fs::path& file, const std::string& text) {
+  if (fs::exists(file)) return;
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << text;
   out.close();
@@ -59,13 +64,6 @@ struct Db {
   Db& operator=(const Db&) = delete;
 };
 
-struct VoucherRow {
-  std::string type, number;
-  long long lines = 0;
-  double debit = 0, credit = 0, total = 0;
-};
-
-// Every voucher header with its line count and the sums of both sides.
 // The number of voucher headers; the job only adds them.
 long long CountVouchers(const fs::path& dbFile) {
   Db db(dbFile, SQLITE_OPEN_READONLY);
@@ -77,7 +75,9 @@ long long CountVouchers(const fs::path& dbFile) {
   return n;
 }
 
-std::vector<VoucherRow> ReadVouchers(const fs::path& dbFile) {
+// Every voucher header with its line count and the sums of both sides (the
+// BDE edition's vouchers may span receipts, so its table comes from here).
+std::vector<VoucherFigures> ReadVouchers(const fs::path& dbFile) {
   Db db(dbFile, SQLITE_OPEN_READONLY);
   const char* sql =
       "SELECT TA001, TA002, (SELECT COUNT(*) FROM AJSTB WHERE TB001=TA001 AND TB002=TA002),"
@@ -87,19 +87,19 @@ std::vector<VoucherRow> ReadVouchers(const fs::path& dbFile) {
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v2(db.handle, sql, -1, &stmt, nullptr) != SQLITE_OK)
     throw std::runtime_error(std::string("cannot read the vouchers: ") + sqlite3_errmsg(db.handle));
-  std::vector<VoucherRow> rows;
+  std::vector<VoucherFigures> rows;
   while (sqlite3_step(stmt) == SQLITE_ROW) {
-    VoucherRow r;
+    VoucherFigures r;
     auto text = [&](int i) {
       const unsigned char* t = sqlite3_column_text(stmt, i);
       return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
     };
     r.type = text(0);
     r.number = text(1);
-    r.lines = sqlite3_column_int64(stmt, 2);
+    r.lines = static_cast<int>(sqlite3_column_int64(stmt, 2));
     r.debit = sqlite3_column_double(stmt, 3);
     r.credit = sqlite3_column_double(stmt, 4);
-    r.total = sqlite3_column_double(stmt, 5);
+    r.headerTotals = {sqlite3_column_double(stmt, 5)};
     rows.push_back(r);
   }
   sqlite3_finalize(stmt);
@@ -123,12 +123,6 @@ void CheckCompanyDatabase(const fs::path& dbFile) {
 
 // Run tag of a demo run: local time to the millisecond, so that each run keeps its own log page.
 std::string RunTagNow() { return FormatTimestamp(NowOle()); }
-
-std::string Money(double value) {
-  std::ostringstream s;
-  s << std::fixed << std::setprecision(2) << value;
-  return s.str();
-}
 
 // The run parameters of the demo: every confirmed receipt, dated by its
 // receipt date (which also skips receipts of the closed period).
@@ -214,7 +208,7 @@ int RunDemo(const DemoOptions& o, std::ostream& out, std::ostream& err) {
     created = WriteDemoInstallation(o);
   } catch (const std::exception& e) {
     err << "batchhost demo: cannot write the installation in " << o.dir.string() << ": " << e.what() << "\n";
-    return 2;
+    return kExitUsage;
   }
   const fs::path dbFile = o.dir / "data" / (std::string(kDemoCompany) + ".db");
   if (o.noRun) {
@@ -228,6 +222,7 @@ int RunDemo(const DemoOptions& o, std::ostream& out, std::ostream& err) {
     setenv("ODBCSYSINI", o.dir.c_str(), 1);
   }
 
+  const bool fromDatabase = o.edition == Edition::Bde;
   // The figures line counts the vouchers instead of reading them, so the
   // process measures the job and not the table.
   long long countBefore = 0;
@@ -235,28 +230,43 @@ int RunDemo(const DemoOptions& o, std::ostream& out, std::ostream& err) {
   try {
     if (!created) CheckCompanyDatabase(dbFile);
     countBefore = CountVouchers(dbFile);
-    if (!o.quiet)
-      for (const VoucherRow& r : ReadVouchers(dbFile)) before.insert({r.type, r.number});
+    if (fromDatabase && !o.quiet)
+      for (const VoucherFigures& r : ReadVouchers(dbFile)) before.insert({r.type, r.number});
   } catch (const std::exception& e) {
     err << "batchhost demo: cannot use the company database " << dbFile.string() << ": " << e.what() << "\n";
-    return 2;
-  }
-
-  std::unique_ptr<PluginHost> plugin;
-  try {
-    plugin = std::make_unique<PluginHost>(o.plugin.string());
-  } catch (const EPluginError& e) {
-    err << "batchhost demo: " << e.what() << "\n";
-    return 2;
+    return kExitUsage;
   }
 
   const std::string runTag = RunTagNow();
+  DriveRequest request;
+  request.plugin = o.plugin.string();
+  request.params = DemoParams(runTag);
+  request.reportFile = o.reportFile;
+  request.preview = o.preview;
+  std::vector<VoucherFigures> written;
+  if (!o.quiet && !fromDatabase) {
+    request.details = true;
+    request.vouchers = &written;
+  }
   const auto start = std::chrono::steady_clock::now();
-  RunOutcome outcome = plugin->Run(DemoParams(runTag));
+  DriveResult result;
+  try {
+    result = DriveRun(request);
+  } catch (const std::exception& e) {
+    err << "batchhost demo: " << e.what() << "\n";
+    return kExitUsage;
+  }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  plugin.reset();
-
-  const fs::path logFile = o.dir / "log" / ("DEMO" + runTag + ".htm");
+  const RunOutcome& outcome = result.outcome;
+  const RunTally& tally = result.tally;
+  if (fromDatabase && !o.quiet) {
+    try {
+      for (VoucherFigures& r : ReadVouchers(dbFile))
+        if (!before.count({r.type, r.number})) written.push_back(std::move(r));
+    } catch (const std::exception& e) {
+      err << "batchhost demo: cannot read the vouchers written: " << e.what() << "\n";
+    }
+  }
 
   if (o.quiet) {
     rusage usage{};
@@ -272,46 +282,31 @@ int RunDemo(const DemoOptions& o, std::ostream& out, std::ostream& err) {
         << (seconds > 0 ? (created ? o.receipts : 0) / seconds : 0.0) << " peak_rss_kb=" << usage.ru_maxrss
         << "\n";
     if (outcome.raised) err << "batchhost demo: the run raised: " << outcome.error << "\n";
-    return outcome.raised ? 1 : 0;
-  }
-
-  std::vector<VoucherRow> written;
-  try {
-    for (const VoucherRow& r : ReadVouchers(dbFile))
-      if (!before.count({r.type, r.number})) written.push_back(r);
-  } catch (const std::exception& e) {
-    err << "batchhost demo: cannot read the vouchers written: " << e.what() << "\n";
+    return result.exitCode;
   }
 
   out << (created ? "Demo installation written to " : "Demo installation reused in ") << o.dir.string() << "\n";
   if (o.edition == Edition::Bde)
     out << "BDE edition: " << o.plugin.string() << " through the ODBC data source " << kDemoDataSource << "\n";
-  if (outcome.raised) {
-    out << "The run raised: " << outcome.error << "\n";
-  }
+  if (outcome.raised) out << "The run raised: " << outcome.error << "\n";
+  for (const auto& [check, message] : tally.refusals)
+    out << "The run was refused by the check " << check << ": " << message << "\n";
   out << "Result code: " << outcome.resultCode << "\n";
   out << "Result text: " << outcome.resultText << "\n";
   if (written.empty()) {
-    out << "No voucher was written by this run.\n";
+    out << (o.preview ? "No voucher would be written by this run.\n" : "No voucher was written by this run.\n");
   } else {
-    out << "\nVouchers written by this run:\n";
-    out << std::left << std::setw(6) << "Type" << std::setw(8) << "Number" << std::right << std::setw(7) << "Lines"
-        << std::setw(14) << "Debit" << std::setw(14) << "Credit" << "\n";
-    double debit = 0, credit = 0;
-    for (const VoucherRow& r : written) {
-      out << std::left << std::setw(6) << r.type << std::setw(8) << r.number << std::right << std::setw(7)
-          << r.lines << std::setw(14) << Money(r.debit) << std::setw(14) << Money(r.credit) << "\n";
-      debit += r.debit;
-      credit += r.credit;
-    }
-    out << std::left << std::setw(14) << "Total" << std::right << std::setw(7) << "" << std::setw(14) << Money(debit)
-        << std::setw(14) << Money(credit) << "\n";
+    out << (o.preview ? "\nPreview: nothing was posted. Vouchers this run would write:\n"
+                      : "\nVouchers written by this run:\n");
+    PrintVoucherTable(out, written);
   }
-  if (fs::exists(logFile))
+  err << "batchhost demo: " << CountsLine(tally, o.preview) << "\n";
+  const fs::path logFile = tally.runLogFile;
+  if (!logFile.empty() && fs::exists(logFile))
     out << "\nRun log: " << logFile.string() << "\n";
   else
-    out << "\nNo run log was written (expected " << logFile.string() << ")\n";
-  return outcome.raised ? 1 : 0;
+    out << "\nNo run log was written (expected " << (o.dir / "log" / ("DEMO" + runTag + ".htm")).string() << ")\n";
+  return result.exitCode;
 }
 
 }  // namespace orv::host

@@ -16,6 +16,8 @@ struct DemoOptions {
   std::filesystem::path dir;
   int receipts = 20;
   bool quiet = false;             // one line of figures instead of the tables
+  bool preview = false;           // undo every record's work at the end
+  std::string reportFile;         // the run report; empty: none
   // Bde: the BDE edition's plug-in, its alias an ODBC data source of the
   // demo folder's own odbc.ini/odbcinst.ini (ODBCINI, ODBCSYSINI).
   Edition edition = Edition::Ado;
@@ -24,12 +26,13 @@ struct DemoOptions {
   std::filesystem::path brivo;    // BrivoS.so
 };
 
-// Exit code as `batchhost run` gives it: 0 when the run returned, 1 when it
-// raised; 2 when the installation cannot be written or the plug-in loaded.
+// Exit code as `batchhost run` gives it (host/ExitCodes.h); 2 also when the
+// installation cannot be written or the plug-in loaded.
 int RunDemo(const DemoOptions& options, std::ostream& out, std::ostream& err);
 
-// Writes the installation files; the company database only when it does not
-// exist yet, so that a second run works on what the first one left.
+// Writes the installation files that are missing (a reused folder keeps its
+// registry file and profiles, edited or not); the company database only when
+// it does not exist yet, so that a second run works on what the first one left.
 // Returns true when the database was created.
 bool WriteDemoInstallation(const DemoOptions& options);
 

@@ -1,5 +1,7 @@
 #include "host/PluginHost.h"
 
+#include <vector>
+
 #include "platform/Library.h"
 #include "platform/PluginInterface.h"
 #include "platform/Text.h"
@@ -39,8 +41,18 @@ PluginHost::PluginHost(const std::string& pluginFile) : impl_(std::make_unique<I
 PluginHost::~PluginHost() { FreeLibrary(impl_->library); }
 
 // Result texts arrive as UTF-16 and leave as UTF-8.
-RunOutcome PluginHost::Run(const Variant& params) {
+RunOutcome PluginHost::Run(const Variant& given, const Variant& sink) {
   RunOutcome outcome;
+  Variant params = given;
+  if (sink.IsObject()) {
+    // Parameters 0 to 5 as given (missing ones empty), then the sink.
+    std::vector<Variant> elements(7);
+    if (given.IsArray())
+      for (int i = 0; i <= 5 && given.LowBound(1) + i <= given.HighBound(1); ++i)
+        elements[static_cast<size_t>(i)] = given.At(given.LowBound(1) + i);
+    elements[6] = sink;
+    params = Variant::ArrayOf(elements);
+  }
   std::unique_ptr<TDLLBaseSvrController> controller;
   try {
     controller.reset(impl_->getController());

@@ -32,7 +32,8 @@ class PluginHost {
   PluginHost& operator=(const PluginHost&) = delete;
 
   // One run on a new controller, released afterwards (also when Execute raises).
-  RunOutcome Run(const Variant& params);
+  // A sink (an automation object) goes to the run as parameter 6.
+  RunOutcome Run(const Variant& params, const Variant& sink = Variant());
 
  private:
   struct Impl;

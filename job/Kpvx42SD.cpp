@@ -90,10 +90,11 @@ TdmKpvx42::TdmKpvx42()
 }
 #else
       selectMOCTL("selectMOCTL", &dbBatch),
-      selectACPMA("selectACPMA", &dbBatch) {
+      selectACPMA("selectACPMA", &dbBatch),
+      SelectVoucherFigures("SelectVoucherFigures", &dbBatch) {
   for (TBatchQuery* q : {&qryOther1, &SelectACTMH, &InsertAJSLA, &InsertAJSTA, &InsertAJSTB, &UpdateAJSTA,
                          &UpdateAJSTB, &UpdateMOCTK, &SelectAJSTA, &SelectAJSTB, &FlagCheck, &SelectTB003,
-                         &UpdateTB003, &selectACTMA, &selectMOCTL, &selectACPMA})
+                         &UpdateTB003, &selectACTMA, &selectMOCTL, &selectACPMA, &SelectVoucherFigures})
     RegisterQuery(*q);
   for (TBatchQuery* q : {&selectACTMA, &selectMOCTL, &selectACPMA}) q->SQL().Add("select MA001,MA024 from $$ACTMA");
 }
@@ -133,6 +134,7 @@ void TdmKpvx42::ReadRunOptions() {
   TdmBatch::ReadRunOptions();
   SetBatchID("Kpvx42");
   BackendRequest = 3;
+  RecordKeyFields = "TK001,TK002";
 }
 
 bool TdmKpvx42::CheckParams() {
@@ -215,6 +217,7 @@ void TdmKpvx42::PrepareBatch() {
 #ifndef ORV_EDITION_BDE
   ParamsACPMA = SizedArray(1);
   SetQuerySQL(selectACPMA, SqlSelectACPMA());
+  if (ReportsDocuments()) SetQuerySQL(SelectVoucherFigures, SqlVoucherFigures());
 #endif
 }
 
@@ -244,6 +247,17 @@ void TdmKpvx42::BeforeBatch() {
   Exec(selectACPMA, ParamsACPMA);
   DefaultTaxAccount = selectACPMA.Eof() ? AnsiString() : selectACPMA.FieldByName("MA004").AsString();
 #endif
+  WarnUnknownVoucherType();
+}
+
+// A voucher type the company has never logged is most often a typing error:
+// the run goes on, the operator is told.
+void TdmKpvx42::WarnUnknownVoucherType() {
+  ParamsOther.At(0) = VoucherType;
+  Exec(qryOther, ParamsOther);
+  if (qryOther.Eof() || qryOther.FieldByName("LA002").IsNull())
+    ReportWarning("the voucher type \"" + LogText(VoucherType) +
+                  "\" has never been logged in AJSLA: its vouchers start at number 0001");
 }
 
 // ---- Receipt rows -------------------------------------------------------------------
@@ -263,13 +277,19 @@ bool TdmKpvx42::BeforeOneBatch() {
   const AnsiString grouping = Field("MB004");
   // Receipts dated inside a closed period stay for a later run; only rows
   // that get a voucher of their own are dated by their receipt.
-  if (tk003 < ClosingDate && DateFromReceipt() && grouping == "1") return false;
+  if (tk003 < ClosingDate && DateFromReceipt() && grouping == "1") {
+    SetRecordReason("dated " + tk003 + ", inside the closed period (closing date " + ClosingDate + ")");
+    return false;
+  }
 
   ParamsOther.At(0) = VoucherType;
   const bool newVoucher = AssignVoucher(grouping, tk001);
 #else
   // Receipts dated inside a closed period stay for a later run.
-  if (tk003 < ClosingDate && DateFromReceipt()) return false;
+  if (tk003 < ClosingDate && DateFromReceipt()) {
+    SetRecordReason("dated " + tk003 + ", inside the closed period (closing date " + ClosingDate + ")");
+    return false;
+  }
 
   ParamsOther.At(0) = VoucherType;
   const bool newVoucher = tk001 != LastReceiptType || tk002 != LastReceiptNo;
@@ -569,7 +589,10 @@ void TdmKpvx42::DoOneBatch() {
   ParamsFlagCheck.At(1) = Variant(Field("TK002"));
   ParamsFlagCheck.At(2) = Variant(qryMain.FieldByName("FLAG_K").AsInteger());
   Exec(FlagCheck, ParamsFlagCheck);
-  if (FlagCheck.Eof()) ErrorFlag = true;
+  if (FlagCheck.Eof()) {
+    ErrorFlag = true;
+    SetRecordReason("the receipt was changed or posted by someone else since it was selected (change check)");
+  }
 
   if (LogOn()) WriteLog(FormatLogLine(kLogUpdateMOCTK, LogTexts(ParamsUpdateMOCTK, {0, 1})));
   Exec(UpdateMOCTK, ParamsUpdateMOCTK);
@@ -602,6 +625,55 @@ void TdmKpvx42::DoOneBatch() {
   // A full voucher is rolled back anyway; renumbering it would only collide
   // with its committed line numbers.
   if (!voucherFull_) RenumberLines(LogText(VoucherType), voucherNo);
+#ifndef ORV_EDITION_BDE
+  if (!voucherFull_ && !ErrorFlag && ReportsDocuments()) ReportVoucher(LogText(VoucherType), voucherNo);
+#endif
+}
+
+#ifndef ORV_EDITION_BDE
+// The BDE edition's vouchers may span receipts (one per receipt type): it
+// reports outcomes and reasons, not vouchers.
+void TdmKpvx42::ReportVoucher(const AnsiString& voucherType, const AnsiString& voucherNo) {
+  Variant params = SizedArray(kVoucherFiguresParams);
+  params.At(0) = Variant(voucherType);
+  params.At(1) = Variant(voucherNo);
+  Exec(SelectVoucherFigures, params);
+  if (SelectVoucherFigures.Eof()) return;
+  TDocumentFigures figures;
+  figures.kind = "voucher";
+  figures.type = voucherType;
+  figures.number = voucherNo;
+  figures.lines = SelectVoucherFigures.FieldByName("LINES").AsInteger();
+  figures.debit = SelectVoucherFigures.FieldByName("DEBIT").AsFloat();
+  figures.credit = SelectVoucherFigures.FieldByName("CREDIT").AsFloat();
+  for (const char* column : {"TA007", "TA008", "TA009"})
+    figures.headerTotals.push_back(SelectVoucherFigures.FieldByName(column).AsFloat());
+  ReportDocument(std::move(figures));
+}
+#endif
+
+// ---- Set-up check -------------------------------------------------------------------
+
+void TdmKpvx42::CheckSetup() {
+  TdmBatch::CheckSetup();
+  bool tables = true;
+  for (const char* table : {"MOCTK", "MOCTL", "AJSMB", "AJSMA", "PURMA", "CMSMB", "CMSME", "CMSMF", "CMSNO",
+                            "CSTMA", "CSTLA", "ACTMA", "ACTMH", "AJSLA", "AJSTA", "AJSTB"})
+    tables = CheckTable(table) && tables;
+#ifndef ORV_EDITION_BDE
+  tables = CheckTable("ACPMA") && tables;  // the default tax account
+#endif
+  const AnsiString localCurrency = GetSysValue("SYS003");
+  if (localCurrency.empty())
+    ReportProblem("SYS003", "the local currency (system value SYS003 of the Brivo backend) is empty");
+  if (!tables) return;
+  CheckRows("AJSMB", " SELECT MB001 FROM $$AJSMB WHERE MB020='4' ", Variant::ArrayOf({}),
+            "no voucher category for subcontract receipts (AJSMB with MB020 = '4'): no receipt can be selected");
+  if (!localCurrency.empty())
+    CheckRows("CMSMF", " SELECT MF001 FROM $$CMSMF WHERE MF001=:MF001 ", Variant::ArrayOf({Variant(localCurrency)}),
+              "the local currency " + localCurrency + " (SYS003) has no currency row");
+  CheckRows("ACTMA", " SELECT MA001 FROM $$ACTMA ", Variant::ArrayOf({}),
+            "the chart of accounts is empty: every voucher line would name a missing account");
 }
 
 // Over the receipt's lines in order, rounded to the amount decimals at every step.

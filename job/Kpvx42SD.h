@@ -33,6 +33,8 @@ class TdmKpvx42 : public TdmBatch {
   void BeforeBatch() override;
   bool BeforeOneBatch() override;
   void DoOneBatch() override;
+  // The tables, system values and master rows a run needs.
+  void CheckSetup() override;
 
   // ---- Voucher lines ------------------------------------------------------------
   // Values derived from the account of a line; all empty for an unknown account.
@@ -92,6 +94,8 @@ class TdmKpvx42 : public TdmBatch {
   TBatchQuery selectMOCTL;
 #ifndef ORV_EDITION_BDE
   TBatchQuery selectACPMA;
+  // Only when the host asks for the documents of each record.
+  TBatchQuery SelectVoucherFigures;
 #endif
 
   // ---- Run state, in declaration order ------------------------------------------------
@@ -185,6 +189,10 @@ class TdmKpvx42 : public TdmBatch {
                   const AnsiString& tb012);
 #endif
   void LineLimitReached();
+  // The voucher of the current row as the transaction has it, for the host.
+  void ReportVoucher(const AnsiString& voucherType, const AnsiString& voucherNo);
+  // A warning when the run's voucher type has no number log row at all.
+  void WarnUnknownVoucherType();
   void Exec(TBatchQuery& query, const Variant& values);
 
   // The highest logged numbers of five to eleven digits of one voucher type:

@@ -193,4 +193,14 @@ AnsiString SqlHighestFinalLineNo() {
   return " SELECT MAX(TB003) TB003  FROM $$AJSTB AJSTB  WHERE TB001=:TB001 AND TB002=:TB002 AND TB003<'A' ";
 }
 
+AnsiString SqlVoucherFigures() {
+  return " SELECT TA007, TA008, TA009,"
+         " (SELECT COUNT(*) FROM $$AJSTB AJSTB WHERE TB001=TA001 AND TB002=TA002) LINES,"
+         " (SELECT SUM(TB007) FROM $$AJSTB AJSTB WHERE TB001=TA001 AND TB002=TA002 AND TB004=1) DEBIT,"
+         " (SELECT SUM(TB007) FROM $$AJSTB AJSTB WHERE TB001=TA001 AND TB002=TA002 AND TB004=-1) CREDIT"
+         " FROM $$AJSTA AJSTA WHERE TA001=:TA001 AND TA002=:TA002 ";
+}
+
+AnsiString SqlLoggedVoucherType(SqlDialect dialect) { return SqlHighestLoggedNumber(dialect); }
+
 }  // namespace orv::kpvx42

@@ -50,6 +50,11 @@ AnsiString SqlSelectTB003();   // lines of a voucher still carrying a temporary 
 AnsiString SqlUpdateTB003();   // one line's final number
 // The highest final line number of a voucher (its lines numbered in digits).
 AnsiString SqlHighestFinalLineNo();
+// A voucher as it stands: header totals, line count, debit and credit sums
+// (read back for the host's report, inside the receipt's transaction).
+AnsiString SqlVoucherFigures();
+// Whether a voucher type was ever logged: MAX(LA002) of the type, null when never.
+AnsiString SqlLoggedVoucherType(SqlDialect dialect);
 
 // Sizes of the parameter arrays, one per parameterised statement.
 inline constexpr int kAccountLookupParams = 1;
@@ -70,5 +75,6 @@ inline constexpr int kFlagCheckParams = 3;
 inline constexpr int kSelectTB003Params = 2;
 inline constexpr int kUpdateTB003Params = 4;
 inline constexpr int kHighestFinalLineNoParams = 2;
+inline constexpr int kVoucherFiguresParams = 2;
 
 }  // namespace orv::kpvx42

@@ -431,6 +431,49 @@ TEST_P(QzADOTest, AuditUpdateWithFourPartColumnRunsAndCountsTheFlag) {
   EXPECT_EQ(rows[2][2], "U1");
 }
 
+// Preview: each transaction a savepoint of one enclosing transaction. Later
+// work sees earlier committed work, a rolled-back one is undone alone, and
+// ending the preview (or closing) leaves the database as it was.
+TEST_P(QzADOTest, PreviewUndoesEveryTransactionAtItsEnd) {
+  auto ins = Query("INSERT INTO CMSNO(NO001, FLAG) VALUES(:ID, 1)");
+  auto count = Query("SELECT COUNT(*) N FROM CMSNO");
+  auto seen = [&] {
+    count->Close();
+    count->Open();
+    return count->FieldByName("N").AsInteger();
+  };
+  for (bool byClosing : {false, true}) {
+    SCOPED_TRACE(byClosing ? "closing" : "SetPreview(false)");
+    if (!conn_->Connected()) conn_->SetConnected(true);
+    conn_->SetPreview(true);
+    const char* ids[] = {"P1", "P2", "P3"};
+    for (int i = 0; i < 3; ++i) {
+      conn_->StartTransaction();
+      ins->ParamByName("ID").SetAsString(ids[i]);
+      ins->ExecSQL();
+      if (i == 1)
+        conn_->Rollback();
+      else
+        conn_->Commit();
+    }
+    EXPECT_EQ(seen(), 2);  // P1 and P3, as a real run would see them
+    count->Close();
+    if (byClosing)
+      conn_->SetConnected(false);
+    else
+      conn_->SetPreview(false);
+    EXPECT_EQ(inst_.Count("CMSNO"), 0);
+    conn_->SetPreview(false);
+  }
+  // Without preview the same work stays.
+  conn_->SetConnected(true);
+  conn_->StartTransaction();
+  ins->ParamByName("ID").SetAsString("R1");
+  ins->ExecSQL();
+  conn_->Commit();
+  EXPECT_EQ(inst_.Count("CMSNO"), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, QzADOTest, ::testing::Values(EngineKind::Embedded, EngineKind::Odbc, EngineKind::OdbcDsn),
                          [](const auto& info) { return std::string(testing::EngineName(info.param)); });
 

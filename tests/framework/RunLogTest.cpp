@@ -21,7 +21,8 @@ const std::string kRule(69, '=');
 std::string Page(const std::string& dateTime, const std::vector<std::string>& runLines, const std::string& result,
                  const std::string& homePage) {
   std::vector<std::string> lines = {
-      "<HTML>", "<BODY>", "<BODY BGCOLOR=\"#FFFFFF\" TEXT=\"#0000FF\" BACKGROUND=\"rightbg.gif\">", "<FONT SIZE=3>",
+      "<HTML>", "<HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=GBK\"></HEAD>", "<BODY>",
+      "<BODY BGCOLOR=\"#FFFFFF\" TEXT=\"#0000FF\" BACKGROUND=\"rightbg.gif\">", "<FONT SIZE=3>",
       "<PRE>", "LogFile of FwTest User :USER1 DateTime: " + dateTime, kRule};
   lines.insert(lines.end(), runLines.begin(), runLines.end());
   std::vector<std::string> tail = {
@@ -206,6 +207,26 @@ TEST(RunLogStore, KilledRunLeavesNoSpillFile) {
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_TRUE(fs::is_empty(folder));
   EXPECT_TRUE(fs::is_empty(temp));
+}
+
+// Spill files that killed runs of an earlier build left behind go with the
+// next run that opens a page there; a young one may be a page being renamed.
+TEST(RunLogStore, NextRunRemovesStaleSpillFiles) {
+  Installation inst;
+  fs::create_directories(inst.LogDir());
+  const fs::path stale = inst.LogDir() / ".runlog-Ab12Cd";
+  const fs::path young = inst.LogDir() / ".runlog-Xy34Zw";
+  const fs::path other = inst.LogDir() / ".runlog-notours.txt";
+  for (const fs::path& f : {stale, young, other}) std::ofstream(f) << "left";
+  fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  fs::last_write_time(other, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  TFwRunner runner(inst);
+  runner.SetRecords({{"a", "ok"}});
+  runner.Run({});
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(young));
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_TRUE(fs::exists(inst.LogDir() / "Q1T1.htm"));
 }
 
 TEST(RunLogStore, UnsavedLogLeavesNothing) {

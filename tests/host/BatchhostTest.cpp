@@ -14,46 +14,14 @@
 #include <vector>
 
 #include "platform/HostFolder.h"
+#include "HostTestSupport.h"
 #include "support/Installation.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The build folder: ORV_BUILD_DIR, else the parent of the test's bin folder.
-fs::path BuildDir() {
-  const char* dir = std::getenv("ORV_BUILD_DIR");
-  return dir && *dir ? fs::path(dir) : fs::path(orv::HostFolder()).parent_path();
-}
-fs::path BatchhostPath() { return BuildDir() / "bin" / "batchhost"; }
-fs::path Plugin() { return BuildDir() / "lib" / "KPVX42S.so"; }
-
-struct Outcome {
-  int exitCode = -1;
-  std::string output;  // standard output and standard error
-};
-
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-// `env` adds variables to batchhost's environment.
-Outcome RunBatchhost(const std::string& args, const std::vector<std::pair<std::string, std::string>>& env = {}) {
-  Outcome o;
-  std::string command;
-  for (const auto& [name, value] : env) command += name + "=" + Quote(value) + " ";
-  command += Quote(BatchhostPath().string()) + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return o;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) o.output.append(buf.data(), n);
-  int status = pclose(pipe);
-  o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return o;
-}
+using namespace orv::test;
 
 // The first column of the first row of a query on a database file, as a number; -1 when there is none.
 long long CountIn(const fs::path& dbFile, const char* sql) {
@@ -71,16 +39,6 @@ long long CountIn(const fs::path& dbFile, const char* sql) {
   return n;
 }
 
-fs::path WriteParams(const fs::path& dir, const std::string& json) {
-  fs::path file = dir / "params.json";
-  std::ofstream(file) << json;
-  return file;
-}
-
-// Run parameters of one run on the fixture's company; `options` is the JSON of RunOptions.
-std::string RunParams(const std::string& company, const std::string& options) {
-  return R"(["Q1", ")" + company + R"(", "U1", )" + options + R"(, ")" + company + R"(", "T1"])";
-}
 
 class Batchhost : public ::testing::Test {
  protected:
@@ -215,7 +173,7 @@ TEST_F(Batchhost, BdeEditionRunsThroughAnOdbcDataSource) {
   EXPECT_EQ(inst.QueryValue("SELECT TA010 FROM AJSTA"), "5901-R1至5901-R2");
 }
 
-TEST_F(Batchhost, RunThatRaisesExitsOneWithTheMessage) {
+TEST_F(Batchhost, IncompleteRunOptionsRefuseTheRunNamingTheCheck) {
   ASSERT_TRUE(fs::exists(Plugin())) << Plugin().string();
   // Eight run options: the job's parameters are incomplete, its preparation is
   // skipped, and its first hook fails on the framework's version query.
@@ -224,10 +182,25 @@ TEST_F(Batchhost, RunThatRaisesExitsOneWithTheMessage) {
   inst.Exec("INSERT INTO MOCTK (TK001, TK002, TK003, TK021, TK025, TK030, TK031, FLAG) "
             "VALUES ('5901', 'R1', '20261201', 'Y', 'N', 100, 0, 1)");
   Outcome o = RunBatchhost("run --plugin " + Quote(Plugin().string()) + " --params " + Quote(params.string()));
-  EXPECT_EQ(o.exitCode, 1) << o.output;
+  EXPECT_EQ(o.exitCode, 4) << o.output;
+  EXPECT_NE(o.output.find("batchhost: the run was refused by the check run options (CheckParams)"),
+            std::string::npos)
+      << o.output;
   EXPECT_NE(o.output.find("batchhost: the run raised: "), std::string::npos) << o.output;
   EXPECT_EQ(inst.QueryValue("SELECT TK025 FROM MOCTK"), "N");
   EXPECT_EQ(inst.Count("AJSLA"), 0);
+}
+
+TEST_F(Batchhost, RunThatRaisesExitsOneWithTheMessage) {
+  ASSERT_TRUE(fs::exists(Plugin())) << Plugin().string();
+  // The job's preparation reads AJSMA: without it the run raises before its record loop.
+  inst.Exec("DROP TABLE AJSMA");
+  fs::path params =
+      WriteParams(inst.Dir(), RunParams(inst.Company(), R"(["", "", "", "", "", ["0"], "JV", "20261231", ""])"));
+  Outcome o = RunBatchhost("run --plugin " + Quote(Plugin().string()) + " --params " + Quote(params.string()));
+  EXPECT_EQ(o.exitCode, 1) << o.output;
+  EXPECT_NE(o.output.find("batchhost: the run raised: "), std::string::npos) << o.output;
+  EXPECT_NE(o.output.find("AJSMA"), std::string::npos) << o.output;
 }
 
 TEST(BatchhostDemo, SecondRunOnTheSameFolderPostsNothing) {

@@ -1,0 +1,88 @@
+// `batchhost demo`: a demo installation in a folder, and one run of the
+// voucher-draft job on it.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <iostream>
+
+#include "host/Cli.h"
+#include "host/Commands.h"
+#include "host/Demo.h"
+#include "host/ExitCodes.h"
+#include "platform/HostFolder.h"
+#include "platform/Paths.h"
+
+namespace orv::host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kDemoUsage =
+    "usage: batchhost demo [--dir DIR] [--receipts N] [--quiet] [--report FILE.json] [--preview]\n"
+    "                      [--edition ado|bde] [--no-run]\n"
+    "Writes a demo installation into DIR (a new temporary folder when not given; a folder that\n"
+    "holds one already is reused as it is) and runs the voucher-draft job on it.\n";
+
+}  // namespace
+
+int DemoCommand(const std::vector<std::string>& args) {
+  DemoOptions options;
+  try {
+    ArgReader reader(args);
+    std::string name;
+    while (reader.Next(name)) {
+      if (name == "--help" || name == "-h") {
+        std::cout << kDemoUsage << kExitCodeHelp;
+        return kExitPosted;
+      } else if (name == "--dir") {
+        options.dir = reader.Value("a folder");
+      } else if (name == "--receipts") {
+        const std::string value = reader.Value("a number");
+        size_t used = 0;
+        try {
+          options.receipts = std::stoi(value, &used);
+        } catch (const std::exception&) {
+          used = 0;
+        }
+        if (used != value.size() || options.receipts < 0)
+          throw EUsageError("--receipts needs a number >= 0, not " + value);
+      } else if (name == "--quiet") {
+        reader.NoValue();
+        options.quiet = true;
+      } else if (name == "--edition") {
+        const std::string value = reader.Value("ado or bde");
+        if (value != "ado" && value != "bde") throw EUsageError("--edition needs ado or bde");
+        options.edition = value == "bde" ? Edition::Bde : Edition::Ado;
+      } else if (name == "--no-run") {
+        reader.NoValue();
+        options.noRun = true;
+      } else if (name == "--preview") {
+        reader.NoValue();
+        options.preview = true;
+      } else if (name == "--report") {
+        options.reportFile = reader.Value("a file");
+        RefuseFolder(options.reportFile, "the report");
+      } else {
+        throw EUsageError("unknown option " + name);
+      }
+    }
+    std::error_code ec;
+    if (!options.dir.empty() && fs::exists(options.dir, ec) && !fs::is_directory(options.dir, ec))
+      throw EUsageError("--dir " + options.dir.string() + " is a file, not a folder");
+  } catch (const EUsageError& e) {
+    return UsageError(e.what(), kDemoUsage);
+  }
+  if (options.dir.empty()) {
+    std::string pattern = TempFolder() + "batchhost-demo-XXXXXX";
+    if (!mkdtemp(pattern.data())) return UsageError("cannot make a temporary folder; give --dir", kDemoUsage);
+    options.dir = pattern;
+  }
+  options.dir = fs::absolute(options.dir);
+  const fs::path libDir = fs::path(HostFolder()) / ".." / "lib";
+  options.plugin = fs::weakly_canonical(libDir / (options.edition == Edition::Bde ? "bde" : ".") / "KPVX42S.so");
+  options.brivo = fs::weakly_canonical(libDir / "BrivoS.so");
+  return RunDemo(options, std::cout, std::cerr);
+}
+
+}  // namespace orv::host

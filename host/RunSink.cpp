@@ -1,0 +1,146 @@
+#include "host/RunSink.h"
+
+#include "platform/Text.h"
+#include "platform/HostEvents.h"
+
+namespace orv::host {
+
+namespace ev = host_events;
+
+namespace {
+
+std::string Utf8(const Variant& value) {
+  const Json j = VariantToJson(value);
+  return j.is_string() ? j.get<std::string>() : JsonText(j);
+}
+
+int Int(const Variant& value) {
+  try {
+    return value.AsInteger();
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+double Number(const Variant& value) {
+  try {
+    return value.IsEmptyOrNull() ? 0.0 : value.AsDouble();
+  } catch (const std::exception&) {
+    return 0.0;
+  }
+}
+
+// [kind, type, number, lines, debit, credit, [header totals]]
+bool ReadVoucher(const Variant& document, VoucherFigures& v) {
+  if (!document.IsArray() || document.HighBound(1) - document.LowBound(1) < 6) return false;
+  const int low = document.LowBound(1);
+  v.type = Utf8(document.At(low + 1));
+  v.number = Utf8(document.At(low + 2));
+  v.lines = Int(document.At(low + 3));
+  v.debit = Number(document.At(low + 4));
+  v.credit = Number(document.At(low + 5));
+  const Variant& totals = document.At(low + 6);
+  if (totals.IsArray())
+    for (int i = totals.LowBound(1); i <= totals.HighBound(1); ++i) v.headerTotals.push_back(Number(totals.At(i)));
+  return true;
+}
+
+Json VoucherJson(const VoucherFigures& v) {
+  return Json{{"type", v.type},   {"number", v.number},          {"lines", v.lines},
+              {"debit", v.debit}, {"credit", v.credit},          {"header_totals", v.headerTotals},
+              {"balanced", v.Balanced()}};
+}
+
+}  // namespace
+
+RunSink::RunSink(SinkOptions options) : options_(std::move(options)) {
+  auto heard = [this] { tally_.heard = true; };
+  AddMethod(ev::kMode, [this, heard](std::vector<Variant*>&) {
+    heard();
+    return Variant(AnsiString(options_.mode));
+  });
+  AddMethod(ev::kWantsDetails, [this](std::vector<Variant*>&) { return Variant(options_.details); });
+  AddMethod(ev::kStopRequested, [this](std::vector<Variant*>&) {
+    return Variant(options_.stopSignal != nullptr && options_.stopSignal->load() != 0);
+  });
+  AddMethod(ev::kRunRefused, [this](std::vector<Variant*>& args) {
+    CheckArgCount(ev::kRunRefused, args, 2);
+    tally_.refusals.emplace_back(Utf8(*args[0]), Utf8(*args[1]));
+    return Variant();
+  });
+  AddMethod(ev::kWarning, [this](std::vector<Variant*>& args) {
+    CheckArgCount(ev::kWarning, args, 1);
+    if (tally_.warnings.size() < 1000) tally_.warnings.push_back(Utf8(*args[0]));
+    return Variant();
+  });
+  AddMethod(ev::kRunStarted, [this](std::vector<Variant*>& args) {
+    CheckArgCount(ev::kRunStarted, args, 3);
+    tally_.runLogFile = Utf8(*args[1]);
+    tally_.dailyLogFile = Utf8(*args[2]);
+    return Variant();
+  });
+  AddMethod(ev::kRecordsSelected, [this](std::vector<Variant*>& args) {
+    CheckArgCount(ev::kRecordsSelected, args, 1);
+    tally_.selected = Int(*args[0]);
+    return Variant();
+  });
+  AddMethod(ev::kRecordDone, [this](std::vector<Variant*>& args) {
+    CheckArgCount(ev::kRecordDone, args, 5);
+    RecordDone(args);
+    return Variant();
+  });
+  AddMethod(ev::kRunStopped, [this](std::vector<Variant*>& args) {
+    CheckArgCount(ev::kRunStopped, args, 1);
+    tally_.stopped = true;
+    tally_.left = Int(*args[0]);
+    return Variant();
+  });
+  AddMethod(ev::kRunEnded, [this](std::vector<Variant*>& args) {
+    CheckArgCount(ev::kRunEnded, args, 2);
+    tally_.frameworkCommits = Int(*args[0]);
+    tally_.frameworkRollbacks = Int(*args[1]);
+    return Variant();
+  });
+  AddMethod(ev::kProblem, [this](std::vector<Variant*>& args) {
+    CheckArgCount(ev::kProblem, args, 2);
+    tally_.problems.emplace_back(Utf8(*args[0]), Utf8(*args[1]));
+    return Variant();
+  });
+}
+
+void RunSink::RecordDone(std::vector<Variant*>& args) {
+  const Variant& names = *args[0];
+  const Variant& values = *args[1];
+  const std::string outcome = Utf8(*args[2]);
+  if (outcome == ev::kCommitted)
+    ++tally_.committed;
+  else if (outcome == ev::kRolledBack)
+    ++tally_.rolledBack;
+  else
+    ++tally_.skipped;
+
+  Json record = Json::object();
+  Json key = Json::object();
+  if (names.IsArray() && values.IsArray())
+    for (int i = names.LowBound(1); i <= names.HighBound(1) && i <= values.HighBound(1); ++i)
+      key[Utf8(names.At(i))] = Utf8(values.At(i));
+  record["key"] = key;
+  record["outcome"] = outcome;
+  if (outcome != ev::kCommitted) record["reason"] = Utf8(*args[3]);
+
+  const Variant& documents = *args[4];
+  if (documents.IsArray() && documents.HighBound(1) >= documents.LowBound(1)) {
+    Json vouchers = Json::array();
+    for (int i = documents.LowBound(1); i <= documents.HighBound(1); ++i) {
+      VoucherFigures v;
+      if (!ReadVoucher(documents.At(i), v)) continue;
+      tally_.totals.Add(v);
+      vouchers.push_back(VoucherJson(v));
+      if (options_.vouchers) options_.vouchers->push_back(std::move(v));
+    }
+    record["vouchers"] = vouchers;
+  }
+  if (options_.report) options_.report->Record(record);
+}
+
+}  // namespace orv::host
