@@ -54,19 +54,19 @@ namespace {
 const char kDb2Refused[] = "DB2 Database Is Not Supported, Batch Not Run !!";
 const char kBadDatabaseName[] = "Invalid DataBaseName, Batch Not Run !!";
 
-// The message of the exception being handled, and whether it was a lock
-// that another session held. Call inside a catch block only.
-void CurrentFailure(AnsiString& reason, bool& busy) {
-  busy = false;
+// The message of a failure and, when `busy` is given, whether it was a lock
+// that another session held.
+AnsiString MessageOf(const std::exception_ptr& failure, bool* busy = nullptr) {
+  if (busy != nullptr) *busy = false;
   try {
-    throw;
+    std::rethrow_exception(failure);
   } catch (const db::EDatabaseError& e) {
-    reason = e.what();
-    busy = e.Busy();
+    if (busy != nullptr) *busy = e.Busy();
+    return e.what();
   } catch (const std::exception& e) {
-    reason = e.what();
+    return e.what();
   } catch (...) {
-    reason = "unknown exception";
+    return "unknown exception";
   }
 }
 
@@ -612,9 +612,8 @@ void TdmBatch::RunRecordLoop() {
           }
         } catch (...) {
           WriteLog("BeforeOneBatch or AfterOneBatch Error!!");
-          AnsiString reason;
           bool busy = false;
-          CurrentFailure(reason, busy);
+          const AnsiString reason = MessageOf(std::current_exception(), &busy);
           Events.HookFailed(reason, busy);
         }
         if (AdvanceRecord) {
@@ -669,20 +668,6 @@ bool TdmBatch::HasEmptyKey(TBatchQuery& query, const AnsiString& names) {
   }
   return false;
 }
-
-namespace {
-
-AnsiString MessageOf(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
-
-}  // namespace
 
 // Rolls the record's transaction back and keeps the reason. A rollback that
 // fails has dropped the session, so nothing of the record can be committed
@@ -739,10 +724,8 @@ void TdmBatch::ExecOneBatch() {
       }
     }
   } catch (...) {
-    AnsiString reason;
     bool busy = false;
-    CurrentFailure(reason, busy);
-    RollbackRecord(reason);
+    RollbackRecord(MessageOf(std::current_exception(), &busy));
     ErrorFlag = false;  // a flag set before the failure must not roll back the next record
     ++RollbackCount;
     WriteLog("RollBack !!");
