@@ -253,22 +253,23 @@ void TdmBatch::FinishRun(const AnsiString& userFieldNote) {
 // the reason is the run's result and the connection is closed.
 bool TdmBatch::RefuseRun() {
   AnsiString reason;
+  const char* check = "control characters in the run parameters";
   AnsiString optionPath;
-  if (DBKind == 2)
+  if (DBKind == 2) {
     reason = kDb2Refused;
-  else if (!IsPlainDatabaseName(DatabaseName))
+    check = "database kind (MainDBType)";
+  } else if (!IsPlainDatabaseName(DatabaseName)) {
     reason = kBadDatabaseName;
-  else if (HasControlByte(UserID))
+    check = "database name (run parameter 4)";
+  } else if (HasControlByte(UserID)) {
     reason = "Control Character In UserID, Batch Not Run !!";
-  else if (HasControlByte(CompanyID))
+  } else if (HasControlByte(CompanyID)) {
     reason = "Control Character In CompanyID, Batch Not Run !!";
-  else if (!(optionPath = ControlBytePath(RunOptions)).empty())
+  } else if (!(optionPath = ControlBytePath(RunOptions)).empty()) {
     reason = "Control Character In RunOptions" + optionPath + ", Batch Not Run !!";
+  }
   if (reason.empty()) return false;
   AddResultMessage(reason);
-  const char* check = DBKind == 2                         ? "database kind (MainDBType)"
-                      : !IsPlainDatabaseName(DatabaseName) ? "database name (run parameter 4)"
-                                                           : "control characters in the run parameters";
   Events.Refused(check, reason);
   try {
     dbBatch.SetConnected(false);
