@@ -380,12 +380,13 @@ void TdmBatch::RecordKey(int ordinal, std::vector<AnsiString>& names, std::vecto
     if (comma == AnsiString::npos) comma = list.size();
     const AnsiString name = Trim(list.substr(start, comma - start));
     start = comma + 1;
+    db::TField* field = qryMain.FindField(name);
+    if (field == nullptr) continue;  // a column the query lacks names nothing
     try {
-      AnsiString value = qryMain.FieldByName(name).AsString();
+      values.push_back(field->AsString());
       names.push_back(name);
-      values.push_back(std::move(value));
     } catch (const std::exception&) {
-      // a column the query lacks names nothing
+      // nor does one whose value has no text
     }
   }
   if (names.empty()) {
