@@ -146,7 +146,10 @@ bool HasProperty(const QObject* instance, std::string_view name, const char* typ
 QObject* GetObjectProperty(const QObject* instance, std::string_view name) {
   const QMetaProperty prop = FindProperty(instance, name);
   if (!prop.isValid() || !(prop.metaType().flags() & QMetaType::PointerToQObject)) return nullptr;
-  return prop.read(instance).value<QObject*>();
+  // The pointer as stored: a cast through QVariant would register the
+  // property's own pointer type with Qt for good.
+  const QVariant value = prop.read(instance);
+  return value.isValid() ? *static_cast<QObject* const*>(value.constData()) : nullptr;
 }
 
 void SetPropertyPath(QObject* instance, std::string_view path, const Variant& value) {
