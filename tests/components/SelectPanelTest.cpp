@@ -256,8 +256,8 @@ TEST_F(OnForm, WindowOpenButtonsAskThePanelsFormOnceForTheirControl) {
 TEST_F(OnForm, DeleteAndClearButtons) {
   panel->SetStyle(TSelectPanel::sp_Discrete);
   panel->SetItems({"a", "b", "c", "d"});
-  panel->Item(1)->setSelected(true);
-  panel->Item(3)->setSelected(true);
+  panel->Item(1)->SetSelected(true);
+  panel->Item(3)->SetSelected(true);
   bool accept = false;
   int deletes = 0;
   panel->OnDeleteClick = [&](QObject* sender, bool& ok) {
@@ -424,19 +424,19 @@ TEST(SelectPanelValues, SelectionEventsAndARefusedChange) {
   panel.SetItems({"a", "b", "c"});
   std::vector<std::string> seen;
   bool allow = true;
-  panel.OnItemSelect = [&](QObject*, QTreeWidgetItem* item, int index, bool on) {
-    seen.push_back((on ? "+" : "-") + item->text(0).toStdString() + std::to_string(index));
+  panel.OnItemSelect = [&](QObject*, TListItem* item, int index, bool on) {
+    seen.push_back((on ? "+" : "-") + item->Caption().toStdString() + std::to_string(index));
   };
-  panel.OnItemChanging = [&](QObject*, QTreeWidgetItem* item, TSelectPanel::TItemChange change, bool& ok) {
+  panel.OnItemChanging = [&](QObject*, TListItem* item, TSelectPanel::TItemChange change, bool& ok) {
     EXPECT_EQ(change, TSelectPanel::ctState);
-    seen.push_back("?" + item->text(0).toStdString());
+    seen.push_back("?" + item->Caption().toStdString());
     ok = allow;
   };
-  panel.Item(1)->setSelected(true);
+  panel.Item(1)->SetSelected(true);
   EXPECT_EQ(seen, (std::vector<std::string>{"?b", "+b1"}));
   seen.clear();
   allow = false;
-  panel.Item(2)->setSelected(true);
+  panel.Item(2)->SetSelected(true);
   EXPECT_FALSE(panel.ValueList()->selectionModel()->isRowSelected(2, {}));
   EXPECT_TRUE(panel.ValueList()->selectionModel()->isRowSelected(1, {}));
   EXPECT_EQ(seen, std::vector<std::string>{"?c"});
