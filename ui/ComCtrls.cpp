@@ -89,33 +89,28 @@ class TListSelectionGate : public QItemSelectionModel {
       QItemSelectionModel::select(selection, command);
       return;
     }
-    // The outcome is taken from a quiet trial, so that it is exactly what
-    // Qt makes of the command (row expansion, toggles, the current selection).
+    // The change is made quietly, so that its outcome is exactly what Qt
+    // makes of the command (row expansion, toggles, the current selection of
+    // a drag); the items are asked while they still report the state before.
     const QItemSelection before = this->selection();
     {
       const QSignalBlocker quiet(this);
       QItemSelectionModel::select(selection, command);
     }
     const QItemSelection after = this->selection();
-    const std::vector<int> changed = ChangedRows(before, after);
-    if (changed.empty()) {
-      emitSelectionChanged(after, before);  // other columns only: nothing to ask
-      return;
-    }
-    // The items are asked in the state before the change. A change of the
-    // current (dragged) selection stays applied while asking: undoing it
-    // would lose the part of the selection made before the drag.
-    const bool current = (command & Current) != 0;
-    if (!current) Restore(before);
-    for (int row : changed) {
-      if (!view_->AskChanging(TListView::ItemOf(view_->topLevelItem(row)), ctState)) {
-        if (current) Restore(before);
-        return;
+    bool allowed = true;
+    {
+      const TShownSelection shown(view_, before);
+      for (int row : ChangedRows(before, after)) {
+        allowed = view_->AskChanging(TListView::ItemOf(view_->topLevelItem(row)), ctState);
+        if (!allowed) break;
       }
     }
-    if (!current) {
+    if (!allowed) {
+      // Back to the selection before, as one plain selection.
       const QSignalBlocker quiet(this);
-      QItemSelectionModel::select(selection, command);
+      QItemSelectionModel::select(before, ClearAndSelect);
+      return;
     }
     emitSelectionChanged(after, before);
   }
@@ -137,10 +132,12 @@ class TListSelectionGate : public QItemSelectionModel {
     return changed;
   }
 
-  void Restore(const QItemSelection& selection) {
-    const QSignalBlocker quiet(this);
-    QItemSelectionModel::select(selection, ClearAndSelect);
-  }
+  // While the items are asked, they report the selection before the change.
+  struct TShownSelection {
+    TShownSelection(TListView* view, const QItemSelection& selection) : view(view) { view->shownSelection_ = &selection; }
+    ~TShownSelection() { view->shownSelection_ = nullptr; }
+    TListView* view;
+  };
 
   TListView* view_;
 };
@@ -312,7 +309,10 @@ TListItem* TListView::ItemOf(const QTreeWidgetItem* row) {
 
 // The selection model is asked, not the row: Qt's own flag on a tree widget
 // row follows only the selection model the widget was made with.
-bool TListView::RowSelected(int row) const { return selectionModel()->isSelected(model()->index(row, 0)); }
+bool TListView::RowSelected(int row) const {
+  const QModelIndex index = model()->index(row, 0);
+  return shownSelection_ != nullptr ? shownSelection_->contains(index) : selectionModel()->isSelected(index);
+}
 
 QList<TListItem*> TListView::SelectedItems() const {
   QList<TListItem*> selected;
