@@ -356,6 +356,27 @@ TEST_F(OnForm, EventsOfThePartsArriveAsThePanelsOwn) {
   EXPECT_EQ(panel->BeginEdit()->text(), "a");
 }
 
+TEST_F(OnForm, TheValueListPassesAPressOnOnlyWhenItGotTheFocus) {
+  panel->SetStyle(TSelectPanel::sp_Discrete);
+  panel->SetItems({"a", "b"});
+  outside->setFocus();
+  TPellListView* list = panel->ValueList();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(1)).center());
+  EXPECT_TRUE(list->hasFocus());
+  EXPECT_EQ(list->SelectedItems(), QList<TListItem*>({panel->Item(1)}));
+
+  // A list in a window that is not the active one gets no focus: the press goes no further.
+  TPellListView other(nullptr);
+  other.Items()->Add("x", {});
+  other.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  QTest::mouseClick(other.viewport(), Qt::LeftButton, {}, other.visualItemRect(other.topLevelItem(0)).center());
+  EXPECT_FALSE(other.hasFocus());
+  EXPECT_EQ(other.SelCount(), 0);
+  EXPECT_TRUE(list->hasFocus());
+}
+
 // ---- The value list ----
 
 TEST(SelectPanelValues, DuplicatesGoWhenTheListIsTheActiveInput) {
@@ -440,6 +461,25 @@ TEST(SelectPanelValues, SelectionEventsAndARefusedChange) {
   EXPECT_FALSE(panel.ValueList()->selectionModel()->isRowSelected(2, {}));
   EXPECT_TRUE(panel.ValueList()->selectionModel()->isRowSelected(1, {}));
   EXPECT_EQ(seen, std::vector<std::string>{"?c"});
+}
+
+// Sorting, new values and column clicks move the selected values; the delete
+// button then removes exactly those.
+TEST(SelectPanelValues, TheSelectionStaysWithItsValues) {
+  TSelectPanel panel;
+  panel.SetStyle(TSelectPanel::sp_Discrete);
+  panel.SetColumnCaptions({"Code", "Name"});
+  panel.SetSortListBox(true);
+  panel.AddItem("m", {"Mid"});
+  panel.AddItem("z", {"Alpha"});
+  panel.Item(1)->SetSelected(true);  // z
+  panel.AddItem("a", {"Zulu"});
+  panel.ColumnClick(1);
+  EXPECT_EQ(panel.Items(), QStringList({"z", "m", "a"}));
+  EXPECT_EQ(panel.ValueList()->SelectedItems(), QList<TListItem*>({panel.Item(0)}));
+  panel.DeleteButton()->Click();
+  EXPECT_EQ(panel.Items(), QStringList({"m", "a"}));
+  EXPECT_EQ(panel.Item(1)->SubItems()->Lines(), QStringList({"Zulu"}));
 }
 
 TEST(SelectPanelValues, EditMaskAndBlankText) {
