@@ -61,14 +61,25 @@ std::u16string TDLLBTSvrCtrller::GetResultText() {
 }
 
 // Runs one batch; the data module is created on the first run and kept.
+//
+// An exception leaves as a std::runtime_error with the same text. Its own
+// class (a database error, say) is code of this library: its table of virtual
+// functions and its destructor. A caller that releases the library while the
+// exception is still on its way — a library handle freed as the stack unwinds,
+// as a job does with the sub-batch it loaded — would then handle an object
+// whose code is no longer mapped. The C++ runtime's own class stays loaded.
 void TDLLBTSvrCtrller::Execute(const Variant& params) {
-  const Variant own(params);  // the host's copy stays untouched
-  if (dmBatch_ == nullptr) {
-    if (dmBatchClass == nullptr)
-      throw std::runtime_error("QZR DLL Internal Error :\rNot Assign \"dmBatchClass\" varible");
-    dmBatch_ = dmBatchClass();
+  try {
+    const Variant own(params);  // the host's copy stays untouched
+    if (dmBatch_ == nullptr) {
+      if (dmBatchClass == nullptr)
+        throw std::runtime_error("QZR DLL Internal Error :\rNot Assign \"dmBatchClass\" varible");
+      dmBatch_ = dmBatchClass();
+    }
+    dmBatch_->Execute(own);
+  } catch (const std::exception& e) {
+    throw std::runtime_error(e.what());
   }
-  dmBatch_->Execute(own);
 }
 
 // Frees the data module; the reference is cleared even when freeing raises.

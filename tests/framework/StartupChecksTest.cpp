@@ -175,5 +175,29 @@ TEST(ServerProfile, UnreadableProfileKeepsThePreviousConnection) {
   EXPECT_FALSE(std::filesystem::exists(inst.LogDir() / "Q1T2.htm"));
 }
 
+// Without a server profile the connection string holds defaults only, with no
+// server, and goes to the default ODBC driver. The run ends with the driver's
+// refusal, again on the same controller (a new attempt), and the error is
+// still readable once the plug-in is unloaded, as the stack unwinds past the
+// runner.
+TEST(ServerProfile, MissingProfileEndsTheRunWithTheConnectionError) {
+  Installation inst;
+  std::filesystem::remove(inst.ServerProfile());
+  std::string first, second;
+  try {
+    TFwRunner runner(inst);
+    try {
+      runner.Run({});
+    } catch (const std::exception& e) {
+      first = e.what();
+    }
+    runner.Run({});
+  } catch (const std::exception& e) {
+    second = e.what();
+  }
+  for (const std::string& message : {first, second})
+    EXPECT_EQ(message.rfind("Cannot connect to the database server: [", 0), 0u) << message;
+}
+
 }  // namespace
 }  // namespace orv::test

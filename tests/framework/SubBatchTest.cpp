@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "FwRunner.h"
 #include "ModuleProbe.h"
 #include "db/QzADO.h"
 #include "framework/SubBatch.h"
@@ -121,6 +122,25 @@ TEST_F(SubBatch, LibraryWithoutTheExportIsUnloadedAgain) {
   EXPECT_FALSE(dm_.LoadSubBatch("SUB", plugin));
   EXPECT_EQ(plugin, nullptr);
   EXPECT_FALSE(IsLoaded(file));
+}
+
+// A sub-batch run that raises a database error: the caller releases the
+// sub-batch, and with it its library, while the error is on its way (as a job
+// holding it in a local does), and still reads the error's text.
+TEST_F(SubBatch, ErrorOfASubBatchRunOutlivesItsLibrary) {
+  const fs::path file = Place("first", ORV_FWTESTJOB_SO);
+  RunSpec spec;
+  spec.batch = "SUB";  // its record query names table FWREC, which does not exist
+  std::string message;
+  try {
+    std::unique_ptr<TBTSvr> plugin;
+    ASSERT_TRUE(dm_.LoadSubBatch("SUB", plugin));
+    plugin->Controller->Execute(TFwRunner::Params(spec));
+  } catch (const std::exception& e) {
+    EXPECT_FALSE(IsLoaded(file));
+    message = e.what();
+  }
+  EXPECT_NE(message.find("no such table"), std::string::npos) << message;
 }
 
 }  // namespace
