@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <algorithm>
-#include <set>
 
 #include "components/EditMask.h"
 #include "components/OpenWinRequest.h"
@@ -29,9 +28,6 @@ QString TrimBlanks(const QString& text) {
 
 QString Entry(const QStringList& words, int index) { return index < words.size() ? words[index] : QString(); }
 
-// Column c of a value: 0 the caption, c the sub-item c - 1; missing ones are empty.
-QString ColumnText(const QTreeWidgetItem* item, int column) { return item->text(column); }
-
 }  // namespace
 
 void TPellMaskEdit::SetEditMask(const QString& mask) {
@@ -39,49 +35,13 @@ void TPellMaskEdit::SetEditMask(const QString& mask) {
   setInputMask(QtInputMask(mask));
 }
 
-TPellListView::TPellListView(QWidget* owner) : QTreeWidget(owner), font_(std::make_unique<TFont>()) {
-  font_->Bind(this);
-}
-
 void TPellListView::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     setFocus(Qt::MouseFocusReason);
     if (!hasFocus()) return;
   }
-  QTreeWidget::mousePressEvent(event);
+  TListView::mousePressEvent(event);
 }
-
-// Asks the panel before the selection of values changes; a refusal keeps it as it is.
-class TSelectionGate : public QItemSelectionModel {
- public:
-  TSelectionGate(QAbstractItemModel* model, TSelectPanel* panel) : QItemSelectionModel(model), panel_(panel) {}
-
-  void select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) override {
-    if (panel_->OnItemChanging) {
-      std::set<int> before;
-      for (const QModelIndex& index : selectedRows()) before.insert(index.row());
-      std::set<int> after = (command & Clear) ? std::set<int>{} : before;
-      for (const QModelIndex& index : selection.indexes()) {
-        const int row = index.row();
-        if (command & Select) after.insert(row);
-        if (command & Deselect) after.erase(row);
-        if (command & Toggle) {
-          if (before.count(row)) after.erase(row); else after.insert(row);
-        }
-      }
-      std::vector<int> changed;
-      std::set_symmetric_difference(before.begin(), before.end(), after.begin(), after.end(),
-                                    std::back_inserter(changed));
-      for (int row : changed)
-        if (!panel_->AskItemChanging(panel_->Item(row), TSelectPanel::ctState)) return;
-    }
-    QItemSelectionModel::select(selection, command);
-  }
-  using QItemSelectionModel::select;
-
- private:
-  TSelectPanel* panel_;
-};
 
 TSelectPanel::TSelectPanel(QWidget* parent)
     : QGroupBox(parent),
@@ -135,26 +95,18 @@ TSelectPanel::TSelectPanel(QWidget* parent)
   valueList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   valueList_->setCursor(Qt::PointingHandCursor);
   valueList_->setHeaderHidden(true);
-  valueList_->setColumnCount(1);
-  valueList_->setSelectionModel(new TSelectionGate(valueList_->model(), this));
   valueList_->header()->setSectionsClickable(true);
   connect(valueList_->header(), &QHeaderView::sectionClicked, this, [this](int column) { ColumnClick(column); });
-  connect(valueList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          [this](const QItemSelection& selected, const QItemSelection& deselected) {
-            auto report = [this](const QItemSelection& range, bool on) {
-              std::set<int> rows;
-              for (const QModelIndex& index : range.indexes()) rows.insert(index.row());
-              for (int row : rows) {
-                if (OnItemSelect) OnItemSelect(this, Item(row), row, on);
-                if (OnItemChange) OnItemChange(this, Item(row), ctState);
-              }
-            };
-            report(deselected, false);
-            report(selected, true);
-          });
-  connect(valueList_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
-    if (OnItemChange) OnItemChange(this, item, ctText);
-  });
+  // The list's events are the panel's own.
+  valueList_->OnSelectItem = [this](QObject*, TListItem* item, bool selected) {
+    if (OnItemSelect) OnItemSelect(this, item, item->Index(), selected);
+  };
+  valueList_->OnChange = [this](QObject*, TListItem* item, TItemChange change) {
+    if (OnItemChange) OnItemChange(this, item, change);
+  };
+  valueList_->OnChanging = [this](QObject*, TListItem* item, TItemChange change, bool& allow) {
+    if (OnItemChanging) OnItemChanging(this, item, change, allow);
+  };
 
   valueButton_->SetAutoAlign(false);
   valueButton_->SetF2Control(valueList_);
@@ -423,7 +375,7 @@ void TSelectPanel::OpenWinClick(QWidget* control) {
 }
 
 void TSelectPanel::ClearClick() {
-  valueList_->clear();
+  ListItems()->Clear();
   valueList_->setFocus(Qt::OtherFocusReason);
   if (OnClearClick) OnClearClick(clearButton_);
 }
@@ -432,7 +384,7 @@ void TSelectPanel::DeleteClick() {
   bool accept = true;
   if (OnDeleteClick) OnDeleteClick(deleteButton_, accept);
   if (!accept) return;
-  for (QTreeWidgetItem* item : valueList_->selectedItems()) delete item;
+  for (TListItem* item : valueList_->SelectedItems()) item->Delete();
 }
 
 void TSelectPanel::TypeClick() {
@@ -445,27 +397,26 @@ void TSelectPanel::TypeClick() {
 
 // ---- Value list ----
 
-QTreeWidgetItem* TSelectPanel::AddItem(const QString& caption, const QStringList& subItems) {
-  // Sub-items beyond the list's columns are kept, not shown.
-  auto* item = new QTreeWidgetItem(QStringList{caption} + subItems);
-  valueList_->addTopLevelItem(item);
+// The item may be gone afterwards, when it was a duplicate.
+TListItem* TSelectPanel::AddItem(const QString& caption, const QStringList& subItems) {
+  QPointer<TListItem> item = ListItems()->Add(caption, subItems);
   ItemsChanged();
-  return item;
+  return item.data();
 }
 
 QStringList TSelectPanel::Items() const {
   QStringList captions;
-  for (int i = 0; i < ItemCount(); ++i) captions << Item(i)->text(0);
+  for (int i = 0; i < ItemCount(); ++i) captions << Item(i)->Caption();
   return captions;
 }
 
 void TSelectPanel::SetItems(const QStringList& captions) {
-  valueList_->clear();
-  for (const QString& caption : captions) valueList_->addTopLevelItem(new QTreeWidgetItem(QStringList{caption}));
+  ListItems()->Clear();
+  for (const QString& caption : captions) ListItems()->Add(caption, {});
   ItemsChanged();
 }
 
-void TSelectPanel::ClearItems() { valueList_->clear(); }
+void TSelectPanel::ClearItems() { ListItems()->Clear(); }
 
 // New values keep the list sorted and, when asked for, free of duplicates.
 void TSelectPanel::ItemsChanged() {
@@ -475,15 +426,14 @@ void TSelectPanel::ItemsChanged() {
 
 QStringList TSelectPanel::ColumnCaptions() const {
   QStringList captions;
-  if (valueList_->headerItem() == nullptr) return captions;
-  for (int c = 0; c < valueList_->columnCount(); ++c) captions << valueList_->headerItem()->text(c);
+  for (int c = 0; c < ListColumns()->Count(); ++c) captions << ListColumns()->At(c)->Caption();
   return captions;
 }
 
 void TSelectPanel::SetColumnCaptions(const QStringList& captions) {
-  valueList_->setColumnCount(std::max<int>(1, captions.size()));
-  valueList_->setHeaderLabels(captions.isEmpty() ? QStringList{QString()} : captions);
-  for (int c = 0; c < valueList_->columnCount(); ++c) valueList_->resizeColumnToContents(c);
+  ListColumns()->Clear();
+  for (const QString& caption : captions) ListColumns()->Add()->SetCaption(caption);
+  for (int c = 0; c < ListColumns()->Count(); ++c) ListColumns()->At(c)->SetWidth(TListColumn::ColumnTextWidth);
 }
 
 void TSelectPanel::SetCheckDuplicate(TCheckDuplicate check) {
@@ -517,39 +467,29 @@ void TSelectPanel::Sort() {
   QCollator collator;
   collator.setCaseSensitivity(Qt::CaseInsensitive);
   const int s = sortColumn_;
-  auto compare = [&](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
-    int r = collator.compare(ColumnText(a, s), ColumnText(b, s));
+  valueList_->CustomSort([&](const TListItem* a, const TListItem* b) {
+    int r = collator.compare(a->ColumnText(s), b->ColumnText(s));
     if (r == 0) {
       if (s == 0)
-        r = collator.compare(ColumnText(a, 1), ColumnText(b, 1));
+        r = collator.compare(a->ColumnText(1), b->ColumnText(1));
       else if (s == 1)
-        r = collator.compare(ColumnText(a, 0), ColumnText(b, 0));
+        r = collator.compare(a->ColumnText(0), b->ColumnText(0));
       else {
-        r = collator.compare(ColumnText(a, 0), ColumnText(b, 0));
-        if (r == 0) r = collator.compare(ColumnText(a, 1), ColumnText(b, 1));
+        r = collator.compare(a->ColumnText(0), b->ColumnText(0));
+        if (r == 0) r = collator.compare(a->ColumnText(1), b->ColumnText(1));
       }
     }
     return sortAscending_ ? r : -r;
-  };
-  QList<QTreeWidgetItem*> items = valueList_->invisibleRootItem()->takeChildren();
-  std::stable_sort(items.begin(), items.end(),
-                   [&](const QTreeWidgetItem* a, const QTreeWidgetItem* b) { return compare(a, b) < 0; });
-  valueList_->addTopLevelItems(items);
+  });
 }
 
 void TSelectPanel::RemoveDuplicates() {
   for (int i = ItemCount() - 1; i >= 1; --i) {
-    const QString now = Item(i)->text(0);
-    const QString before = Item(i - 1)->text(0);
+    const QString now = Item(i)->Caption();
+    const QString before = Item(i - 1)->Caption();
     const bool same = checkDuplicate_ == cd_CaseInsensitive ? now.toUpper() == before.toUpper() : now == before;
-    if (same) delete valueList_->takeTopLevelItem(i);
+    if (same) ListItems()->Delete(i);
   }
-}
-
-bool TSelectPanel::AskItemChanging(QTreeWidgetItem* item, TItemChange change) {
-  bool allow = true;
-  if (OnItemChanging) OnItemChanging(this, item, change, allow);
-  return allow;
 }
 
 // ---- Leaving the panel ----

@@ -6,12 +6,10 @@
 #pragma once
 
 #include <QGroupBox>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStringList>
-#include <QTreeWidget>
 #include <functional>
 
 #include "components/BtChkBox.h"
@@ -32,24 +30,16 @@ class TPellMaskEdit : public TEdit {
   void SetEditMask(const QString& mask);
 };
 
-// A report-view list that takes the focus on a left mouse press and passes the
-// press on only when it got the focus.
-class TPellListView : public QTreeWidget {
+// The base form's list view that takes the focus on a left mouse press and
+// passes the press on only when it got the focus.
+class TPellListView : public TListView {
   Q_OBJECT
-  Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
-  Q_PROPERTY(orv::TFont* Font READ Font)
 
  public:
-  explicit TPellListView(QWidget* owner);
-  QString Hint() const { return toolTip(); }
-  void SetHint(const QString& hint) { setToolTip(hint); }
-  TFont* Font() const { return font_.get(); }
+  explicit TPellListView(QWidget* owner) : TListView(owner) {}
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
-
- private:
-  std::unique_ptr<TFont> font_;
 };
 
 class TSelectPanel : public QGroupBox {
@@ -77,18 +67,22 @@ class TSelectPanel : public QGroupBox {
   Q_PROPERTY(TCheckDuplicate CheckDuplicate READ CheckDuplicate WRITE SetCheckDuplicate)
   Q_PROPERTY(bool SortListBox READ SortListBox WRITE SetSortListBox)
   Q_PROPERTY(QStringList ChildHints READ ChildHints WRITE SetChildHints)
-  Q_PROPERTY(QStringList Items READ Items WRITE SetItems)
+  Q_PROPERTY(QObject* Items READ ListItems)
+  Q_PROPERTY(QObject* Columns READ ListColumns)
   Q_PROPERTY(QStringList ColumnCaptions READ ColumnCaptions WRITE SetColumnCaptions)
   Q_PROPERTY(bool ShowColumnHeader READ ShowColumnHeader WRITE SetShowColumnHeader)
   Q_PROPERTY(bool HideSelection READ HideSelection WRITE SetHideSelection)
-  Q_PROPERTY(QTreeWidget* ListView READ ValueList)
+  Q_PROPERTY(QObject* ListView READ ValueList)
 
  public:
   enum TSelectStyle { sp_Range, sp_Discrete, sp_UserChoice };
   Q_ENUM(TSelectStyle)
   enum TCheckDuplicate { cd_None, cd_CheckCase, cd_CaseInsensitive };
   Q_ENUM(TCheckDuplicate)
-  enum TItemChange { ctText, ctImage, ctState };
+  using TItemChange = orv::TItemChange;
+  static constexpr TItemChange ctText = orv::ctText;
+  static constexpr TItemChange ctImage = orv::ctImage;
+  static constexpr TItemChange ctState = orv::ctState;
 
   explicit TSelectPanel(QWidget* parent = nullptr);
   ~TSelectPanel() override;
@@ -149,9 +143,11 @@ class TSelectPanel : public QGroupBox {
 
   // The value list: one item per value, the caption in column 0 and the
   // sub-items in the columns after it.
-  QTreeWidgetItem* AddItem(const QString& caption, const QStringList& subItems = {});
-  int ItemCount() const { return valueList_->topLevelItemCount(); }
-  QTreeWidgetItem* Item(int index) const { return valueList_->topLevelItem(index); }
+  TListItem* AddItem(const QString& caption, const QStringList& subItems = {});
+  TListItems* ListItems() const { return valueList_->Items(); }
+  TListColumns* ListColumns() const { return valueList_->Columns(); }
+  int ItemCount() const { return ListItems()->Count(); }
+  TListItem* Item(int index) const { return ListItems()->At(index); }
   QStringList Items() const;  // the captions
   void SetItems(const QStringList& captions);
   void ClearItems();
@@ -196,9 +192,9 @@ class TSelectPanel : public QGroupBox {
   std::function<void(QObject* sender, TSelectStyle nowStyle, TSelectStyle& newStyle, bool& accept)> OnStyleChanging;
   std::function<void(QObject* sender, TSelectStyle oldStyle, TSelectStyle newStyle)> OnStyleChange;
   std::function<void(QObject* sender)> OnExit;
-  std::function<void(QObject* sender, QTreeWidgetItem* item, int index, bool selected)> OnItemSelect;
-  std::function<void(QObject* sender, QTreeWidgetItem* item, TItemChange change)> OnItemChange;
-  std::function<void(QObject* sender, QTreeWidgetItem* item, TItemChange change, bool& allow)> OnItemChanging;
+  std::function<void(QObject* sender, TListItem* item, int index, bool selected)> OnItemSelect;
+  std::function<void(QObject* sender, TListItem* item, TItemChange change)> OnItemChange;
+  std::function<void(QObject* sender, TListItem* item, TItemChange change, bool& allow)> OnItemChanging;
   std::function<void(QObject* sender)> OnClick;
   std::function<void(QObject* sender)> OnDblClick;
   std::function<void(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos)> OnMouseDown;
@@ -217,7 +213,6 @@ class TSelectPanel : public QGroupBox {
   void focusInEvent(QFocusEvent* event) override;
 
  private:
-  friend class TSelectionGate;
   void LayoutFor(TSelectStyle style);
   void LayoutRange(bool stacked);
   void LayoutValues();
@@ -231,7 +226,6 @@ class TSelectPanel : public QGroupBox {
   QList<QWidget*> RangeGroup() const;
   QList<QWidget*> ValueGroup() const;
   void ItemsChanged();
-  bool AskItemChanging(QTreeWidgetItem* item, TItemChange change);
   bool Contains(QObject* object) const;
   bool PassMouse(QObject* watched, QEvent* event);
   bool PassKey(QObject* watched, QEvent* event);

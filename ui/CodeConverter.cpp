@@ -231,6 +231,7 @@ void TCodeConverter::ConvertListView(QObject* object) {
     for (int i = 0; i < items->Count(); ++i) {
       TListItem* item = items->At(i);
       if (i == 0) column->SetCaption(ConvertValue(column->Caption()));
+      if (item == nullptr) continue;  // a row placed on the tree widget by hand holds no item
       if (c == 0) {
         item->SetCaption(ConvertValue(item->Caption()));
       } else if (c - 1 < item->SubItems()->Count()) {

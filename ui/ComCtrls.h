@@ -9,10 +9,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -140,8 +142,16 @@ class TListBox : public QListWidget {
 };
 
 // --- list view --------------------------------------------------------------
+//
+// The rows of a list view are the Qt rows of its tree widget; each row owns
+// its list item, so an item lives exactly as long as its row: deleting,
+// clearing and sorting go through Qt's model, which keeps the selection.
 
 class TListView;
+class TListSelectionGate;
+
+// What changes about an item (the platform's TItemChange).
+enum TItemChange : int { ctText, ctImage, ctState };
 
 class TListColumn : public QObject {
   Q_OBJECT
@@ -149,16 +159,22 @@ class TListColumn : public QObject {
   Q_PROPERTY(int Width READ Width WRITE SetWidth)
 
  public:
+  // Widths that size the column: to its values, or to its caption.
+  static constexpr int ColumnTextWidth = -1;
+  static constexpr int ColumnHeaderWidth = -2;
+
   explicit TListColumn(TListView* view) : view_(view) {}
   QString Caption() const { return caption_; }
   void SetCaption(const QString& caption);
-  int Width() const { return width_; }
+  // The column's width as the view shows it.
+  int Width() const;
+  // A width of ColumnTextWidth or ColumnHeaderWidth sizes the column now; the width it gets is kept.
   void SetWidth(int width);
+  int Index() const;
 
  private:
   TListView* view_;
   QString caption_;
-  int width_ = 50;
 };
 
 class TListColumns : public TCollection {
@@ -170,6 +186,8 @@ class TListColumns : public TCollection {
   QObject* Item(int index) const override;
   TListColumn* Add();
   TListColumn* At(int index) const { return static_cast<TListColumn*>(Item(index)); }
+  int IndexOf(const TListColumn* column) const;
+  void Clear();
 
  private:
   TListView* view_;
@@ -180,16 +198,33 @@ class TListItem : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
   Q_PROPERTY(QObject* SubItems READ SubItems)
+  Q_PROPERTY(bool Selected READ Selected WRITE SetSelected)
+  Q_PROPERTY(int Index READ Index)
 
  public:
-  explicit TListItem(TListView* view);
-  QString Caption() const { return caption_; }
-  void SetCaption(const QString& caption);
+  // Made by the view's items for the row that owns it.
+  TListItem(TListView* view, QTreeWidgetItem* row);
+  QString Caption() const { return row_->text(0); }
+  void SetCaption(const QString& caption) { row_->setText(0, caption); }
+  // Shown in the columns after the caption; sub-items beyond the columns are kept, not shown.
   TStrings* SubItems() const { return subItems_.get(); }
+  // Column c of the item: 0 the caption, c > 0 sub-item c - 1; a missing one is empty.
+  QString ColumnText(int column) const;
+  // The item's position in the list, -1 while it is in none.
+  int Index() const;
+  bool Selected() const;
+  // Asks the view's OnChanging first; a refusal leaves the selection as it is.
+  void SetSelected(bool on);
+  // Removes the item from its list and frees it.
+  void Delete();
+  TListView* ListView() const { return view_; }
+  QTreeWidgetItem* Row() const { return row_; }
 
  private:
+  void ShowSubItems();
+
   TListView* view_;
-  QString caption_;
+  QTreeWidgetItem* row_;
   std::unique_ptr<TStrings> subItems_;
 };
 
@@ -200,13 +235,20 @@ class TListItems : public QObject {
 
  public:
   explicit TListItems(TListView* view) : view_(view) {}
-  int Count() const { return static_cast<int>(items_.size()); }
+  int Count() const;
+  // Null outside [0, Count) and for a row placed on the tree widget other than through these items.
   TListItem* At(int index) const;
   TListItem* Add();
+  // A new item with its texts, placed in the list whole: no change of its texts is reported.
+  TListItem* Add(const QString& caption, const QStringList& subItems);
+  // A new item at index (appended when index is outside [0, Count]).
+  TListItem* Insert(int index);
+  void Delete(int index);  // an index outside [0, Count) is ignored
+  void Clear();
+  int IndexOf(const TListItem* item) const;
 
  private:
   TListView* view_;
-  std::vector<std::unique_ptr<TListItem>> items_;
 };
 
 class TListView : public QTreeWidget {
@@ -216,9 +258,11 @@ class TListView : public QTreeWidget {
   Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
   Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
   Q_PROPERTY(QObject* Font READ Font)
+  Q_PROPERTY(int SelCount READ SelCount)
 
  public:
   explicit TListView(QWidget* owner);
+  ~TListView() override;
   TListColumns* Columns() const { return columns_.get(); }
   TListItems* Items() const { return items_.get(); }
   // The platform's list view has no caption of its own; kept as text.
@@ -227,13 +271,45 @@ class TListView : public QTreeWidget {
   QString Hint() const { return toolTip(); }
   void SetHint(const QString& hint) { setToolTip(hint); }
   TFont* Font() const { return font_.get(); }
-  void Refresh();  // redraws columns and items from the collections
+  void Refresh();  // shows the columns' captions and widths; the rows stay as they are
+
+  // The first selected item in list order, or null; the number of selected items.
+  TListItem* Selected() const;
+  int SelCount() const;
+  QList<TListItem*> SelectedItems() const;  // in list order
+  // Puts the items in the order of compare (negative: first before second), keeping
+  // the order of equal ones, the selection and the current item.
+  void CustomSort(const std::function<int(const TListItem*, const TListItem*)>& compare);
+  // The item a row of this kind of view holds; null for any other row.
+  static TListItem* ItemOf(const QTreeWidgetItem* row);
+
+  // An item became selected or not.
+  std::function<void(QObject* sender, TListItem* item, bool selected)> OnSelectItem;
+  std::function<void(QObject* sender, TListItem* item, TItemChange change)> OnChange;
+  // Asked before the selection state of an item changes; allow false keeps it.
+  std::function<void(QObject* sender, TListItem* item, TItemChange change, bool& allow)> OnChanging;
+
+  // A selection model set from outside is watched too; it does not ask OnChanging.
+  void setSelectionModel(QItemSelectionModel* selectionModel) override;
 
  private:
+  friend class TListRow;
+  friend class TListItem;
+  friend class TListItems;
+  friend class TListSelectionGate;
+  bool AskChanging(TListItem* item, TItemChange change);
+  bool RowSelected(int row) const;
+  void ReportSelection(const QItemSelection& selected, const QItemSelection& deselected);
+
   std::unique_ptr<TListColumns> columns_;
   std::unique_ptr<TListItems> items_;
   std::unique_ptr<TFont> font_;
   QString caption_;
+  const std::function<int(const TListItem*, const TListItem*)>* sortCompare_ = nullptr;
+  int removing_ = 0;  // items being removed: no change to ask about
+  const QItemSelection* shownSelection_ = nullptr;  // what the items report while they are asked
+  QPointer<TListSelectionGate> gate_;
+  QMetaObject::Connection selectionWatch_;
 };
 
 // --- tree view --------------------------------------------------------------

@@ -94,5 +94,33 @@ TEST(OnBaseForm, ABig5InterfaceConvertsThePanelsTexts) {
   EXPECT_EQ(form.check->Caption(), U("過帳"));
 }
 
+// The panel's value list is the base form's list view: its column captions and
+// values are converted once, by the list-view rule (the caption in column 0,
+// sub-item c - 1 in column c, none beyond the columns), and the values stay
+// the same items, selected as they were.
+TEST(OnBaseForm, ABig5InterfaceConvertsThePanelsValueList) {
+  auto inst = Client("950");
+  std::string why;
+  auto made = FormOrSkip(why);
+  if (!made && why.find("Load Library Dezuruvero.dll") != std::string::npos) GTEST_SKIP() << why;
+  ASSERT_NE(made, nullptr) << why;
+  TSelectPanel* panel = made->panel;
+  panel->SetStyle(TSelectPanel::sp_Discrete);
+  panel->SetColumnCaptions({U("代号"), U("名称")});
+  TListItem* plate = panel->AddItem(U("钢板"), {U("厚钢板"), U("张")});
+  TListItem* nail = panel->AddItem(U("铁钉"), {U("铁钉子"), U("个")});
+  nail->SetSelected(true);
+  made->ConvertForm();
+  EXPECT_EQ(panel->ColumnCaptions(), QStringList({U("代號"), U("名稱")}));
+  EXPECT_EQ(panel->Items(), QStringList({U("鋼板"), U("鐵釘")}));
+  EXPECT_EQ(panel->Item(0), plate);
+  EXPECT_EQ(plate->SubItems()->Lines(), QStringList({U("厚鋼板"), U("张")}));
+  EXPECT_EQ(nail->SubItems()->Lines(), QStringList({U("鐵釘子"), U("个")}));
+  EXPECT_EQ(panel->ValueList()->headerItem()->text(1), U("名稱"));
+  EXPECT_EQ(panel->ValueList()->topLevelItem(1)->text(1), U("鐵釘子"));
+  EXPECT_EQ(panel->ValueList()->SelectedItems(), QList<TListItem*>({nail}));
+  EXPECT_EQ(panel->ChildHints()[5], U("多選-己選擇的信息"));
+}
+
 }  // namespace
 }  // namespace orv::components

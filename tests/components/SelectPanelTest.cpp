@@ -256,8 +256,8 @@ TEST_F(OnForm, WindowOpenButtonsAskThePanelsFormOnceForTheirControl) {
 TEST_F(OnForm, DeleteAndClearButtons) {
   panel->SetStyle(TSelectPanel::sp_Discrete);
   panel->SetItems({"a", "b", "c", "d"});
-  panel->Item(1)->setSelected(true);
-  panel->Item(3)->setSelected(true);
+  panel->Item(1)->SetSelected(true);
+  panel->Item(3)->SetSelected(true);
   bool accept = false;
   int deletes = 0;
   panel->OnDeleteClick = [&](QObject* sender, bool& ok) {
@@ -356,6 +356,27 @@ TEST_F(OnForm, EventsOfThePartsArriveAsThePanelsOwn) {
   EXPECT_EQ(panel->BeginEdit()->text(), "a");
 }
 
+TEST_F(OnForm, TheValueListPassesAPressOnOnlyWhenItGotTheFocus) {
+  panel->SetStyle(TSelectPanel::sp_Discrete);
+  panel->SetItems({"a", "b"});
+  outside->setFocus();
+  TPellListView* list = panel->ValueList();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(1)).center());
+  EXPECT_TRUE(list->hasFocus());
+  EXPECT_EQ(list->SelectedItems(), QList<TListItem*>({panel->Item(1)}));
+
+  // A list in a window that is not the active one gets no focus: the press goes no further.
+  TPellListView other(nullptr);
+  other.Items()->Add("x", {});
+  other.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  QTest::mouseClick(other.viewport(), Qt::LeftButton, {}, other.visualItemRect(other.topLevelItem(0)).center());
+  EXPECT_FALSE(other.hasFocus());
+  EXPECT_EQ(other.SelCount(), 0);
+  EXPECT_TRUE(list->hasFocus());
+}
+
 // ---- The value list ----
 
 TEST(SelectPanelValues, DuplicatesGoWhenTheListIsTheActiveInput) {
@@ -424,22 +445,41 @@ TEST(SelectPanelValues, SelectionEventsAndARefusedChange) {
   panel.SetItems({"a", "b", "c"});
   std::vector<std::string> seen;
   bool allow = true;
-  panel.OnItemSelect = [&](QObject*, QTreeWidgetItem* item, int index, bool on) {
-    seen.push_back((on ? "+" : "-") + item->text(0).toStdString() + std::to_string(index));
+  panel.OnItemSelect = [&](QObject*, TListItem* item, int index, bool on) {
+    seen.push_back((on ? "+" : "-") + item->Caption().toStdString() + std::to_string(index));
   };
-  panel.OnItemChanging = [&](QObject*, QTreeWidgetItem* item, TSelectPanel::TItemChange change, bool& ok) {
+  panel.OnItemChanging = [&](QObject*, TListItem* item, TSelectPanel::TItemChange change, bool& ok) {
     EXPECT_EQ(change, TSelectPanel::ctState);
-    seen.push_back("?" + item->text(0).toStdString());
+    seen.push_back("?" + item->Caption().toStdString());
     ok = allow;
   };
-  panel.Item(1)->setSelected(true);
+  panel.Item(1)->SetSelected(true);
   EXPECT_EQ(seen, (std::vector<std::string>{"?b", "+b1"}));
   seen.clear();
   allow = false;
-  panel.Item(2)->setSelected(true);
+  panel.Item(2)->SetSelected(true);
   EXPECT_FALSE(panel.ValueList()->selectionModel()->isRowSelected(2, {}));
   EXPECT_TRUE(panel.ValueList()->selectionModel()->isRowSelected(1, {}));
   EXPECT_EQ(seen, std::vector<std::string>{"?c"});
+}
+
+// Sorting, new values and column clicks move the selected values; the delete
+// button then removes exactly those.
+TEST(SelectPanelValues, TheSelectionStaysWithItsValues) {
+  TSelectPanel panel;
+  panel.SetStyle(TSelectPanel::sp_Discrete);
+  panel.SetColumnCaptions({"Code", "Name"});
+  panel.SetSortListBox(true);
+  panel.AddItem("m", {"Mid"});
+  panel.AddItem("z", {"Alpha"});
+  panel.Item(1)->SetSelected(true);  // z
+  panel.AddItem("a", {"Zulu"});
+  panel.ColumnClick(1);
+  EXPECT_EQ(panel.Items(), QStringList({"z", "m", "a"}));
+  EXPECT_EQ(panel.ValueList()->SelectedItems(), QList<TListItem*>({panel.Item(0)}));
+  panel.DeleteButton()->Click();
+  EXPECT_EQ(panel.Items(), QStringList({"m", "a"}));
+  EXPECT_EQ(panel.Item(1)->SubItems()->Lines(), QStringList({"Zulu"}));
 }
 
 TEST(SelectPanelValues, EditMaskAndBlankText) {

@@ -278,5 +278,26 @@ TEST(ConvertControls, ListViewTexts) {
   EXPECT_EQ(view->Items()->At(1)->SubItems()->Lines(), QStringList({Q("個"), Q("张")}));
 }
 
+// The texts change in place: the items stay, with their selection; a row put
+// on the tree widget by hand holds no item and is left as it is.
+TEST(ConvertControls, ListViewTextsKeepItemsAndSelection) {
+  auto inst = ClientInstallation("950", 936);
+  TQZForm form;
+  auto* view = new TListView(&form);
+  view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  view->Columns()->Add()->SetCaption(Q("项目"));
+  TListItem* plate = view->Items()->Add(Q("钢板"), {});
+  view->addTopLevelItem(new QTreeWidgetItem(QStringList{Q("铁钉")}));
+  TListItem* nail = view->Items()->Add(Q("铁钉"), {});
+  nail->SetSelected(true);
+  form.QzConverter()->ConvertControls(&form, true);
+  EXPECT_EQ(view->Items()->At(0), plate);
+  EXPECT_EQ(plate->Caption(), Q("鋼板"));
+  EXPECT_EQ(view->topLevelItem(1)->text(0), Q("铁钉"));
+  EXPECT_EQ(view->Items()->At(2), nail);
+  EXPECT_EQ(nail->Caption(), Q("鐵釘"));
+  EXPECT_EQ(view->SelectedItems(), QList<TListItem*>({nail}));
+}
+
 }  // namespace
 }  // namespace orv::test
