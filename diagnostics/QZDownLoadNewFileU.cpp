@@ -140,36 +140,11 @@ bool IsUpgradeEnabled() {
   return Trim(value) == "1";
 }
 
-bool CheckAndUpdateFile(const AnsiString& localFile, AnsiString& message, db::TQzADOConnection& connection) {
-  return CheckAndUpdateFile(localFile, message, connection, DefaultBridge);
-}
+namespace {
 
-bool CheckAndUpdateFile(const AnsiString& localFile, AnsiString& message, db::TQzADOConnection& connection,
-                        const TQZDownLoadFactory& makeBridge) {
-  if (!IsUpgradeEnabled()) return true;
-  AnsiString path;
-  AnsiString modify;
-  {
-    db::TQzADOQuery query("qryFileList", &connection);
-    query.SQL().Add(" select * from FILELIST where FILENAME=:FILENAME ");
-    query.ParamByName("FILENAME").SetAsString(LowerCase(ExtractFileName(localFile)));
-    query.Open();
-    if (query.Eof()) return true;
-    message.clear();
-    path = Trim(query.FieldByName("PATH").AsString());
-    modify = Trim(query.FieldByName("MODIFY").AsString());
-  }
-  return UpdateFileFromShare(modify, path, localFile, true, message, makeBridge);
-}
-
-bool UpdateFileFromShare(const AnsiString& stamp, const AnsiString& shareFolder, const AnsiString& localFile,
-                         bool interactive, AnsiString& message) {
-  return UpdateFileFromShare(stamp, shareFolder, localFile, interactive, message, DefaultBridge);
-}
-
-bool UpdateFileFromShare(const AnsiString& stamp, const AnsiString& shareFolder, const AnsiString& localFile,
-                         bool interactive, AnsiString& message, const TQZDownLoadFactory& makeBridge) {
-  if (!IsUpgradeEnabled()) return true;
+// UpdateFileFromShare once the switch has been found on.
+bool UpdateWithSwitchOn(const AnsiString& stamp, const AnsiString& shareFolder, const AnsiString& localFile,
+                        bool interactive, AnsiString& message, const TQZDownLoadFactory& makeBridge) {
   std::unique_ptr<TQZDownLoad> bridge = makeBridge();
   try {
     if (!bridge->CompareFileToDown(stamp, localFile)) return true;
@@ -209,6 +184,41 @@ bool UpdateFileFromShare(const AnsiString& stamp, const AnsiString& shareFolder,
   }
   WriteDailyLog(kLogName, message, "D");
   return false;
+}
+
+}  // namespace
+
+bool CheckAndUpdateFile(const AnsiString& localFile, AnsiString& message, db::TQzADOConnection& connection) {
+  return CheckAndUpdateFile(localFile, message, connection, DefaultBridge);
+}
+
+bool CheckAndUpdateFile(const AnsiString& localFile, AnsiString& message, db::TQzADOConnection& connection,
+                        const TQZDownLoadFactory& makeBridge) {
+  if (!IsUpgradeEnabled()) return true;
+  AnsiString path;
+  AnsiString modify;
+  {
+    db::TQzADOQuery query("qryFileList", &connection);
+    query.SQL().Add(" select * from FILELIST where FILENAME=:FILENAME ");
+    query.ParamByName("FILENAME").SetAsString(LowerCase(ExtractFileName(localFile)));
+    query.Open();
+    if (query.Eof()) return true;
+    message.clear();
+    path = Trim(query.FieldByName("PATH").AsString());
+    modify = Trim(query.FieldByName("MODIFY").AsString());
+  }
+  return UpdateWithSwitchOn(modify, path, localFile, true, message, makeBridge);  // the switch was read above
+}
+
+bool UpdateFileFromShare(const AnsiString& stamp, const AnsiString& shareFolder, const AnsiString& localFile,
+                         bool interactive, AnsiString& message) {
+  return UpdateFileFromShare(stamp, shareFolder, localFile, interactive, message, DefaultBridge);
+}
+
+bool UpdateFileFromShare(const AnsiString& stamp, const AnsiString& shareFolder, const AnsiString& localFile,
+                         bool interactive, AnsiString& message, const TQZDownLoadFactory& makeBridge) {
+  if (!IsUpgradeEnabled()) return true;
+  return UpdateWithSwitchOn(stamp, shareFolder, localFile, interactive, message, makeBridge);
 }
 
 }  // namespace orv

@@ -54,19 +54,19 @@ namespace {
 const char kDb2Refused[] = "DB2 Database Is Not Supported, Batch Not Run !!";
 const char kBadDatabaseName[] = "Invalid DataBaseName, Batch Not Run !!";
 
-// The message of the exception being handled, and whether it was a lock
-// that another session held. Call inside a catch block only.
-void CurrentFailure(AnsiString& reason, bool& busy) {
-  busy = false;
+// The message of a failure and, when `busy` is given, whether it was a lock
+// that another session held.
+AnsiString MessageOf(const std::exception_ptr& failure, bool* busy = nullptr) {
+  if (busy != nullptr) *busy = false;
   try {
-    throw;
+    std::rethrow_exception(failure);
   } catch (const db::EDatabaseError& e) {
-    reason = e.what();
-    busy = e.Busy();
+    if (busy != nullptr) *busy = e.Busy();
+    return e.what();
   } catch (const std::exception& e) {
-    reason = e.what();
+    return e.what();
   } catch (...) {
-    reason = "unknown exception";
+    return "unknown exception";
   }
 }
 
@@ -253,22 +253,23 @@ void TdmBatch::FinishRun(const AnsiString& userFieldNote) {
 // the reason is the run's result and the connection is closed.
 bool TdmBatch::RefuseRun() {
   AnsiString reason;
+  const char* check = "control characters in the run parameters";
   AnsiString optionPath;
-  if (DBKind == 2)
+  if (DBKind == 2) {
     reason = kDb2Refused;
-  else if (!IsPlainDatabaseName(DatabaseName))
+    check = "database kind (MainDBType)";
+  } else if (!IsPlainDatabaseName(DatabaseName)) {
     reason = kBadDatabaseName;
-  else if (HasControlByte(UserID))
+    check = "database name (run parameter 4)";
+  } else if (HasControlByte(UserID)) {
     reason = "Control Character In UserID, Batch Not Run !!";
-  else if (HasControlByte(CompanyID))
+  } else if (HasControlByte(CompanyID)) {
     reason = "Control Character In CompanyID, Batch Not Run !!";
-  else if (!(optionPath = ControlBytePath(RunOptions)).empty())
+  } else if (!(optionPath = ControlBytePath(RunOptions)).empty()) {
     reason = "Control Character In RunOptions" + optionPath + ", Batch Not Run !!";
+  }
   if (reason.empty()) return false;
   AddResultMessage(reason);
-  const char* check = DBKind == 2                         ? "database kind (MainDBType)"
-                      : !IsPlainDatabaseName(DatabaseName) ? "database name (run parameter 4)"
-                                                           : "control characters in the run parameters";
   Events.Refused(check, reason);
   try {
     dbBatch.SetConnected(false);
@@ -379,12 +380,13 @@ void TdmBatch::RecordKey(int ordinal, std::vector<AnsiString>& names, std::vecto
     if (comma == AnsiString::npos) comma = list.size();
     const AnsiString name = Trim(list.substr(start, comma - start));
     start = comma + 1;
+    db::TField* field = qryMain.FindField(name);
+    if (field == nullptr) continue;  // a column the query lacks names nothing
     try {
-      AnsiString value = qryMain.FieldByName(name).AsString();
+      values.push_back(field->AsString());
       names.push_back(name);
-      values.push_back(std::move(value));
     } catch (const std::exception&) {
-      // a column the query lacks names nothing
+      // nor does one whose value has no text
     }
   }
   if (names.empty()) {
@@ -612,9 +614,8 @@ void TdmBatch::RunRecordLoop() {
           }
         } catch (...) {
           WriteLog("BeforeOneBatch or AfterOneBatch Error!!");
-          AnsiString reason;
           bool busy = false;
-          CurrentFailure(reason, busy);
+          const AnsiString reason = MessageOf(std::current_exception(), &busy);
           Events.HookFailed(reason, busy);
         }
         if (AdvanceRecord) {
@@ -669,20 +670,6 @@ bool TdmBatch::HasEmptyKey(TBatchQuery& query, const AnsiString& names) {
   }
   return false;
 }
-
-namespace {
-
-AnsiString MessageOf(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
-
-}  // namespace
 
 // Rolls the record's transaction back and keeps the reason. A rollback that
 // fails has dropped the session, so nothing of the record can be committed
@@ -739,10 +726,8 @@ void TdmBatch::ExecOneBatch() {
       }
     }
   } catch (...) {
-    AnsiString reason;
     bool busy = false;
-    CurrentFailure(reason, busy);
-    RollbackRecord(reason);
+    RollbackRecord(MessageOf(std::current_exception(), &busy));
     ErrorFlag = false;  // a flag set before the failure must not roll back the next record
     ++RollbackCount;
     WriteLog("RollBack !!");

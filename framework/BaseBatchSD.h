@@ -303,7 +303,8 @@ class TdmBatch {
   // Connects dbBatch with the settings of a server profile reader (edition form).
   void ConnectToProfile(const TOrvaneIniS& profile);
   // True (and the reason recorded) when this run's settings cannot be served
-  // safely: a DB2 database, or a database name that is not a plain name.
+  // safely: a DB2 database, a database name that is not a plain name, or a
+  // control byte in the user, the company or a text of the run options.
   bool RefuseRun();
   // Rolls the record's transaction back, keeping the reason; reopens a
   // session that a failed rollback dropped.

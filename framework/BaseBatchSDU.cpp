@@ -213,8 +213,12 @@ AnsiString TdmBatch::LogFileName() const {
          ".htm";
 }
 
+namespace {
+const char kHtmlSpecial[] = "&<>";
+}  // namespace
+
 AnsiString HtmlText(const AnsiString& text) {
-  if (text.find_first_of("&<>") == AnsiString::npos) return text;
+  if (text.find_first_of(kHtmlSpecial) == AnsiString::npos) return text;
   AnsiString out;
   out.reserve(text.size() + 16);
   for (char c : text) {
@@ -261,8 +265,13 @@ void TdmBatch::OpenLog() {
   LogLines->Add(kRule);
 }
 
+// A line without markup characters (nearly every one) goes in without a copy.
 void TdmBatch::WriteLog(const AnsiString& line) {
-  if (HtmlLogOn && LogLines) LogLines->Add(HtmlText(line));
+  if (!HtmlLogOn || !LogLines) return;
+  if (line.find_first_of(kHtmlSpecial) == AnsiString::npos)
+    LogLines->Add(line);
+  else
+    LogLines->Add(HtmlText(line));
 }
 
 // Adds the footer and writes the page; the lines are gone afterwards either way.

@@ -124,24 +124,6 @@ void CheckCompanyDatabase(const fs::path& dbFile) {
 // Run tag of a demo run: local time to the millisecond, so that each run keeps its own log page.
 std::string RunTagNow() { return FormatTimestamp(NowOle()); }
 
-// The run parameters of the demo: every confirmed receipt, dated by its
-// receipt date (which also skips receipts of the closed period).
-Variant DemoParams(const std::string& runTag) {
-  Variant runOptions = Variant::ArrayOf({
-      Variant(""),                    // 0: unused
-      Variant(""),                    // 1: receipt types: all
-      Variant(""),                    // 2: receipt numbers: all
-      Variant(""),                    // 3: receipt dates: all
-      Variant(""),                    // 4: unused
-      Variant::ArrayOf({Variant("1")}),  // 5: date from the receipt
-      Variant(kDemoVoucherType),      // 6: voucher type
-      Variant("20261231"),            // 7: voucher date (also: run log on)
-      Variant("DEMO"),                // 8: TA017
-  });
-  return Variant::ArrayOf({Variant("DEMO"), Variant(kDemoCompany), Variant(kDemoUser), runOptions,
-                           Variant(kDemoCompany), Variant(runTag)});
-}
-
 // The SQLite ODBC driver: its full path where the system keeps it, else its
 // name for the driver manager to find.
 std::string SqliteOdbcDriver() {
@@ -200,7 +182,23 @@ bool WriteDemoInstallation(const DemoOptions& o) {
   return true;
 }
 
-Variant DemoRunParams(const std::string& runTag) { return DemoParams(runTag); }
+// The run parameters of the demo: every confirmed receipt, dated by its
+// receipt date (which also skips receipts of the closed period).
+Variant DemoRunParams(const std::string& runTag) {
+  Variant runOptions = Variant::ArrayOf({
+      Variant(""),                    // 0: unused
+      Variant(""),                    // 1: receipt types: all
+      Variant(""),                    // 2: receipt numbers: all
+      Variant(""),                    // 3: receipt dates: all
+      Variant(""),                    // 4: unused
+      Variant::ArrayOf({Variant("1")}),  // 5: date from the receipt
+      Variant(kDemoVoucherType),      // 6: voucher type
+      Variant("20261231"),            // 7: voucher date (also: run log on)
+      Variant("DEMO"),                // 8: TA017
+  });
+  return Variant::ArrayOf({Variant("DEMO"), Variant(kDemoCompany), Variant(kDemoUser), runOptions,
+                           Variant(kDemoCompany), Variant(runTag)});
+}
 
 int RunDemo(const DemoOptions& o, std::ostream& out, std::ostream& err) {
   bool created = false;
@@ -240,7 +238,7 @@ int RunDemo(const DemoOptions& o, std::ostream& out, std::ostream& err) {
   const std::string runTag = RunTagNow();
   DriveRequest request;
   request.plugin = o.plugin.string();
-  request.params = DemoParams(runTag);
+  request.params = DemoRunParams(runTag);
   request.reportFile = o.reportFile;
   request.preview = o.preview;
   std::vector<VoucherFigures> written;

@@ -1,5 +1,6 @@
 #include "host/JobOptions.h"
 
+#include <string_view>
 #include <vector>
 
 #include "host/ParamsJson.h"
@@ -17,11 +18,8 @@ AnsiString Ansi(const std::string& flag, const std::string& utf8) {
   }
 }
 
-std::string Trimmed(const std::string& s) {
-  const size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
+// Blanks and tabs only: any other control byte stays, for the run's own check to refuse.
+std::string Trimmed(std::string_view s) { return std::string(TrimView(s, " \t")); }
 
 void CheckDate(const std::string& flag, const std::string& value) {
   if (!IsCalendarDate(value))

@@ -25,12 +25,23 @@ struct Frame {
   std::vector<Variant> elements;
 };
 
+// Where a text to map comes from: the start of an element's path, the message
+// for a text that is no array, and what starts a syntax error's message.
+struct Source {
+  const char* root;
+  const char* notArray;
+  const char* malformed;
+};
+const Source kParamsText{"params", "the run parameters must be a JSON array", "malformed JSON: "};
+const Source kOptionsFlag{"--options", "--options must be a JSON array (the run options)",
+                          "--options: malformed JSON: "};
+
 // Builds the variant array straight from the parser's events, so that the
 // work is linear in the text and no nesting depth reaches the call stack. The
 // path of an element ("params[3][2].list[0]") is made only for a message.
 class VariantBuilder : public json::json_sax_t {
  public:
-  explicit VariantBuilder(std::string root) : root_(std::move(root)) {}
+  explicit VariantBuilder(const Source& source) : source_(source) {}
 
   bool null() override { return Value(Variant::Null()); }
   bool boolean(bool v) override { return Value(Variant(v)); }
@@ -80,7 +91,7 @@ class VariantBuilder : public json::json_sax_t {
     return true;
   }
   bool start_object(std::size_t) override {
-    if (frames_.empty()) return Fail("the run parameters must be a JSON array");
+    if (frames_.empty()) return Fail(source_.notArray);
     if (Expecting()) return false;
     Frame frame;
     frame.object = true;
@@ -110,13 +121,13 @@ class VariantBuilder : public json::json_sax_t {
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
     if (e.id == 406)  // a number beyond the range of a double
       return Fail(Path() + ": number out of range (" + e.what() + ")");
-    return Fail(std::string("malformed JSON: ") + e.what());
+    return Fail(source_.malformed + std::string(e.what()));
   }
 
   // The mapped parameters; raises with the first problem found.
   Variant Take() {
     if (!error_.empty()) throw EParamsError(error_);
-    if (!sawRoot_) throw EParamsError("the run parameters must be a JSON array");
+    if (!sawRoot_) throw EParamsError(source_.notArray);
     return std::move(result_);
   }
 
@@ -124,7 +135,7 @@ class VariantBuilder : public json::json_sax_t {
   // A scalar in its place: an element of the open array. A marked object
   // takes nothing but its array.
   bool Value(Variant v) {
-    if (frames_.empty()) return Fail("the run parameters must be a JSON array");
+    if (frames_.empty()) return Fail(source_.notArray);
     if (Expecting()) return false;
     frames_.back().elements.push_back(std::move(v));
     return true;
@@ -148,7 +159,7 @@ class VariantBuilder : public json::json_sax_t {
   // The open element of each of the first `depth` frames. A child is added
   // to its parent only when it closes, so the parent's count is its index.
   std::string PathOf(size_t depth) const {
-    std::string out = root_;
+    std::string out = source_.root;
     for (size_t i = 0; i < depth; ++i) {
       const Frame& f = frames_[i];
       if (f.object) {
@@ -164,37 +175,28 @@ class VariantBuilder : public json::json_sax_t {
     return false;
   }
 
-  std::string root_;
+  const Source& source_;
   std::vector<Frame> frames_;
   Variant result_;
   bool sawRoot_ = false;
   std::string error_;
 };
 
-// A JSON array as the variant array; `root` starts the path in messages.
-Variant MapArray(const std::string& text, const std::string& root) {
-  VariantBuilder builder(root);
+// A JSON array as the variant array; messages name the source's paths.
+Variant MapArray(const std::string& text, const Source& source) {
+  VariantBuilder builder(source);
   json::sax_parse(text, &builder);
   return builder.Take();
 }
 
 }  // namespace
 
-Variant ParamsFromJsonText(const std::string& text) { return MapArray(text, "params"); }
+Variant ParamsFromJsonText(const std::string& text) { return MapArray(text, kParamsText); }
 
 // The six parameters in their array order, the run options through the same
 // mapping as a file.
 Variant ParamsFromFlags(const ParamFlags& flags) {
-  Variant options;
-  try {
-    options = MapArray(flags.options, "--options");
-  } catch (const EParamsError& e) {
-    const std::string message = e.what();
-    if (message.rfind("malformed JSON", 0) == 0) throw EParamsError("--options: " + message);
-    if (message.rfind("the run parameters must be", 0) == 0)
-      throw EParamsError("--options must be a JSON array (the run options)");
-    throw;
-  }
+  const Variant options = MapArray(flags.options, kOptionsFlag);
   auto text = [](const std::string& utf8, const char* flag) {
     try {
       return Variant(Utf8ToAnsi(utf8));

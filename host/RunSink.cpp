@@ -108,6 +108,8 @@ RunSink::RunSink(SinkOptions options) : options_(std::move(options)) {
   });
 }
 
+// The tally and the vouchers are kept in every case; the record's JSON is
+// made only for a report.
 void RunSink::RecordDone(std::vector<Variant*>& args) {
   const Variant& names = *args[0];
   const Variant& values = *args[1];
@@ -119,6 +121,20 @@ void RunSink::RecordDone(std::vector<Variant*>& args) {
   else
     ++tally_.skipped;
 
+  const Variant& documents = *args[4];
+  const bool anyDocument = documents.IsArray() && documents.HighBound(1) >= documents.LowBound(1);
+  Json vouchers = Json::array();
+  if (anyDocument) {
+    for (int i = documents.LowBound(1); i <= documents.HighBound(1); ++i) {
+      VoucherFigures v;
+      if (!ReadVoucher(documents.At(i), v)) continue;
+      tally_.totals.Add(v);
+      if (options_.report) vouchers.push_back(VoucherJson(v));
+      if (options_.vouchers) options_.vouchers->push_back(std::move(v));
+    }
+  }
+  if (!options_.report) return;
+
   Json record = Json::object();
   Json key = Json::object();
   if (names.IsArray() && values.IsArray())
@@ -127,20 +143,8 @@ void RunSink::RecordDone(std::vector<Variant*>& args) {
   record["key"] = key;
   record["outcome"] = outcome;
   if (outcome != ev::kCommitted) record["reason"] = Utf8(*args[3]);
-
-  const Variant& documents = *args[4];
-  if (documents.IsArray() && documents.HighBound(1) >= documents.LowBound(1)) {
-    Json vouchers = Json::array();
-    for (int i = documents.LowBound(1); i <= documents.HighBound(1); ++i) {
-      VoucherFigures v;
-      if (!ReadVoucher(documents.At(i), v)) continue;
-      tally_.totals.Add(v);
-      vouchers.push_back(VoucherJson(v));
-      if (options_.vouchers) options_.vouchers->push_back(std::move(v));
-    }
-    record["vouchers"] = vouchers;
-  }
-  if (options_.report) options_.report->Record(record);
+  if (anyDocument) record["vouchers"] = vouchers;
+  options_.report->Record(record);
 }
 
 }  // namespace orv::host

@@ -20,7 +20,7 @@ const char* const kUsage =
     "usage: batchhost run --plugin FILE (--params FILE.json | --company ID ...) [--report FILE.json] [--preview]\n"
     "       batchhost demo [--dir DIR] [--receipts N] [--quiet] [--report FILE.json] [--preview]\n"
     "                      [--edition ado|bde] [--no-run]\n"
-    "       batchhost check --plugin FILE [--company ID]\n"
+    "       batchhost check --plugin FILE [--company ID] [--database NAME] [--user U]\n"
     "       batchhost --version | --help | COMMAND --help\n";
 
 }  // namespace

@@ -18,6 +18,9 @@ bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& cont
 // name: whatever happens to the process, it leaves nothing behind. Null when
 // none can be made there.
 std::FILE* CreateUnnamedFile(const std::string& folder);
+// The same as a descriptor, for reading and writing at offsets; -1 (errno
+// set) when none can be made there.
+int CreateUnnamedDescriptor(const std::string& folder);
 
 // Gives the content of an unnamed file (made by CreateUnnamedFile in the
 // folder of `path`) the name `path`, replacing an existing file in one step,

@@ -1,6 +1,6 @@
-// An anonymous temporary file: created in the temporary folder and removed
-// from it at once, so it disappears with its last descriptor, also when the
-// process is killed. For data that is too large to keep in memory.
+// An anonymous temporary file: a file without a name in the temporary folder
+// (CreateUnnamedDescriptor), so it disappears with its last descriptor, also
+// when the process is killed. For data that is too large to keep in memory.
 #pragma once
 
 #include <cstddef>

@@ -84,15 +84,21 @@ bool CopyAll(int from, int to) {
 // O_TMPFILE makes a file that never had a name; where the file system lacks
 // it, a named file is unlinked at once (its content is then copied when it is
 // named).
-std::FILE* CreateUnnamedFile(const std::string& folder) {
+int CreateUnnamedDescriptor(const std::string& folder) {
   const std::string dir = folder.empty() ? "." : folder;
   int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
   if (fd < 0) {
     std::string name;
     fd = MakeNamedTemp(dir, name);
-    if (fd < 0) return nullptr;
+    if (fd < 0) return -1;
     ::unlink(name.c_str());
   }
+  return fd;
+}
+
+std::FILE* CreateUnnamedFile(const std::string& folder) {
+  const int fd = CreateUnnamedDescriptor(folder);
+  if (fd < 0) return nullptr;
   std::FILE* file = ::fdopen(fd, "w+b");
   if (file == nullptr) ::close(fd);
   return file;

@@ -1,16 +1,15 @@
-// Anonymous temporary files on POSIX: mkstemp in the temporary folder, then
-// unlink, so no name is left behind even when the process dies.
+// Anonymous temporary files on POSIX: an unnamed file of the temporary folder
+// (platform/Files.h), so no name is left behind even when the process dies.
 #include "platform/TempFile.h"
 
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
+#include "platform/Files.h"
 #include "platform/Paths.h"
 
 namespace orv {
@@ -22,17 +21,8 @@ namespace {
 }  // namespace
 
 AnonymousTempFile::AnonymousTempFile() {
-  std::string pattern = TempFolder() + "orv-spill-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  fd_ = mkstemp(name.data());
+  fd_ = CreateUnnamedDescriptor(ExcludeTrailingPathDelimiter(TempFolder()));
   if (fd_ < 0) Fail("cannot create");
-  if (unlink(name.data()) != 0) {
-    int saved = errno;
-    close(fd_);
-    errno = saved;
-    Fail("cannot remove its name");
-  }
 }
 
 AnonymousTempFile::~AnonymousTempFile() {

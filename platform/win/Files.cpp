@@ -39,14 +39,17 @@ bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& cont
 
 // A temporary file deleted when its last handle closes: it cannot outlive
 // the process.
-std::FILE* CreateUnnamedFile(const std::string& folder) {
+int CreateUnnamedDescriptor(const std::string& folder) {
   char name[MAX_PATH];
-  if (GetTempFileNameA(folder.empty() ? "." : folder.c_str(), "rl", 0, name) == 0) return nullptr;
+  if (GetTempFileNameA(folder.empty() ? "." : folder.c_str(), "rl", 0, name) == 0) return -1;
   const int fd = _open(name, _O_RDWR | _O_BINARY | _O_TEMPORARY);
-  if (fd < 0) {
-    DeleteFileA(name);
-    return nullptr;
-  }
+  if (fd < 0) DeleteFileA(name);
+  return fd;
+}
+
+std::FILE* CreateUnnamedFile(const std::string& folder) {
+  const int fd = CreateUnnamedDescriptor(folder);
+  if (fd < 0) return nullptr;
   std::FILE* file = _fdopen(fd, "w+b");
   if (file == nullptr) _close(fd);
   return file;
