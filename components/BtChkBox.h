@@ -31,7 +31,7 @@ class TBitCheckBox : public QWidget {
   Q_PROPERTY(bool Ctl3D READ Ctl3D WRITE SetCtl3D)
   Q_PROPERTY(bool ParentCtl3D READ ParentCtl3D WRITE SetParentCtl3D)
   Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
-  Q_PROPERTY(orv::TFont* Font READ Font)
+  Q_PROPERTY(QObject* Font READ Font)
 
  public:
   enum class TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };

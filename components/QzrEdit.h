@@ -15,16 +15,19 @@
 #include "components/DataLink.h"
 #include "components/GSpdBtn.h"
 #include "ui/ComCtrls.h"
+#include "ui/UiTypes.h"
 
 namespace orv::components {
 
 class TQzDBEdit : public TEdit {
   Q_OBJECT
   Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
-  Q_PROPERTY(TLabelPosition LabelPosition READ LabelPosition WRITE SetLabelPosition)
+  Q_CLASSINFO("enum:LabelPosition", "TLabelPosition")
+  Q_PROPERTY(int LabelPosition READ LabelPositionValue WRITE SetLabelPositionValue)
+  ORV_ENUM_ACCESSORS(LabelPosition, TLabelPosition)
   Q_PROPERTY(int LabelSpacing READ LabelSpacing WRITE SetLabelSpacing)
   Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
-  Q_PROPERTY(orv::components::TDataSource* DataSource READ DataSource WRITE SetDataSource)
+  Q_PROPERTY(QObject* DataSource READ DataSource WRITE SetDataSourceObject)
 
  public:
   enum TLabelPosition { lpAbove, lpBelow, lpLeft, lpRight };
@@ -43,6 +46,7 @@ class TQzDBEdit : public TEdit {
 
   TDataSource* DataSource() const { return link_.DataSource(); }
   void SetDataSource(TDataSource* source) { link_.SetDataSource(source); }
+  void SetDataSourceObject(QObject* source) { SetDataSource(qobject_cast<TDataSource*>(source)); }
   QString DataField() const { return QString::fromStdString(link_.FieldName()); }
   void SetDataField(const QString& field) { link_.SetFieldName(field.toStdString()); }
   const TFieldDataLink& DataLink() const { return link_; }

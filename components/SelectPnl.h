@@ -18,6 +18,7 @@
 #include "components/SelectRange.h"
 #include "ui/ComCtrls.h"
 #include "ui/StdCtrls.h"
+#include "ui/UiTypes.h"
 
 namespace orv::components {
 
@@ -45,10 +46,12 @@ class TPellListView : public TListView {
 class TSelectPanel : public QGroupBox {
   Q_OBJECT
   Q_PROPERTY(QString Caption READ title WRITE setTitle)
-  Q_PROPERTY(TSelectStyle Style READ Style WRITE SetStyle)
+  Q_CLASSINFO("enum:Style", "TSelectStyle")
+  Q_PROPERTY(int Style READ StyleValue WRITE SetStyleValue)
+  ORV_ENUM_ACCESSORS(Style, TSelectStyle)
   Q_PROPERTY(bool UserChoice READ UserChoice WRITE SetUserChoice)
   Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
-  Q_PROPERTY(orv::TFont* Font READ Font)
+  Q_PROPERTY(QObject* Font READ Font)
   Q_PROPERTY(QString HintWord READ HintWord WRITE SetHintWord)
   Q_PROPERTY(QStringList BeginWords READ BeginWords WRITE SetBeginWords)
   Q_PROPERTY(QStringList FinalWords READ FinalWords WRITE SetFinalWords)
@@ -64,7 +67,9 @@ class TSelectPanel : public QGroupBox {
   Q_PROPERTY(bool AutoChangeDateSite READ AutoChangeDateSite WRITE SetAutoChangeDateSite)
   Q_PROPERTY(QString Discard READ Discard WRITE SetDiscard)
   Q_PROPERTY(bool UseDiscard READ UseDiscard WRITE SetUseDiscard)
-  Q_PROPERTY(TCheckDuplicate CheckDuplicate READ CheckDuplicate WRITE SetCheckDuplicate)
+  Q_CLASSINFO("enum:CheckDuplicate", "TCheckDuplicate")
+  Q_PROPERTY(int CheckDuplicate READ CheckDuplicateValue WRITE SetCheckDuplicateValue)
+  ORV_ENUM_ACCESSORS(CheckDuplicate, TCheckDuplicate)
   Q_PROPERTY(bool SortListBox READ SortListBox WRITE SetSortListBox)
   Q_PROPERTY(QStringList ChildHints READ ChildHints WRITE SetChildHints)
   Q_PROPERTY(QObject* Items READ ListItems)

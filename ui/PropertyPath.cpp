@@ -106,9 +106,12 @@ QMetaEnum PropertyEnum(const QObject* instance, const QMetaProperty& prop) {
   const QMetaObject* meta = instance->metaObject();
   const int info = meta->indexOfClassInfo((std::string("enum:") + prop.name()).c_str());
   if (info < 0) return {};
+  const char* type = meta->classInfo(info).value();
   const QMetaObject& types = orv::staticMetaObject;
-  const int index = types.indexOfEnumerator(meta->classInfo(info).value());
-  return index < 0 ? QMetaEnum() : types.enumerator(index);
+  if (const int index = types.indexOfEnumerator(type); index >= 0) return types.enumerator(index);
+  // An enumeration of the component's own class (the component library's).
+  const int own = meta->indexOfEnumerator(type);
+  return own < 0 ? QMetaEnum() : meta->enumerator(own);
 }
 
 const char* PropertyEnumName(const QObject* instance, std::string_view name) {

@@ -39,7 +39,10 @@ void SetPropertyPath(QObject* instance, std::string_view path, const Variant& va
 bool TrySetPropertyPath(QObject* instance, std::string_view path, const Variant& value) noexcept;
 
 // The enumeration of a property: Qt's own enumerations, or ours, which are
-// published as ints and named by Q_CLASSINFO("enum:<Property>", "<Type>").
+// published as ints and named by Q_CLASSINFO("enum:<Property>", "<Type>"),
+// the type found among the ui enumerations or the class's own (the
+// component library's). Published as ints, no type of a plug-in stays
+// registered with Qt after the plug-in is unloaded.
 // Invalid for any other property.
 QMetaEnum PropertyEnum(const QObject* instance, const QMetaProperty& prop);
 // Its name ("TComboBoxStyle"); empty when the property has none.
