@@ -20,7 +20,7 @@ std::string DecodeLossy(std::string_view text, int codePage) {
   std::string out;
   size_t i = 0;
   while (i < text.size()) {
-    const size_t n = static_cast<unsigned char>(text[i]) >= 0x81 && i + 1 < text.size() ? 2 : 1;
+    const size_t n = orv::IsLeadByte(static_cast<unsigned char>(text[i]), codePage) && i + 1 < text.size() ? 2 : 1;
     try {
       out += orv::AnsiToUtf8(text.substr(i, n), codePage);
     } catch (const orv::ETextConversionError&) {
