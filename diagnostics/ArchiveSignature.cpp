@@ -2,11 +2,11 @@
 
 #include <sodium.h>
 
-#include <fstream>
-#include <sstream>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
+#include "platform/Files.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
 
@@ -38,13 +38,7 @@ std::string ToHex(const unsigned char* bin, size_t size) {
 }
 
 bool ReadWhole(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) return false;
-  bytes = std::move(s).str();
-  return true;
+  return ReadRegularFile(path, std::numeric_limits<size_t>::max(), bytes);
 }
 
 std::vector<unsigned char> SecretKey(std::string_view secretKeyHex) {

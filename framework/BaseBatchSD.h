@@ -79,7 +79,9 @@ class TdmBatch {
   // The record's transaction around DoOneBatch. Default: commits (counted
   // and logged when CountCommits), or rolls back on ErrorFlag (uncounted) or
   // on an exception (counted, "RollBack !!", RecordReason); never lets the
-  // record's exception out. A failed rollback reopens the session.
+  // record's exception out. A StartTransaction that fails raises (nothing
+  // began, nothing is counted; RecordReason holds its message). A failed
+  // rollback reopens the session.
   virtual void ExecOneBatch();
   // After ExecOneBatch, outside the transaction (its work is committed or
   // undone by now). Default: nothing.
@@ -112,9 +114,9 @@ class TdmBatch {
   // SELECT is opened on its first row). Too few values: the operator is told
   // and false comes back, nothing runs. Raises when the statement fails.
   virtual bool ExecQuery(TBatchQuery& query, const Variant& values);
-  // Loads the sub-batch plug-in `name` from the first WorkDLLPaths folder
-  // that holds it into `plugin`, which the job then owns; false (plugin
-  // unchanged) when none is found or it does not load.
+  // Loads the sub-batch plug-in `name` from the folder FindSubBatch gives
+  // into `plugin`, which the job then owns; false (plugin unchanged) when
+  // none is found or it does not load.
   virtual bool LoadSubBatch(const AnsiString& name, std::unique_ptr<TBTSvr>& plugin);
 #ifndef ORV_EDITION_BDE
   // A document type's setting of kind 0..3 and its companion column, cached

@@ -168,7 +168,7 @@ void TRunEvents::AddDocument(TDocumentFigures figures) {
 TRunEvents::Outcome TRunEvents::FinishRecord(const std::vector<AnsiString>& keyNames,
                                              const std::vector<AnsiString>& keyValues, int commitCount,
                                              int rollbackCount, bool declined,
-                                             const AnsiString& declinedReason) {
+                                             std::string_view declinedReason) {
   Outcome outcome = Outcome::Skipped;
   AnsiString reason;
   switch (state_) {
@@ -195,7 +195,7 @@ TRunEvents::Outcome TRunEvents::FinishRecord(const std::vector<AnsiString>& keyN
       } else if (!declined) {
         outcome = Outcome::Committed;  // handled without a transaction of its own (a listing)
       } else {
-        reason = !reason_.empty() ? reason_ : declinedReason;
+        reason = !reason_.empty() ? reason_ : AnsiString(declinedReason);
       }
       break;
   }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Variant.h"
@@ -65,9 +66,10 @@ class TRunEvents {
   // Decides the record's outcome (the counts tell it when the hooks left no
   // state; a record handled without any transaction counts as committed, a
   // declined one as skipped), writes the reason to the daily log and tells
-  // the host.
+  // the host. `declinedReason` is read only for a declined record (a view, so
+  // the loop builds no text for the records that are not).
   Outcome FinishRecord(const std::vector<AnsiString>& keyNames, const std::vector<AnsiString>& keyValues,
-                       int commitCount, int rollbackCount, bool declined, const AnsiString& declinedReason);
+                       int commitCount, int rollbackCount, bool declined, std::string_view declinedReason);
 
   // What starts each daily log line of this run: job, queue and run tag.
   void SetRunKey(const AnsiString& batchId, const AnsiString& queueId, const AnsiString& runTag);

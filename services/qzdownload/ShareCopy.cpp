@@ -21,13 +21,20 @@ constexpr int64_t kMaxSignatureFile = 4096;
 class TReadFile {
  public:
   explicit TReadFile(const std::string& path) : path_(path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: a FIFO on the share must not block the run
+    // before the check below refuses it (a regular file reads as usual).
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0) {
       if (errno == ENOENT || errno == ENOTDIR) throw std::runtime_error("Share file [" + path + "] not found");
       throw std::runtime_error("Cannot read [" + path + "]: " + SystemError(errno));
     }
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) throw std::runtime_error("Cannot read [" + path + "]: " + SystemError(errno));
+    if (::fstat(fd_, &st) != 0) {
+      const int error = errno;
+      ::close(fd_);
+      fd_ = -1;
+      throw std::runtime_error("Cannot read [" + path + "]: " + SystemError(error));
+    }
     if (!S_ISREG(st.st_mode)) {
       ::close(fd_);
       fd_ = -1;

@@ -1,13 +1,18 @@
 // The eight entries of QZDownLoad.so, called the way the plug-in calls them:
 // through the loaded library, with C texts and 256-byte message buffers.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <thread>
 
 #include "platform/TestFiles.h"
 #include "services/qzdownload/FileStamp.h"
@@ -149,6 +154,45 @@ TEST_F(Library, RefusedDownloadsSayWhy) {
     EXPECT_EQ(code, 1);
   }
   EXPECT_FALSE(fs::exists(dest));
+}
+
+// A FIFO on the share (as the archive or as its signature) is no file to copy:
+// refused at once instead of waiting for a writer for ever. Should the open
+// wait, a writer is made after five seconds, so the test ends either way.
+TEST_F(Library, ShareFifoIsRefusedWithoutWaiting) {
+  auto download = Entry<DownLoad>("QZDownLoadFileEx");
+  fs::create_directories(dir_.File("tmp"));
+  const std::string dest = dir_.File("tmp/A.so.zip");
+  const struct {
+    const char* name;
+    const char* fifo;  // under share/
+  } kCases[] = {{"archive", "a.so.zip"}, {"signature", "a.so.zip.sig"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_.File("share"));
+    fs::create_directories(dir_.File("share"));
+    if (std::string(c.fifo) != "a.so.zip") dir_.Write("share/a.so.zip", "archive bytes");
+    const std::string fifo = dir_.File(std::string("share/") + c.fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<bool> done{false};
+    bool waited = false;
+    std::thread unblock([&] {
+      for (int i = 0; i < 100 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (done) return;
+      waited = true;
+      const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+    });
+    int32_t size = 0, code = 0;
+    const std::string source = dir_.File("share/a.so.zip");
+    const int32_t ok =
+        download(0, "", "HVRS", "60", source.c_str(), dest.c_str(), &size, message_, &code, 0);
+    done = true;
+    unblock.join();
+    EXPECT_FALSE(waited);
+    EXPECT_EQ(ok, 0);
+    EXPECT_NE(std::string(message_).find("not a regular file"), std::string::npos) << message_;
+  }
 }
 
 TEST_F(Library, LongMessagesAreCutToTheBuffer) {
