@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ui/QtMessageBox.h"
+
 namespace orv {
 
 namespace {
@@ -72,6 +74,7 @@ TApplicationScope::TApplicationScope() {
   if (QCoreApplication::instance() != nullptr) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
       throw EApplicationError("The process's Qt application cannot show widgets");
+    messages_ = std::make_unique<TQtMessageBoxScope>();
     return;
   }
   args_[0] = "orvane";
@@ -94,9 +97,11 @@ TApplicationScope::TApplicationScope() {
   previousHandler = qInstallMessageHandler(FilterQtMessages);
   app_ = std::make_unique<QApplication>(argc_, argv_);
   std::setlocale(LC_ALL, locale.c_str());
+  messages_ = std::make_unique<TQtMessageBoxScope>();
 }
 
 TApplicationScope::~TApplicationScope() {
+  messages_.reset();
   if (!app_) return;
   app_.reset();
   qInstallMessageHandler(previousHandler);

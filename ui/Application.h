@@ -3,7 +3,9 @@
 // makes it only when none exists (the offscreen platform when there is no
 // display) and removes what it made when it ends. Qt's start-up resets the
 // process locale from the environment; the scope puts the previous locale
-// back, so number formats never change under the caller.
+// back, so number formats never change under the caller. While the scope
+// lasts, message boxes that no other answerer takes are shown on the display
+// (see QtMessageBox.h).
 #pragma once
 
 #include <memory>
@@ -13,6 +15,8 @@
 class QApplication;
 
 namespace orv {
+
+class TQtMessageBoxScope;
 
 class EApplicationError : public std::runtime_error {
  public:
@@ -42,6 +46,7 @@ class TApplicationScope {
 
  private:
   std::unique_ptr<QApplication> app_;
+  std::unique_ptr<TQtMessageBoxScope> messages_;
   int argc_ = 0;
   std::string args_[3];
   char* argv_[4] = {};

@@ -1,0 +1,133 @@
+#include "ui/QtMessageBox.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QThread>
+
+#include "ui/Application.h"
+#include "ui/QtText.h"
+
+namespace orv {
+
+namespace {
+
+// In the order the platform shows them; the first is the default.
+QList<QMessageBox::StandardButton> ButtonsOf(MsgButtons buttons) {
+  switch (buttons) {
+    case MsgButtons::Ok:
+      return {QMessageBox::Ok};
+    case MsgButtons::OkCancel:
+      return {QMessageBox::Ok, QMessageBox::Cancel};
+    case MsgButtons::AbortRetryIgnore:
+      return {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore};
+    case MsgButtons::YesNoCancel:
+      return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+    case MsgButtons::YesNo:
+      return {QMessageBox::Yes, QMessageBox::No};
+    case MsgButtons::RetryCancel:
+      return {QMessageBox::Retry, QMessageBox::Cancel};
+    case MsgButtons::AbortRetry:
+      return {QMessageBox::Abort, QMessageBox::Retry};
+  }
+  return {QMessageBox::Ok};
+}
+
+QMessageBox::Icon IconOf(MsgIcon icon) {
+  switch (icon) {
+    case MsgIcon::None:
+      return QMessageBox::NoIcon;
+    case MsgIcon::Error:
+      return QMessageBox::Critical;
+    case MsgIcon::Question:
+      return QMessageBox::Question;
+    case MsgIcon::Warning:
+      return QMessageBox::Warning;
+    case MsgIcon::Information:
+      return QMessageBox::Information;
+  }
+  return QMessageBox::NoIcon;
+}
+
+bool AnswerOfButton(QMessageBox::StandardButton button, MsgAnswer& answer) {
+  switch (button) {
+    case QMessageBox::Ok:
+      answer = MsgAnswer::Ok;
+      return true;
+    case QMessageBox::Cancel:
+      answer = MsgAnswer::Cancel;
+      return true;
+    case QMessageBox::Abort:
+      answer = MsgAnswer::Abort;
+      return true;
+    case QMessageBox::Retry:
+      answer = MsgAnswer::Retry;
+      return true;
+    case QMessageBox::Ignore:
+      answer = MsgAnswer::Ignore;
+      return true;
+    case QMessageBox::Yes:
+      answer = MsgAnswer::Yes;
+      return true;
+    case QMessageBox::No:
+      answer = MsgAnswer::No;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Only a real screen has someone to answer, and widgets live in the
+// application's thread only.
+bool CanShow() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return qobject_cast<const QApplication*>(app) != nullptr && QThread::currentThread() == app->thread() &&
+         !TApplicationScope::Offscreen();
+}
+
+}  // namespace
+
+std::unique_ptr<QMessageBox> BuildMessageBox(const AnsiString& text, const AnsiString& caption, MsgButtons buttons,
+                                             MsgIcon icon, QWidget* parent) {
+  auto box = std::make_unique<QMessageBox>(parent);
+  box->setWindowTitle(AnsiToQString(caption));
+  box->setText(AnsiToQString(text));
+  box->setTextFormat(Qt::PlainText);
+  box->setIcon(IconOf(icon));
+  const QList<QMessageBox::StandardButton> set = ButtonsOf(buttons);
+  QMessageBox::StandardButtons flags;
+  for (QMessageBox::StandardButton b : set) flags |= b;
+  box->setStandardButtons(flags);
+  box->setDefaultButton(set.front());
+  box->setModal(true);
+  return box;
+}
+
+MsgAnswer AnswerOf(const QMessageBox& box, MsgButtons buttons) {
+  MsgAnswer answer = DefaultAnswer(buttons);
+  if (QAbstractButton* clicked = box.clickedButton(); clicked != nullptr)
+    AnswerOfButton(box.standardButton(clicked), answer);
+  return answer;
+}
+
+MsgAnswer QtMessageBox(const AnsiString& text, const AnsiString& caption, MsgButtons buttons, MsgIcon icon) {
+  if (!CanShow()) return SystemMessageBox(text, caption, buttons, icon);
+  const std::unique_ptr<QMessageBox> box =
+      BuildMessageBox(text, caption, buttons, icon, QApplication::activeWindow());
+  box->exec();
+  return AnswerOf(*box, buttons);
+}
+
+TQtMessageBoxScope::TQtMessageBoxScope() {
+  MessageAnswerer previous = SetMessageAnswerer(QtMessageBox);
+  if (previous) {
+    SetMessageAnswerer(std::move(previous));
+    return;
+  }
+  installed_ = true;
+}
+
+TQtMessageBoxScope::~TQtMessageBoxScope() {
+  if (installed_) SetMessageAnswerer({});
+}
+
+}  // namespace orv
