@@ -25,13 +25,6 @@ namespace {
 
 using nlohmann::json;
 
-// LeakSanitizer counts the start-up allocation of libgomp (a dependency of
-// Qt6Gui, which the plug-in links) as lost when batchhost unloads the plug-in
-// before the run created its Qt application: a set-up check, a refused run.
-// The ODBC driver that a run without its profile loads does the same. Those
-// calls of batchhost run without the leak check.
-constexpr const char* kNoLeakCheckAtUnload = "ASAN_OPTIONS=detect_leaks=0 ";
-
 json ReadJson(const fs::path& file) {
   const std::string text = ReadText(file);
   try {
@@ -143,8 +136,7 @@ TEST_F(Operator, RefusedRunExitsFourNamingTheCheck) {
       inst.Dir(), R"(["Q1", ")" + inst.Company() + R"(", "U1", ["", "", "", "", "", ["0"], "JV", "20261231", ""],)"
                   R"( "DEMO;DROP", "T1"])");
   Outcome o = RunBatchhost("run --plugin " + Quote(Plugin().string()) + " --params " + Quote(params.string()) +
-                               " --report " + Quote(ReportFile().string()),
-                           {{"ASAN_OPTIONS", "detect_leaks=0"}});
+                           " --report " + Quote(ReportFile().string()));
   EXPECT_EQ(o.exitCode, 4) << o.output;
   EXPECT_NE(o.output.find("refused by the check database name (run parameter 4): Invalid DataBaseName"),
             std::string::npos)
@@ -601,7 +593,6 @@ TEST(OperatorCheck, DemoInstallationPassesAndEachBreakageIsNamed) {
     ASSERT_EQ(RunBatchhost("demo --dir " + Quote(dir.path.string()) + " --receipts 1 --quiet").exitCode, 0);
     std::string env = c.breakIt(dir.path);
     if (env.empty()) env = "ORVANE_REGISTRY=" + Quote((dir.path / "registry.reg").string()) + " ";
-    env += kNoLeakCheckAtUnload;
     const std::string command =
         "env " + env + Quote(BatchhostPath().string()) + " check --plugin " + Quote(Plugin().string());
     Outcome o;
