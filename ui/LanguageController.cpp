@@ -30,28 +30,6 @@ struct XPathObjectFree {
   void operator()(xmlXPathObject* obj) const { xmlXPathFreeObject(obj); }
 };
 
-// A package text in the system code page as the platform converts it: a
-// character the code page lacks becomes "?" instead of costing the whole text.
-AnsiString PackageTextToAnsi(std::string_view utf8) {
-  try {
-    return Utf8ToAnsi(utf8);
-  } catch (const ETextConversionError&) {
-  }
-  AnsiString out;
-  size_t i = 0;
-  while (i < utf8.size()) {
-    size_t n = 1;
-    while (i + n < utf8.size() && (static_cast<unsigned char>(utf8[i + n]) & 0xC0) == 0x80) ++n;
-    try {
-      out += Utf8ToAnsi(utf8.substr(i, n));
-    } catch (const ETextConversionError&) {
-      out += '?';
-    }
-    i += n;
-  }
-  return out;
-}
-
 }  // namespace
 
 AnsiString CodePageToLangDir(const AnsiString& codePage) {
@@ -84,7 +62,8 @@ AnsiString GetAttributeText(const xmlNode* node) {
   if (content == nullptr) return {};
   std::string utf8(reinterpret_cast<const char*>(content));
   xmlFree(content);
-  return PackageTextToAnsi(utf8);
+  // A character the code page lacks becomes "?" instead of costing the whole text.
+  return Utf8ToAnsiLossy(utf8, SystemCodePage());
 }
 
 AnsiString ReadLangMessage(const AnsiString& fileName, const AnsiString& key, const AnsiString& defaultText) {
