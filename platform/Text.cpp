@@ -268,6 +268,26 @@ AnsiString WideToAnsi(std::u16string_view wide, int codePage) {
 
 std::string WideToUtf8(std::u16string_view wide) { return Convert(U16ToBytes(wide), "UTF-16LE", "UTF-8", false); }
 
+AnsiString Utf8ToAnsiLossy(std::string_view utf8, int codePage) {
+  try {
+    return Utf8ToAnsi(utf8, codePage);
+  } catch (const ETextConversionError&) {
+  }
+  AnsiString out;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    size_t n = 1;
+    while (i + n < utf8.size() && (static_cast<unsigned char>(utf8[i + n]) & 0xC0) == 0x80) ++n;
+    try {
+      out += Utf8ToAnsi(utf8.substr(i, n), codePage);
+    } catch (const ETextConversionError&) {
+      out += '?';
+    }
+    i += n;
+  }
+  return out;
+}
+
 std::u16string Utf8ToWide(std::string_view utf8) { return BytesToU16(Convert(utf8, "UTF-8", "UTF-16LE", false)); }
 
 std::string SimplifiedToTraditional(std::string_view utf8) { return S2T().Convert(utf8); }

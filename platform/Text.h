@@ -32,6 +32,9 @@ std::u16string AnsiToWide(std::string_view ansi, int codePage);
 AnsiString WideToAnsi(std::u16string_view wide, int codePage);
 std::string WideToUtf8(std::u16string_view wide);
 std::u16string Utf8ToWide(std::string_view utf8);
+// UTF-8 in a code page where a character the code page lacks becomes "?"
+// instead of costing the whole text.
+AnsiString Utf8ToAnsiLossy(std::string_view utf8, int codePage);
 
 // Same, in the system code page.
 inline std::string AnsiToUtf8(std::string_view ansi) { return AnsiToUtf8(ansi, SystemCodePage()); }

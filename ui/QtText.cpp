@@ -34,26 +34,6 @@ QString AnsiToQString(const AnsiString& ansi, int codePage) {
 
 QString AnsiToQString(const AnsiString& ansi) { return AnsiToQString(ansi, SystemCodePage()); }
 
-AnsiString Utf8ToAnsiLossy(std::string_view utf8, int codePage) {
-  try {
-    return Utf8ToAnsi(utf8, codePage);
-  } catch (const ETextConversionError&) {
-  }
-  AnsiString out;
-  size_t i = 0;
-  while (i < utf8.size()) {
-    size_t n = 1;
-    while (i + n < utf8.size() && (static_cast<unsigned char>(utf8[i + n]) & 0xC0) == 0x80) ++n;
-    try {
-      out += Utf8ToAnsi(utf8.substr(i, n), codePage);
-    } catch (const ETextConversionError&) {
-      out += '?';
-    }
-    i += n;
-  }
-  return out;
-}
-
 AnsiString QStringToAnsi(const QString& text, int codePage) { return Utf8ToAnsiLossy(text.toStdString(), codePage); }
 
 AnsiString QStringToAnsi(const QString& text) { return QStringToAnsi(text, SystemCodePage()); }

@@ -13,7 +13,5 @@ QString AnsiToQString(const AnsiString& ansi);
 // A character that the code page lacks becomes "?"; the rest is kept.
 AnsiString QStringToAnsi(const QString& text, int codePage);
 AnsiString QStringToAnsi(const QString& text);
-// Same for UTF-8 text.
-AnsiString Utf8ToAnsiLossy(std::string_view utf8, int codePage);
 
 }  // namespace orv

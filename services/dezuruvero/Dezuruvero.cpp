@@ -31,27 +31,6 @@ std::string DecodeLossy(std::string_view text, int codePage) {
   return out;
 }
 
-// Encodes UTF-8 in a code page; a character without a form there becomes "?".
-std::string EncodeLossy(std::string_view utf8, int codePage) {
-  try {
-    return orv::Utf8ToAnsi(utf8, codePage);
-  } catch (const orv::ETextConversionError&) {
-  }
-  std::string out;
-  size_t i = 0;
-  while (i < utf8.size()) {
-    size_t n = 1;
-    while (i + n < utf8.size() && (static_cast<unsigned char>(utf8[i + n]) & 0xC0) == 0x80) ++n;
-    try {
-      out += orv::Utf8ToAnsi(utf8.substr(i, n), codePage);
-    } catch (const orv::ETextConversionError&) {
-      out += '?';
-    }
-    i += n;
-  }
-  return out;
-}
-
 size_t Deliver(const std::string& result, char* out, size_t capacity) {
   if (out != nullptr && capacity > 0) std::memcpy(out, result.data(), std::min(capacity, result.size()));
   return result.size();
@@ -64,7 +43,7 @@ extern "C" __attribute__((visibility("default"))) size_t GBtoBIG5(const char* te
   if (text == nullptr || length == 0) return 0;
   try {
     const std::string traditional = orv::SimplifiedToTraditional(DecodeLossy({text, length}, 936));
-    return Deliver(EncodeLossy(traditional, 950), out, capacity);
+    return Deliver(orv::Utf8ToAnsiLossy(traditional, 950), out, capacity);
   } catch (...) {
     return Deliver(std::string(text, length), out, capacity);
   }
@@ -75,7 +54,7 @@ extern "C" __attribute__((visibility("default"))) size_t BIG5toGB(const char* te
   if (text == nullptr || length == 0) return 0;
   try {
     const std::string simplified = orv::TraditionalToSimplified(DecodeLossy({text, length}, 950));
-    return Deliver(EncodeLossy(simplified, 936), out, capacity);
+    return Deliver(orv::Utf8ToAnsiLossy(simplified, 936), out, capacity);
   } catch (...) {
     return Deliver(std::string(text, length), out, capacity);
   }
