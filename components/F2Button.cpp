@@ -65,7 +65,7 @@ void TF2Button::Click() {
   QWidget* control = control_;
   if (control == nullptr || !control->isEnabled()) return;
   if (control->focusPolicy() != Qt::NoFocus && control->isVisible()) control->setFocus(Qt::OtherFocusReason);
-  if (control->hasFocus()) PostOpenWinRequest(OwnerOf(control), control);
+  if (control->hasFocus()) SendOpenWinRequest(OwnerOf(control), control);
 }
 
 bool TF2Button::eventFilter(QObject* watched, QEvent* event) {

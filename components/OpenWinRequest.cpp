@@ -19,9 +19,10 @@ QWidget* OwnerOf(QWidget* control) {
   return nullptr;
 }
 
-void PostOpenWinRequest(QWidget* target, QWidget* control) {
+void SendOpenWinRequest(QWidget* target, QWidget* control) {
   if (target == nullptr) return;
-  QCoreApplication::postEvent(target, new TOpenWinEvent(control));
+  TOpenWinEvent request(control);
+  QCoreApplication::sendEvent(target, &request);
 }
 
 }  // namespace orv::components

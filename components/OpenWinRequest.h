@@ -1,7 +1,8 @@
 // The request to open a selection window for an input control: the window
 // message 1034, which a button beside an edit sends to the form that owns the
-// edit. It travels as a posted Qt event of our own type; what the form does
-// with it is the form's business.
+// edit. It is sent (delivered at once, as the platform's message is) as a Qt
+// event of our own type: the form has handled it before the sender goes on.
+// What the form does with it is the form's business.
 #pragma once
 
 #include <QEvent>
@@ -31,7 +32,8 @@ class TOpenWinEvent : public QEvent {
 // for a control without a parent.
 QWidget* OwnerOf(QWidget* control);
 
-// Posts the open-window request for `control` to `target`; nothing for a null target.
-void PostOpenWinRequest(QWidget* target, QWidget* control);
+// Sends the open-window request for `control` to `target` and returns once
+// the target has handled it; nothing for a null target.
+void SendOpenWinRequest(QWidget* target, QWidget* control);
 
 }  // namespace orv::components

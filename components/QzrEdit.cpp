@@ -183,7 +183,7 @@ void TQzBtnDBEdit::ButtonClick() {
     return;
   }
   if (focusPolicy() != Qt::NoFocus && isVisible() && isEnabled()) setFocus(Qt::OtherFocusReason);
-  if (hasFocus()) PostOpenWinRequest(OwnerOf(this), this);
+  if (hasFocus()) SendOpenWinRequest(OwnerOf(this), this);
 }
 
 }  // namespace orv::components

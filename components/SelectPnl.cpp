@@ -133,20 +133,19 @@ TSelectPanel::TSelectPanel(QWidget* parent)
                  QString::fromUtf8("多选-删除己选信息")});
   SetEditMask(QString());
 
+  // The filter also watches the parts' focus: leaving the panel is seen there.
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
-  // Leaving the panel is the focus going from one of its controls to a control outside it.
-  focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-    const bool wasInside = old != nullptr && Contains(old);
-    const bool isInside = now != nullptr && Contains(now);
-    if (wasInside && !isInside) DoExit();
-  });
 
   font_->Bind(this);  // lays the panel out: its parts exist now
   UpdateVisibility(style_);
   Layout();
 }
 
-TSelectPanel::~TSelectPanel() { disconnect(focusWatch_); }
+TSelectPanel::~TSelectPanel() {
+  // The parts outlive this body (Qt deletes them later): they report to no one now.
+  destroying_ = true;
+  for (QWidget* child : findChildren<QWidget*>()) child->removeEventFilter(this);
+}
 
 bool TSelectPanel::Contains(QObject* object) const {
   for (QObject* o = object; o != nullptr; o = o->parent())
@@ -370,7 +369,7 @@ void TSelectPanel::SetHideSelection(bool on) {
 
 void TSelectPanel::OpenWinClick(QWidget* control) {
   control->setFocus(Qt::OtherFocusReason);
-  PostOpenWinRequest(OwnerOf(this), control);
+  SendOpenWinRequest(OwnerOf(this), control);
   if (OnOpenWinClick) OnOpenWinClick(this, control);
 }
 
@@ -494,6 +493,21 @@ void TSelectPanel::RemoveDuplicates() {
 
 // ---- Leaving the panel ----
 
+// The panel or one of its parts lost the focus. It is left only when the focus
+// went to another control of the same window that is shown: a window that goes
+// (closed, destroyed) or another window taking the focus (it comes back here
+// later) is no exit.
+void TSelectPanel::FocusLeft(const QFocusEvent* event) {
+  if (destroying_) return;
+  const Qt::FocusReason reason = event->reason();
+  if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
+  QWidget* now = QApplication::focusWidget();  // Qt has moved the focus already
+  if (now == nullptr || Contains(now)) return;
+  QWidget* form = window();
+  if (now->window() != form || !form->isVisible()) return;
+  DoExit();
+}
+
 void TSelectPanel::DoExit() {
   if (!editMask_.startsWith(QLatin1Char('!'))) {
     for (TPellMaskEdit* edit : {beginEdit_, endEdit_}) {
@@ -532,6 +546,11 @@ void TSelectPanel::changeEvent(QEvent* event) {
 void TSelectPanel::focusInEvent(QFocusEvent* event) {
   QGroupBox::focusInEvent(event);
   if (ValueListActive()) valueList_->setFocus(event->reason());
+}
+
+void TSelectPanel::focusOutEvent(QFocusEvent* event) {
+  QGroupBox::focusOutEvent(event);
+  FocusLeft(event);
 }
 
 bool TSelectPanel::PassMouse(QObject* watched, QEvent* event) {
@@ -595,6 +614,9 @@ bool TSelectPanel::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
       if (PassKey(watched, event)) return true;
+      break;
+    case QEvent::FocusOut:
+      FocusLeft(static_cast<QFocusEvent*>(event));
       break;
     case QEvent::ChildAdded:
       if (auto* added = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) added->installEventFilter(this);

@@ -216,6 +216,7 @@ class TSelectPanel : public QGroupBox {
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void LayoutFor(TSelectStyle style);
@@ -232,6 +233,7 @@ class TSelectPanel : public QGroupBox {
   QList<QWidget*> ValueGroup() const;
   void ItemsChanged();
   bool Contains(QObject* object) const;
+  void FocusLeft(const QFocusEvent* event);
   bool PassMouse(QObject* watched, QEvent* event);
   bool PassKey(QObject* watched, QEvent* event);
 
@@ -266,7 +268,7 @@ class TSelectPanel : public QGroupBox {
   TF2Button* valueButton_ = nullptr;
   TGSpeedButton* deleteButton_ = nullptr;
   TGSpeedButton* clearButton_ = nullptr;
-  QMetaObject::Connection focusWatch_;
+  bool destroying_ = false;
 
   int ValueTypeNumber() const { return static_cast<int>(rules_.valueType); }
   void SetValueTypeNumber(int type) { rules_.valueType = static_cast<TValueType>(type < 0 || type > 5 ? 0 : type); }

@@ -160,14 +160,15 @@ TEST_F(F2Fixture, ClickFiresItsOwnEventThenAsksTheFormForTheEdit) {
   EXPECT_EQ(seen.size(), 2u);
 }
 
-TEST_F(F2Fixture, AnEditThatIsGoneIsLetGoAndARequestOnItsWayLosesIt) {
+TEST_F(F2Fixture, TheRequestArrivesAtOnceAndAnEditThatIsGoneIsLetGo) {
   form.ShowActive();
   TF2Button button(&form);
   button.SetF2Control(edit);
-  button.Click();  // the request is posted ...
-  delete edit;     // ... and the edit goes before it arrives
-  Deliver();
+  button.Click();  // the request is sent: the form has it before Click returns
   ASSERT_EQ(form.requests.size(), 1u);
+  EXPECT_EQ(form.requests[0].control, edit);
+  delete edit;
+  Deliver();
   EXPECT_EQ(form.requests[0].control, nullptr);
   EXPECT_EQ(button.F2Control(), nullptr);
   button.Click();

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QTest>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -230,14 +233,18 @@ struct OnForm : ::testing::Test {
   }
 };
 
+// The request is sent: the form has handled it when OnOpenWinClick fires.
 TEST_F(OnForm, WindowOpenButtonsAskThePanelsFormOnceForTheirControl) {
   panel->SetStyle(TSelectPanel::sp_UserChoice);
   std::vector<QObject*> opened;
+  std::vector<size_t> requestsSeen;
   panel->OnOpenWinClick = [&](QObject* senderParent, QObject* sender) {
     EXPECT_EQ(senderParent, panel);
     opened.push_back(sender);
+    requestsSeen.push_back(form.requests.size());
   };
   QTest::mouseClick(panel->EndButton(), Qt::LeftButton);
+  EXPECT_EQ(requestsSeen, std::vector<size_t>{1});
   Deliver();
   EXPECT_TRUE(panel->EndEdit()->hasFocus());
   ASSERT_EQ(form.requests.size(), 1u);
@@ -246,6 +253,7 @@ TEST_F(OnForm, WindowOpenButtonsAskThePanelsFormOnceForTheirControl) {
 
   panel->SetUserChoice(false);
   QTest::mouseClick(panel->ValueButton(), Qt::LeftButton);
+  EXPECT_EQ(requestsSeen, (std::vector<size_t>{1, 2}));
   Deliver();
   EXPECT_TRUE(panel->ValueList()->hasFocus());
   ASSERT_EQ(form.requests.size(), 2u);
@@ -318,6 +326,76 @@ TEST_F(OnForm, LeavingThePanelTrimsAndOrdersTheRange) {
     EXPECT_EQ(exits, 1);
     EXPECT_EQ(panel->BeginEdit()->text(), c.wantBegin);
     EXPECT_EQ(panel->EndEdit()->text(), c.wantEnd);
+  }
+}
+
+// Another window taking the focus (the selection window a button asks for)
+// and giving it back is no exit; the panel is left only for another control
+// of its own window.
+TEST_F(OnForm, AnotherWindowTakingTheFocusIsNoExit) {
+  int exits = 0;
+  panel->OnExit = [&](QObject*) { ++exits; };
+  panel->BeginEdit()->setFocus();
+  ASSERT_TRUE(panel->BeginEdit()->hasFocus());
+  {
+    QWidget other;
+    auto* otherEdit = new QLineEdit(&other);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    otherEdit->setFocus();
+    ASSERT_TRUE(otherEdit->hasFocus());
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_TRUE(panel->BeginEdit()->hasFocus());  // the panel regains it
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  }  // the other window goes while it has the focus
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  EXPECT_EQ(exits, 0);
+  outside->setFocus();
+  EXPECT_EQ(exits, 1);
+}
+
+// A form destroyed while its panel holds the focus is no exit. The handler is
+// bound to an object that the form destroys first: a call would touch freed
+// memory (ASan reports it) and is counted.
+TEST(SelectPanelExit, DestroyingTheFormWithAFocusedPanelIsNoExit) {
+  struct Recorder {
+    int exits = 0;
+  };
+  struct Form : TRequestForm {
+    std::unique_ptr<Recorder> recorder = std::make_unique<Recorder>();  // goes before the widgets
+    TSelectPanel* panel = new TSelectPanel(this);
+    QLineEdit* outside = new QLineEdit(this);
+  };
+  for (Style style : {TSelectPanel::sp_Range, TSelectPanel::sp_Discrete}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    auto* form = new Form;
+    form->panel->SetStyle(style);
+    form->outside->move(10, 200);
+    form->ShowActive();
+    Recorder* recorder = form->recorder.get();
+    int calls = 0;
+    bool destroying = false;
+    int callsWhileDestroyed = 0;
+    form->panel->OnExit = [&calls, &destroying, &callsWhileDestroyed, recorder](QObject*) {
+      ++calls;
+      if (destroying) ++callsWhileDestroyed;
+      ++recorder->exits;
+    };
+    form->panel->setFocus();
+    form->panel->BeginEdit()->setFocus();
+    form->outside->setFocus();  // a real exit while all is alive
+    EXPECT_EQ(calls, 1);
+    form->panel->setFocus();
+    if (style == TSelectPanel::sp_Range) form->panel->EndEdit()->setFocus();
+    ASSERT_TRUE(form->panel->isAncestorOf(QApplication::focusWidget()));
+    destroying = true;
+    delete form;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(callsWhileDestroyed, 0);
   }
 }
 

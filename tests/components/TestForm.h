@@ -41,7 +41,7 @@ class TRequestForm : public QWidget {
   }
 };
 
-// Delivers posted events (the requests travel that way).
+// Delivers posted events (focus and layout changes).
 inline void Deliver() { QCoreApplication::processEvents(); }
 
 }  // namespace orv::components::testing
