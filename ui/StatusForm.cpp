@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QElapsedTimer>
 #include <QScreen>
+#include <QWindow>
 
 #include "platform/Edition.h"
 #include "platform/Text.h"
@@ -28,6 +30,7 @@ const KindTexts kKinds[] = {
 };
 
 constexpr auto kEventInterval = std::chrono::milliseconds(250);
+constexpr auto kExposeWait = std::chrono::milliseconds(500);
 
 }  // namespace
 
@@ -102,17 +105,32 @@ void TfrmStatus::ShowStatus(const AnsiString& kind, const AnsiString& title, int
   }
   ConvertForm();
   Show();
-  repaint();
+  DrawShown();
   terminal_.Start((Caption() + " [" + AnsiToQString(title) + "]").toStdString(),
                   static_cast<long long>(maxValue) - minValue);
 }
 
+// Both editions let events through: a window that never processes them is
+// never drawn on a display (it stays black) and its gauge never moves.
 void TfrmStatus::StepStatus() {
   gauge_->SetProgress(gauge_->Progress() + 1);
   ++steps_;
-  if (IsBdeEdition()) return;
   terminal_.Step(steps_);
   ProcessPendingEvents(steps_ == static_cast<long long>(gauge_->MaxValue()) - gauge_->MinValue());
+}
+
+// A window is drawn on a display only once it is mapped there (exposed):
+// a repaint before that draws nothing. The wait is short and bounded.
+void TfrmStatus::DrawShown() {
+  QWindow* window = windowHandle();
+  if (window != nullptr && isVisible()) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!window->isExposed() && waited.elapsed() < kExposeWait.count())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  repaint();
+  lastEvents_ = std::chrono::steady_clock::now();
 }
 
 // Once per record is the contract; a few times a second is what a person

@@ -28,7 +28,7 @@ class TfrmStatus : public TQZForm {
   // gauge restarted at 0 between the two bounds, form converted once, shown.
   void ShowStatus(const AnsiString& kind, const AnsiString& title, int maxValue, int minValue);
   // One step of the gauge; pending window events are processed at most a
-  // few times a second (the BDE edition's window only advances the gauge).
+  // few times a second, in both editions.
   void StepStatus();
 
   TBevel* Bevel1() const { return bevel_; }
@@ -49,6 +49,7 @@ class TfrmStatus : public TQZForm {
  private:
   void FormDestroy() {}
   void ProcessPendingEvents(bool force);
+  void DrawShown();
 
   TBevel* bevel_ = nullptr;
   TGauge* gauge_ = nullptr;

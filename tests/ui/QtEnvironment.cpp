@@ -57,4 +57,16 @@ QImage Grab(QWidget& widget) {
   return screen->grabWindow(widget.winId()).toImage();
 }
 
+QImage ShownPixels(QWidget& window) {
+  QScreen* screen = window.screen();
+  if (screen == nullptr) return {};
+  return screen->grabWindow(window.winId()).toImage();
+}
+
+std::string ArtifactName(const std::string& name) {
+  if (TApplicationScope::Offscreen()) return name;
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name + "-xvfb" : name.substr(0, dot) + "-xvfb" + name.substr(dot);
+}
+
 }  // namespace orv::test

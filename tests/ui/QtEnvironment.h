@@ -20,5 +20,12 @@ std::filesystem::path ArtifactDir();
 
 // The widget drawn into an image (client area only).
 QImage Grab(QWidget& widget);
+// What the platform shows of a window now (offscreen its backing store, on a
+// display the screen's pixels), without processing any event: what a person
+// would see at this moment.
+QImage ShownPixels(QWidget& window);
+// A picture's file name; on a display platform (Xvfb) "-xvfb" is added before
+// the extension, so both kinds lie side by side in one folder.
+std::string ArtifactName(const std::string& name);
 
 }  // namespace orv::test

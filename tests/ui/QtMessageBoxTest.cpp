@@ -182,7 +182,7 @@ TEST(QtMessageBox, ModalOnDisplay) {
     if (box == nullptr || clicked) return;
     answer.stop();
     const QImage shot = Grab(*box);
-    const auto file = ArtifactDir() / "message-box.png";
+    const auto file = ArtifactDir() / ArtifactName("message-box.png");
     if (shot.save(QString::fromStdString(file.string()))) std::cout << "screenshot: " << file.string() << "\n";
     QTest::mouseClick(box->button(SB::No), Qt::LeftButton);
     clicked = true;

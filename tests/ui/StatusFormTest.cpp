@@ -1,7 +1,11 @@
 // The progress window's texts and gauge.
 #include "ui/StatusForm.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -9,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <iostream>
+#include <thread>
 
 #include "LangFiles.h"
 #include "QtEnvironment.h"
@@ -136,7 +141,7 @@ TEST(StatusForm, ScreenshotAtHalfWay) {
   QCoreApplication::processEvents();
   const QImage shot = Grab(form);
   ASSERT_EQ(shot.size(), QSize(424, 55));
-  const auto file = ArtifactDir() / "progress-window-50.png";
+  const auto file = ArtifactDir() / ArtifactName("progress-window-50.png");
   ASSERT_TRUE(shot.save(QString::fromStdString(file.string())));
   std::cout << "screenshot (" << QGuiApplication::platformName().toStdString() << "): " << file.string() << "\n";
   // The gauge: the bar up to the middle, the window colour after it.
@@ -212,21 +217,52 @@ TEST(StatusForm, StepStatusRepaintsAFewTimesASecond) {
   EXPECT_LE(counter.paints, 2 + 4 * static_cast<int>(std::ceil(seconds)));
 }
 
-// The BDE edition's window only advances its gauge.
-TEST(StatusForm, BdeEditionDoesNotProcessEvents) {
+// Mid-run, with no event processing of its own, the test looks at what the
+// platform shows of the window (its backing store offscreen, the X server's
+// pixels on Xvfb): both editions' windows are drawn and their gauges moved,
+// and both terminal lines count.
+TEST(StatusForm, BothEditionsDrawTheWindowAndMoveTheGaugeMidRun) {
   Installation inst;
-  SetEdition(Edition::Bde);
-  {
-    TfrmStatus form;
-    form.ShowStatus("B", "Q", 2, 0);
-    QCoreApplication::processEvents();
-    PaintCounter counter(form.StatusBar());
-    form.StepStatus();
-    form.StepStatus();
-    EXPECT_EQ(form.Progress(), 2);
-    EXPECT_EQ(counter.paints, 0);
+  for (Edition edition : {Edition::Ado, Edition::Bde}) {
+    const std::string name = edition == Edition::Bde ? "bde" : "ado";
+    SCOPED_TRACE(name);
+    SetEdition(edition);
+    int master = -1, slave = -1;
+    winsize size{};
+    size.ws_col = 100;
+    size.ws_row = 10;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    {
+      TfrmStatus form;
+      form.Terminal().SetOutput(slave);
+      form.ShowStatus("B", "Q20270103", 10, 0);
+      const QImage first = ShownPixels(form);
+      ASSERT_EQ(first.size(), QSize(424, 55));
+      const QPoint gauge = form.StatusBar()->pos();
+      EXPECT_EQ(first.pixelColor(gauge + QPoint(20, 2)), ColorToQColor(clWindow));  // drawn, at 0 %
+      EXPECT_EQ(first.pixelColor(2, 2), ColorToQColor(clBtnFace));
+      for (int i = 0; i < 4; ++i) form.StepStatus();
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      form.StepStatus();  // the fifth: events are due again
+      std::string line(4096, '\0');
+      const ssize_t n = read(master, line.data(), line.size());
+      line.resize(n > 0 ? static_cast<size_t>(n) : 0);
+      EXPECT_NE(line.find("5/10  50%"), std::string::npos) << line;
+      const QImage mid = ShownPixels(form);
+      const auto file = ArtifactDir() / ArtifactName("progress-window-" + name + "-mid-run.png");
+      ASSERT_TRUE(mid.save(QString::fromStdString(file.string())));
+      std::cout << "screenshot (" << QGuiApplication::platformName().toStdString() << "): " << file.string() << "\n";
+      EXPECT_EQ(mid.pixelColor(gauge + QPoint(20, 2)), QColor(Qt::blue));
+      EXPECT_EQ(mid.pixelColor(gauge + QPoint(370, 2)), ColorToQColor(clWindow));
+      EXPECT_EQ(mid.pixelColor(gauge + QPoint(192, 16)), QColor(Qt::blue));
+      EXPECT_EQ(mid.pixelColor(gauge + QPoint(197, 16)), ColorToQColor(clWindow));
+      EXPECT_EQ(mid.pixelColor(2, 2), ColorToQColor(clBtnFace));
+    }
+    close(master);
+    close(slave);
+    SetEdition(Edition::Ado);
   }
-  SetEdition(Edition::Ado);
 }
 
 }  // namespace
