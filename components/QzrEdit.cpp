@@ -6,12 +6,16 @@
 #include "components/OpenWinRequest.h"
 #include "components/QtText.h"
 #include "platform/MessageBox.h"
+#include "ui/PropertyPath.h"
 
 namespace orv::components {
 
 TQzDBEdit::TQzDBEdit(QWidget* parent) : TEdit(parent), link_([this] { ShowField(); }) {
-  label_ = new QLabel(parent);
+  // Owned by Qt from the start: the parent's child, or the edit's (hidden)
+  // until the edit has a parent; a parentless label would be a window.
+  label_ = new QLabel(AttachedHome());
   label_->setObjectName("EditLabel");
+  MarkPartOf(label_, this);
   label_->setBuddy(this);  // the label's accelerator focuses the edit
   label_->installEventFilter(this);
   connect(this, &QLineEdit::editingFinished, this, [this] { WriteBack(); });
@@ -64,12 +68,17 @@ void TQzDBEdit::PlaceLabel() {
 
 void TQzDBEdit::PlaceAttached() { PlaceLabel(); }
 
-void TQzDBEdit::AttachedFollow() {
-  if (!label_) return;
-  if (label_->parentWidget() != parentWidget()) label_->setParent(parentWidget());
-  label_->setEnabled(isEnabled());
-  if (parentWidget() != nullptr) label_->setVisible(isVisibleTo(parentWidget()));
+QWidget* TQzDBEdit::AttachedHome() { return parentWidget() != nullptr ? parentWidget() : this; }
+
+void TQzDBEdit::Follow(QWidget* attached) {
+  if (attached == nullptr) return;
+  QWidget* home = AttachedHome();
+  if (attached->parentWidget() != home) attached->setParent(home);
+  attached->setEnabled(isEnabled());
+  attached->setVisible(home != this && isVisibleTo(home));
 }
+
+void TQzDBEdit::AttachedFollow() { Follow(label_); }
 
 bool TQzDBEdit::event(QEvent* event) {
   const bool done = TEdit::event(event);
@@ -133,8 +142,9 @@ void TQzDBEdit::WriteBack() {
 }
 
 TQzBtnDBEdit::TQzBtnDBEdit(QWidget* parent) : TQzDBEdit(parent) {
-  button_ = new TGSpeedButton(parent);
+  button_ = new TGSpeedButton(AttachedHome());
   button_->setObjectName("F2Button");
+  MarkPartOf(button_, this);
   button_->SetFlat(true);
   button_->SetGlyphIndex(glyphIndex_);
   button_->OnClick = [this](QObject*) { ButtonClick(); };
@@ -171,10 +181,7 @@ void TQzBtnDBEdit::PlaceAttached() {
 
 void TQzBtnDBEdit::AttachedFollow() {
   TQzDBEdit::AttachedFollow();
-  if (!button_) return;
-  if (button_->parentWidget() != parentWidget()) button_->setParent(parentWidget());
-  button_->setEnabled(isEnabled());
-  if (parentWidget() != nullptr) button_->setVisible(isVisibleTo(parentWidget()));
+  Follow(button_);
 }
 
 void TQzBtnDBEdit::ButtonClick() {

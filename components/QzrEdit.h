@@ -4,7 +4,8 @@
 // The edit shows a field of the current record of a data source's query and
 // writes an edited value back to that record when editing ends (Enter or
 // leaving the edit). Label and button are siblings of the edit: they take its
-// parent, enabled state and visibility.
+// parent, enabled state and visibility; they belong to the edit (it deletes
+// them), not to the form.
 #pragma once
 
 #include <QLabel>
@@ -63,6 +64,10 @@ class TQzDBEdit : public TEdit {
   // Bounds, parent, enabled state or visibility changed: the attached controls follow.
   virtual void PlaceAttached();
   virtual void AttachedFollow();
+  // Where label and button live: the edit's parent, or the edit itself
+  // (hidden there) while it has none.
+  QWidget* AttachedHome();
+  void Follow(QWidget* attached);
 
  private:
   void ShowField();

@@ -290,10 +290,30 @@ void TLangReader::Apply(QObject* component, xmlNode* node) {
   if (AfterLoadComponent) AfterLoadComponent(component, node);
 }
 
+// A form: a window that is no popup (a popup menu is a window to Qt).
+static bool IsForm(const QObject* component) {
+  const auto* widget = qobject_cast<const QWidget*>(component);
+  if (widget == nullptr || !widget->isWindow()) return false;
+  const Qt::WindowType type = widget->windowType();
+  return type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen;
+}
+
 void TLangReader::LoadComponent(QObject* component) {
-  if (component == nullptr) return;
-  auto* widget = qobject_cast<QWidget*>(component);
-  if (widget != nullptr && widget->isWindow() && document_ != nullptr) {
+  if (depth_ == 0) loaded_.clear();
+  ++depth_;
+  try {
+    LoadOnce(component);
+  } catch (...) {
+    --depth_;
+    throw;
+  }
+  --depth_;
+}
+
+void TLangReader::LoadOnce(QObject* component) {
+  if (component == nullptr || loaded_.contains(component)) return;
+  loaded_.insert(component);
+  if (IsForm(component) && document_ != nullptr) {
     if (xmlNode* root = xmlDocGetRootElement(document_)) Apply(component, root);
   }
   const QString name = component->objectName();

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -121,8 +122,9 @@ class TLangReader {
   // The first element named so, anywhere in the document; null for a name
   // that is not a valid element name.
   xmlNode* FindComponentNode(const QString& name) const;
-  // The form's own element (the document element), then the component's
-  // element by name, then every component it owns.
+  // The form's own element (the document element, for a form alone), then
+  // the component's element by name, then every component it owns (each
+  // once, though a container's controls are also the form's).
   virtual void LoadComponent(QObject* component);
 
   TLoadComponentEvent BeforeLoadComponent;
@@ -130,6 +132,10 @@ class TLangReader {
 
  private:
   void Apply(QObject* component, xmlNode* node);
+  void LoadOnce(QObject* component);
+
+  QSet<QObject*> loaded_;  // during one LoadComponent
+  int depth_ = 0;
 
   xmlDoc* document_;
   QStringList exclude_;

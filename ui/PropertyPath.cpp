@@ -3,6 +3,9 @@
 #include <QColor>
 #include <QMetaEnum>
 #include <QStringList>
+#include <QFrame>
+#include <QWidget>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -155,6 +158,32 @@ QObject* GetObjectProperty(const QObject* instance, std::string_view name) {
   return value.isValid() ? *static_cast<QObject* const*>(value.constData()) : nullptr;
 }
 
+namespace {
+
+// Every control of the platform publishes Left, Top, Width and Height; here
+// they are the widget's position and size (for a window, its frame's
+// position and its client size). False for other objects and names.
+bool SetBoundsPart(QObject* instance, std::string_view name, const Variant& value) {
+  auto* widget = qobject_cast<QWidget*>(instance);
+  if (widget == nullptr) return false;
+  const bool left = SameName("Left", name), top = SameName("Top", name);
+  const bool width = SameName("Width", name), height = SameName("Height", name);
+  if (!left && !top && !width && !height) return false;
+  int number = 0;
+  try {
+    number = value.AsInteger();
+  } catch (const EVariantError& e) {
+    throw EPropertyError(e.what());
+  }
+  if (left) widget->move(number, widget->y());
+  if (top) widget->move(widget->x(), number);
+  if (width) widget->resize(std::max(number, 0), widget->height());
+  if (height) widget->resize(widget->width(), std::max(number, 0));
+  return true;
+}
+
+}  // namespace
+
 void SetPropertyPath(QObject* instance, std::string_view path, const Variant& value) {
   if (instance == nullptr) throw EPropertyError("No object for property " + std::string(path));
   const size_t dot = path.find('.');
@@ -166,6 +195,8 @@ void SetPropertyPath(QObject* instance, std::string_view path, const Variant& va
     return;
   }
   const QMetaProperty prop = FindProperty(instance, path);
+  // Qt's own read-only "width" and "height" do not hide the platform's bounds.
+  if ((!prop.isValid() || !prop.isWritable()) && SetBoundsPart(instance, path, value)) return;
   if (!prop.isValid()) return;
   if (!prop.isWritable()) throw EPropertyError("Property " + std::string(path) + " is read-only");
   QVariant converted;
@@ -190,12 +221,56 @@ bool TrySetPropertyPath(QObject* instance, std::string_view path, const Variant&
 
 namespace orv {
 
+namespace {
+
+constexpr const char* kPartOf = "orvPartOf";
+
+QObject* PartOwner(const QObject* object) { return object->property(kPartOf).value<QObject*>(); }
+
+bool IsHelper(const QObject* object) { return object->objectName().startsWith("qt_"); }
+
+// A widget on which controls are placed (a group box, a frame, a tab page):
+// inside it the form's controls go on. A control's own inner widgets (a
+// list's viewport, a combo box's popup), a window and a composite component
+// keep what lies inside them.
+bool IsPlainContainer(const QObject* object) {
+  const auto* widget = qobject_cast<const QWidget*>(object);
+  if (widget == nullptr || widget->isWindow() || widget->property("OwnsParts").toBool()) return false;
+  const QMetaObject* meta = widget->metaObject();
+  return meta == &QWidget::staticMetaObject || meta == &QFrame::staticMetaObject || widget->inherits("QGroupBox") ||
+         widget->inherits("QTabWidget") || widget->inherits("QStackedWidget") || widget->inherits("QSplitter") ||
+         widget->inherits("QToolBox") || widget->inherits("QScrollArea");
+}
+
+void CollectOwned(const QObject* owner, const QObject* container, QObjectList& list) {
+  for (QObject* child : container->children()) {
+    QObject* partOwner = PartOwner(child);
+    if (partOwner != nullptr && partOwner != owner) continue;
+    // Inside a container only widgets are placed controls; other objects
+    // there are the container's own (a list's items, a bar's panels).
+    if (container != owner && !child->isWidgetType()) continue;
+    // Qt's helpers are no components, but a helper container (a tab
+    // widget's page stack, a scroll area's viewport) holds placed controls.
+    if (!IsHelper(child)) list.append(child);
+    if (partOwner == nullptr && IsPlainContainer(child)) CollectOwned(owner, child, list);
+  }
+}
+
+}  // namespace
+
 QObjectList OwnedComponents(const QObject* owner) {
   QObjectList list;
   if (owner == nullptr) return list;
-  for (QObject* child : owner->children())
-    if (!child->objectName().startsWith("qt_")) list.append(child);
+  CollectOwned(owner, owner, list);
+  // Parts that live beside their component, among its parent's children.
+  if (const auto* widget = qobject_cast<const QWidget*>(owner); widget != nullptr && widget->parent() != nullptr)
+    for (QObject* sibling : widget->parent()->children())
+      if (sibling != owner && PartOwner(sibling) == owner) list.append(sibling);
   return list;
+}
+
+void MarkPartOf(QObject* part, QObject* owner) {
+  if (part != nullptr) part->setProperty(kPartOf, QVariant::fromValue(owner));
 }
 
 }  // namespace orv

@@ -56,9 +56,20 @@ bool IdentToInt(const QMetaEnum& mapping, std::string_view ident, int* value);
 
 namespace orv {
 
-// The components an owner owns, in creation order: its Qt children, without
-// the helpers Qt makes for itself (named "qt_...").
+// The components an owner owns, the way the system's forms own theirs, in
+// creation order: its Qt children without the helpers Qt makes for itself
+// (named "qt_..."), and, depth first after each, the widgets inside a child
+// that is a plain container (a widget that is no window and does not own its
+// parts), since the controls placed in a group box belong to the form. A
+// window (a popup menu, another form) or a composite component ("OwnsParts",
+// the selection panel) is listed but keeps its own components. A part that
+// lives beside its component (a labelled edit's label, marked by
+// MarkPartOf) belongs to that component only. This one walk serves the
+// create handler, the code-page conversion and the language packages.
 QObjectList OwnedComponents(const QObject* owner);
+
+// Marks `part` as owned by `owner` though it is a Qt child of another widget.
+void MarkPartOf(QObject* part, QObject* owner);
 
 }  // namespace orv
 

@@ -2,6 +2,8 @@
 // its code-page conversion reach them by class and by property name.
 #include <gtest/gtest.h>
 
+#include <QFrame>
+#include <QGroupBox>
 #include <memory>
 #include <string>
 
@@ -10,6 +12,7 @@
 #include "components/QzrEdit.h"
 #include "components/SelectPnl.h"
 #include "support/Installation.h"
+#include "ui/PropertyPath.h"
 #include "ui/QZForm.h"
 
 namespace orv::components {
@@ -88,10 +91,100 @@ TEST(OnBaseForm, ABig5InterfaceConvertsThePanelsTexts) {
   EXPECT_EQ(form.panel->ValueButton()->toolTip(), U("多選-信息開窗"));
   EXPECT_EQ(form.panel->ChildHints()[6], U("多選-信息開窗"));
   EXPECT_EQ(form.edit->Caption(), U("供應商"));
-  // The edit's button is the form's too: its hint is converted as the button's and as the
-  // edit's ButtonHint, and comes out converted once.
   EXPECT_EQ(form.edit->ButtonHint(), U("供應商開窗"));
   EXPECT_EQ(form.check->Caption(), U("過帳"));
+}
+
+// Counts the hint changes of a widget.
+class HintWrites : public QObject {
+ public:
+  explicit HintWrites(QWidget* widget) { widget->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::ToolTipChange) ++count;
+    return false;
+  }
+};
+
+// The edit's label and button are the edit's parts, not the form's: the
+// button's hint is converted once, as the edit's ButtonHint (converting it
+// also as a button of the form would convert it twice).
+TEST(OnBaseForm, TheEditsPartsAreConvertedOnceAsTheEdits) {
+  auto inst = Client("950");
+  std::string why;
+  auto made = FormOrSkip(why);
+  if (!made && why.find("Load Library Dezuruvero.dll") != std::string::npos) GTEST_SKIP() << why;
+  ASSERT_NE(made, nullptr) << why;
+  TfrmWithComponents& form = *made;
+  const QObjectList formOwns = OwnedComponents(&form);
+  EXPECT_FALSE(formOwns.contains(form.edit->Button()));
+  EXPECT_FALSE(formOwns.contains(form.edit->EditLabel()));
+  const QObjectList editOwns = OwnedComponents(form.edit);
+  EXPECT_TRUE(editOwns.contains(form.edit->EditLabel()));
+  EXPECT_TRUE(editOwns.contains(form.edit->Button()));
+  HintWrites writes(form.edit->Button());
+  form.ConvertForm();
+  EXPECT_EQ(writes.count, 1);
+  EXPECT_EQ(form.edit->ButtonHint(), U("供應商開窗"));
+}
+
+// Controls placed in a container (a group box, a frame inside it) are the
+// form's: converted, given glyph strips and reached by packages like the
+// ones placed on the form itself; a selection panel in the container keeps
+// its parts.
+TEST(OnBaseForm, ControlsInsideContainersAreTheForms) {
+  auto inst = Client("950");
+  class TfrmNested : public TQZForm {
+   public:
+    TfrmNested() : TQZForm(nullptr, DeferCreate{}) {
+      box = new QGroupBox(this);
+      box->setObjectName("grpVendor");
+      auto* frame = new QFrame(box);
+      label = new TLabel(frame);
+      label->setObjectName("lblVendor");
+      label->SetCaption(U("供应商"));
+      button = new TGSpeedButton(frame);
+      button->setObjectName("btnVendor");
+      button->SetGlyphIndex(47);
+      button->SetHint(U("删除"));
+      panel = new TSelectPanel(box);
+      edit = new TQzBtnDBEdit(box);
+      edit->SetCaption(U("厂商"));
+      FormCreate();
+    }
+    QGroupBox* box;
+    TLabel* label;
+    TGSpeedButton* button;
+    TSelectPanel* panel;
+    TQzBtnDBEdit* edit;
+  };
+  std::unique_ptr<TfrmNested> form;
+  try {
+    form = std::make_unique<TfrmNested>();
+  } catch (const std::exception& e) {
+    if (std::string(e.what()).find("Load Library Dezuruvero.dll") != std::string::npos) GTEST_SKIP() << e.what();
+    FAIL() << e.what();
+  }
+  const QObjectList owns = OwnedComponents(form.get());
+  for (QObject* o : std::initializer_list<QObject*>{form->box, form->label, form->button, form->panel, form->edit})
+    EXPECT_TRUE(owns.contains(o)) << o->objectName().toStdString();
+  EXPECT_FALSE(owns.contains(form->panel->BeginEdit()));
+  // Glyph strips for the nested button, the panel's three and the edit's.
+  for (TSpeedButton* b : std::initializer_list<TSpeedButton*>{form->button, form->panel->BeginButton(),
+                                                              form->edit->Button()}) {
+    EXPECT_EQ(b->NumGlyphs(), 2);
+    EXPECT_EQ(b->Glyph().size(), QSize(32, 16));
+  }
+  if (form->GetUIConvertMode() != 2) GTEST_SKIP() << "no Big5 interface";
+  HintWrites writes(form->panel->BeginButton());
+  form->ConvertForm();
+  EXPECT_EQ(form->label->Caption(), U("供應商"));
+  EXPECT_EQ(form->button->Hint(), U("刪除"));
+  EXPECT_EQ(form->edit->Caption(), U("廠商"));
+  EXPECT_EQ(form->panel->HintWord(), U("區間選擇"));
+  EXPECT_EQ(writes.count, 1);  // by the panel's class step alone
 }
 
 // The panel's value list is the base form's list view: its column captions and

@@ -13,6 +13,7 @@
 #include "platform/Text.h"
 #include "ui/ComCtrls.h"
 #include "ui/LanguageController.h"
+#include "ui/PropertyPath.h"
 #include "ui/QZForm.h"
 #include "ui/StdCtrls.h"
 
@@ -106,6 +107,46 @@ TEST_F(Apply, PropertyPaths) {
   EXPECT_EQ(w.tree->Items()->At(4)->Text(), "fifth node");
   EXPECT_EQ(w.bar->Panels()->At(0)->Text(), "panel");
   EXPECT_EQ(w.inner->Caption(), "inner");  // owned by the panel, found by the walk
+}
+
+// Items_N of a collection takes item N; the document element applies to the
+// form alone (a popup menu the form owns is a window to Qt, not a form);
+// Left, Top, Width and Height move and size a control; a control inside a
+// container is reached once.
+TEST_F(Apply, CollectionItemsHeaderElementAndBounds) {
+  Window w;
+  w.bar->Panels()->Add();
+  w.bar->Panels()->Add();
+  auto* menu = new TPopupMenu(&w.form);
+  menu->setObjectName("Menu1");
+  menu->setToolTip("menu tip");
+  int loads = 0;
+  TLanguageController controller;
+  controller.XmlText()->SetText(
+      "<Root toolTip=\"form tip\" Width=\"333\">"
+      " <Bar1 Panels.Items_2.Text=\"third\" Panels.Items_1.Text=\"second\"/>"
+      " <Label1 Left=\"40\" Top=\"7\" Width=\"120\" Height=\"19\"/>"
+      " <Inner Left=\"3\" Caption=\"inner\"/>"
+      " <Combo1 Width=\"wide\"/>"
+      "</Root>");
+  controller.SetActive(true);
+  controller.Reader().BeforeLoadComponent = [&](QObject* c, xmlNode*) {
+    if (c == w.inner) ++loads;
+  };
+  controller.Reader().LoadComponent(&w.form);
+  EXPECT_EQ(w.bar->Panels()->At(0)->Text(), "");
+  EXPECT_EQ(w.bar->Panels()->At(1)->Text(), "second");
+  EXPECT_EQ(w.bar->Panels()->At(2)->Text(), "third");
+  EXPECT_EQ(w.form.toolTip(), "form tip");
+  EXPECT_EQ(w.form.width(), 333);
+  EXPECT_EQ(menu->toolTip(), "menu tip");
+  EXPECT_EQ(w.label->geometry(), QRect(40, 7, 120, 19));
+  EXPECT_EQ(w.inner->x(), 3);
+  EXPECT_EQ(w.inner->Caption(), "inner");
+  EXPECT_EQ(loads, 1);
+  const int comboWidth = w.combo->width();
+  EXPECT_FALSE(TrySetPropertyPath(w.combo, "Width", Variant("wide")));  // a value that is no number
+  EXPECT_EQ(w.combo->width(), comboWidth);
 }
 
 TEST_F(Apply, PathsThatDoNotResolveAreSkipped) {
