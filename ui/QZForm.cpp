@@ -1,11 +1,14 @@
 #include "ui/QZForm.h"
 
 #include <QGuiApplication>
+#include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStringList>
 
+#include "diagnostics/QZDownLoadNewFileU.h"
 #include "platform/Edition.h"
 #include "platform/Paths.h"
 #include "ui/Glyphs.h"
@@ -67,6 +70,9 @@ TQZForm::TQZForm(QWidget* parent, DeferCreate) : QWidget(parent, Qt::Window), fo
     frame.moveCenter(screen->availableGeometry().center());
     move(frame.topLeft());
   }
+  // Keys before the controls get them, hints switched off: both are seen
+  // before any widget of the form handles the event.
+  if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
 }
 
 TQZForm::~TQZForm() = default;
@@ -142,11 +148,13 @@ void TQZForm::ApplyChain(QObject* component, bool withAncestors, const QMetaObje
     names << BareClassName(component->metaObject());
   }
   for (const QString& name : names) {
-    langController_->SetLangPackageName(name.toStdString());
+    applyingPackage_ = name.toStdString();
+    langController_->SetLangPackageName(applyingPackage_);
     if (!FileExists(langController_->FileName())) continue;
     langController_->SetActive(true);
     langController_->Reader().LoadComponent(component);
   }
+  applyingPackage_.clear();
 }
 
 AnsiString TQZForm::GetLangText(const AnsiString& formName, const AnsiString& key, bool convertDefault,
@@ -164,22 +172,100 @@ void TQZForm::FormShow() {
 void TQZForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (event->spontaneous() || IsBdeEdition()) return;
-  // Qt's event delivery is no place for an exception: keep it for Show().
+  // Qt's event delivery is no place for an exception: keep it for Show(),
+  // or, when the form was shown another way, log it.
+  applyingPackage_.clear();
   try {
     FormShow();
   } catch (...) {
-    showError_ = std::current_exception();
+    if (inShow_) {
+      showError_ = std::current_exception();
+    } else {
+      LogShowError(std::current_exception());
+    }
   }
+}
+
+void TQZForm::LogShowError(std::exception_ptr error) {
+  std::string what = "unknown error";
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    what = e.what();
+  } catch (...) {
+  }
+  const std::string package = applyingPackage_.empty() ? std::string("?") : applyingPackage_;
+  WriteDailyLog("TQZForm", objectName().toStdString() + ": language package " + package + ": " + what, "D");
 }
 
 void TQZForm::Show() {
   showError_ = nullptr;
+  inShow_ = true;
   show();
+  inShow_ = false;
   if (showError_) {
     std::exception_ptr error = showError_;
     showError_ = nullptr;
     std::rethrow_exception(error);
   }
+}
+
+bool TQZForm::FireKeyEvents(QKeyEvent* event) {
+  int key = event->key();
+  if (event->type() == QEvent::KeyPress) {
+    if (OnKeyDown) {
+      OnKeyDown(this, key, event->modifiers());
+      if (key == 0) return true;
+    }
+    if (OnKeyPress && !event->text().isEmpty()) {
+      QString text = event->text();
+      OnKeyPress(this, text);
+      if (text.isEmpty()) return true;
+    }
+  } else if (OnKeyUp) {
+    OnKeyUp(this, key, event->modifiers());
+    if (key == 0) return true;
+  }
+  return false;
+}
+
+bool TQZForm::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ToolTip)
+    return QWidget::eventFilter(watched, event);
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (widget == nullptr || widget->window() != this) return QWidget::eventFilter(watched, event);
+  if (type == QEvent::ToolTip) {
+    if (showHint_) return QWidget::eventFilter(watched, event);
+    event->ignore();
+    return true;  // hints are off for the whole form
+  }
+  // A key travels up from the focused control while no one takes it (the
+  // same event, from a widget to its parent): the form previews it once, at
+  // its first receiver.
+  if (!keyPreview_) return QWidget::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  const bool travelling = event == previewed_.event && type == previewed_.type && key->key() == previewed_.key &&
+                          key->timestamp() == previewed_.timestamp && previewed_.at != nullptr &&
+                          widget != previewed_.at && widget->isAncestorOf(previewed_.at);
+  previewed_ = {event, type, key->key(), key->timestamp(), widget};
+  if (travelling) return QWidget::eventFilter(watched, event);
+  if (FireKeyEvents(key)) {
+    event->accept();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// With KeyPreview the form has seen the key already, before any control.
+void TQZForm::keyPressEvent(QKeyEvent* event) {
+  if (!keyPreview_ && FireKeyEvents(event)) return;
+  QWidget::keyPressEvent(event);
+}
+
+void TQZForm::keyReleaseEvent(QKeyEvent* event) {
+  if (!keyPreview_ && FireKeyEvents(event)) return;
+  QWidget::keyReleaseEvent(event);
 }
 
 }  // namespace orv

@@ -10,11 +10,14 @@
 // every class of the chain is applied.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/Variant.h"
 #include "ui/CodeConverter.h"
@@ -55,10 +58,19 @@ class TQZForm : public QWidget {
   TFont* Font() const { return font_.get(); }
   TColor Color() const { return color_; }
   void SetColor(TColor color);
+  // With KeyPreview the form's key events fire before the focused control
+  // gets the key; without it only for keys that reach the form itself.
   bool KeyPreview() const { return keyPreview_; }
   void SetKeyPreview(bool on) { keyPreview_ = on; }
+  // Off: no hint of the form or its controls shows.
   bool ShowHint() const { return showHint_; }
   void SetShowHint(bool on) { showHint_ = on; }
+
+  // The form's key events; setting the key to 0 (or the text to empty)
+  // swallows it, so the control does not get it.
+  std::function<void(QObject* sender, int& key, Qt::KeyboardModifiers shift)> OnKeyDown;
+  std::function<void(QObject* sender, int& key, Qt::KeyboardModifiers shift)> OnKeyUp;
+  std::function<void(QObject* sender, QString& key)> OnKeyPress;
 
   // Converts the whole form (deep) the first time; later calls do nothing.
   void ConvertForm();
@@ -75,7 +87,9 @@ class TQZForm : public QWidget {
                          const AnsiString& defaultText) const;
 
   // Shows the form (modeless). An error raised while the packages are
-  // applied on showing reaches the caller here.
+  // applied on showing reaches the caller here. A form shown otherwise (Qt's
+  // show(), a parent shown) writes such an error to the daily log "TQZForm"
+  // with the package's name, since Qt's event delivery cannot carry it.
   void Show();
 
  protected:
@@ -88,10 +102,16 @@ class TQZForm : public QWidget {
   virtual void FormShow();
 
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
   void ApplyChain(QObject* component, bool withAncestors, const QMetaObject* stopBelow);
   void AddDisabledGlyphs(QObject* component);
+  // The form's key events for one key event; true when a handler swallowed it.
+  bool FireKeyEvents(QKeyEvent* event);
+  void LogShowError(std::exception_ptr error);
 
   TCodeConverter* converter_ = nullptr;
   TQzLangController* langController_ = nullptr;
@@ -102,6 +122,16 @@ class TQZForm : public QWidget {
   bool converted_ = false;
   bool loadLangOnShow_ = true;
   std::exception_ptr showError_;
+  bool inShow_ = false;
+  std::string applyingPackage_;  // the package being applied, for the log
+  // The key event the form previewed last and the widget it has reached.
+  struct Previewed {
+    const QEvent* event = nullptr;
+    int type = 0;
+    int key = 0;
+    quint64 timestamp = 0;
+    QPointer<QWidget> at;
+  } previewed_;
 };
 
 }  // namespace orv

@@ -1,4 +1,4 @@
-// The self-update's daily log as a test sees it: the text written to today's
+// A daily log (the self-update's unless named) as a test sees it: the text written to today's
 // file since the object was made. The file lies under the test executable's
 // folder and is shared by every test of it, so tests look for their own lines.
 #pragma once
@@ -15,8 +15,8 @@ namespace orv::test {
 
 class DailyLogTail {
  public:
-  DailyLogTail()
-      : file_(HostFolder() + "/Log/" + DailyLogFileName("QZDownLoadNewFileU", "D", NowOle())),
+  explicit DailyLogTail(const std::string& logName = "QZDownLoadNewFileU")
+      : file_(HostFolder() + "/Log/" + DailyLogFileName(logName, "D", NowOle())),
         start_(Read().size()) {}
   std::string Text() const {
     std::string all = Read();

@@ -4,13 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QHelpEvent>
 #include <QImage>
+#include <QTest>
+#include <QToolTip>
+#include <string>
+#include <vector>
 
 #include "LangFiles.h"
 #include "QtEnvironment.h"
 #include "UiFixtures.h"
 #include "platform/Edition.h"
 #include "platform/Text.h"
+#include "support/DailyLogTail.h"
 #include "ui/ComCtrls.h"
 #include "ui/StatusForm.h"
 #include "ui/StdCtrls.h"
@@ -124,6 +130,64 @@ TEST(QZForm, FontsOfTheEnglishCodePage) {
 }
 
 // Mode 2 (a Big5 user interface) converts once, however often it is asked.
+// KeyPreview: the form's key events come before the focused control gets
+// the key, and can swallow it; without it the form sees only the keys that
+// reach it (none that the edit takes).
+TEST(QZForm, KeyPreviewGivesTheFormTheKeysFirst) {
+  auto inst = ClientInstallation("936");
+  for (bool preview : {true, false}) {
+    SCOPED_TRACE(preview);
+    TTestForm form;
+    form.SetKeyPreview(preview);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.edit->setFocus();
+    std::vector<std::string> seen;
+    form.OnKeyDown = [&](QObject* sender, int& key, Qt::KeyboardModifiers) {
+      EXPECT_EQ(sender, &form);
+      seen.push_back("form down " + std::string(1, static_cast<char>(key)) + " edit has \"" +
+                     form.edit->text().toStdString() + "\"");
+      if (key == Qt::Key_X) key = 0;  // swallowed
+    };
+    form.OnKeyPress = [&](QObject*, QString& text) { seen.push_back("form press " + text.toStdString()); };
+    int ups = 0;
+    form.OnKeyUp = [&](QObject*, int&, Qt::KeyboardModifiers) { ++ups; };
+    QTest::keyClick(form.edit, Qt::Key_A);
+    QTest::keyClick(form.edit, Qt::Key_X);
+    if (preview) {
+      EXPECT_EQ(seen, (std::vector<std::string>{"form down A edit has \"\"", "form press a",
+                                                "form down X edit has \"a\""}));
+      EXPECT_EQ(form.edit->text(), "a");  // the X never reached the edit
+      EXPECT_EQ(ups, 2);
+    } else {
+      EXPECT_TRUE(seen.empty());
+      EXPECT_EQ(form.edit->text(), "ax");
+      // A key the edit does not take travels up to the form.
+      QTest::keyClick(form.edit, Qt::Key_F5);
+      ASSERT_EQ(seen.size(), 1u);
+      EXPECT_EQ(seen[0].substr(0, 9), "form down");
+    }
+  }
+}
+
+// ShowHint off: no hint of the form's controls shows.
+TEST(QZForm, ShowHintSwitchesTheFormsHints) {
+  auto inst = ClientInstallation("936");
+  TTestForm form;
+  form.label->SetHint("label hint");
+  form.show();
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    form.SetShowHint(on);
+    QHelpEvent help(QEvent::ToolTip, QPoint(1, 1), form.label->mapToGlobal(QPoint(1, 1)));
+    QCoreApplication::sendEvent(form.label, &help);
+    // The label shows its hint only while hints are on.
+    EXPECT_EQ(help.isAccepted(), on);
+    EXPECT_EQ(QToolTip::text(), on ? QString("label hint") : QString());
+  }
+}
+
 TEST(QZForm, ConvertFormConvertsOnce) {
   auto inst = ClientInstallation("950");
   TTestForm form;
@@ -211,6 +275,25 @@ TEST_F(Packages, ShowHandler) {
   } catch (const LanguageControllerError& e) {
     EXPECT_NE(std::string(e.what()).find("mismatch"), std::string::npos) << e.what();
   }
+}
+
+// Shown with Qt's own show() or through a parent, a package error cannot
+// reach the caller: it goes to the daily log with the package's name.
+TEST_F(Packages, AnErrorWhileShownOtherwiseGoesToTheDailyLog) {
+  Write("TfrmStatus", "<P><Label1 Caption=\"x\"></P>");
+  DailyLogTail log("TQZForm");
+  {
+    TfrmStatus form;
+    form.show();
+    EXPECT_TRUE(form.isVisible());
+  }
+  EXPECT_TRUE(log.Mentions("frmStatus: language package TfrmStatus: ")) << log.Text();
+  EXPECT_TRUE(log.Mentions("mismatch")) << log.Text();
+  // Show() still raises it, and logs nothing.
+  DailyLogTail after("TQZForm");
+  TfrmStatus form;
+  EXPECT_THROW(form.Show(), LanguageControllerError);
+  EXPECT_EQ(after.Text(), "");
 }
 
 TEST_F(Packages, GetLangText) {

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -217,6 +218,19 @@ TEST(StatusForm, StepStatusRepaintsAFewTimesASecond) {
   EXPECT_LE(counter.paints, 2 + 4 * static_cast<int>(std::ceil(seconds)));
 }
 
+// What a terminal has received so far (until it stays silent a moment).
+std::string ReadTerminal(int master) {
+  std::string out;
+  pollfd fd{master, POLLIN, 0};
+  while (poll(&fd, 1, 100) > 0) {
+    char buffer[4096];
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  return out;
+}
+
 // Mid-run, with no event processing of its own, the test looks at what the
 // platform shows of the window (its backing store offscreen, the X server's
 // pixels on Xvfb): both editions' windows are drawn and their gauges moved,
@@ -245,9 +259,7 @@ TEST(StatusForm, BothEditionsDrawTheWindowAndMoveTheGaugeMidRun) {
       for (int i = 0; i < 4; ++i) form.StepStatus();
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       form.StepStatus();  // the fifth: events are due again
-      std::string line(4096, '\0');
-      const ssize_t n = read(master, line.data(), line.size());
-      line.resize(n > 0 ? static_cast<size_t>(n) : 0);
+      const std::string line = ReadTerminal(master);
       EXPECT_NE(line.find("5/10  50%"), std::string::npos) << line;
       const QImage mid = ShownPixels(form);
       const auto file = ArtifactDir() / ArtifactName("progress-window-" + name + "-mid-run.png");
