@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QThread>
 
 #include "ui/Application.h"
@@ -30,6 +32,15 @@ QList<QMessageBox::StandardButton> ButtonsOf(MsgButtons buttons) {
       return {QMessageBox::Abort, QMessageBox::Retry};
   }
   return {QMessageBox::Ok};
+}
+
+constexpr const char* kStandardButton = "orvStandardButton";
+
+// Qt's own (translated) text of a standard button.
+QString StandardButtonText(QMessageBox::StandardButton which) {
+  const QDialogButtonBox buttons{QDialogButtonBox::StandardButtons(static_cast<int>(which))};
+  const QPushButton* button = buttons.button(static_cast<QDialogButtonBox::StandardButton>(which));
+  return button != nullptr ? button->text() : QString();
 }
 
 QMessageBox::Icon IconOf(MsgIcon icon) {
@@ -93,19 +104,43 @@ std::unique_ptr<QMessageBox> BuildMessageBox(const AnsiString& text, const AnsiS
   box->setText(AnsiToQString(text));
   box->setTextFormat(Qt::PlainText);
   box->setIcon(IconOf(icon));
+  // Qt orders standard buttons by their roles (Retry before Abort on every
+  // layout); buttons of one role keep the order they were added in, so the
+  // set's own order holds. Texts are Qt's for the standard buttons.
   const QList<QMessageBox::StandardButton> set = ButtonsOf(buttons);
-  QMessageBox::StandardButtons flags;
-  for (QMessageBox::StandardButton b : set) flags |= b;
-  box->setStandardButtons(flags);
-  box->setDefaultButton(set.front());
+  for (QMessageBox::StandardButton b : set) {
+    QPushButton* button = box->addButton(StandardButtonText(b), QMessageBox::ActionRole);
+    button->setProperty(kStandardButton, static_cast<int>(b));
+  }
+  box->setDefaultButton(qobject_cast<QPushButton*>(ButtonFor(*box, set.front())));
+  // Escape: Cancel, else Abort, else No (Qt's choice among the standard buttons).
+  for (QMessageBox::StandardButton b : {QMessageBox::Cancel, QMessageBox::Abort, QMessageBox::No}) {
+    if (QAbstractButton* escape = ButtonFor(*box, b)) {
+      box->setEscapeButton(escape);
+      break;
+    }
+  }
+  if (set.size() == 1) box->setEscapeButton(ButtonFor(*box, set.front()));
   box->setModal(true);
   return box;
+}
+
+QMessageBox::StandardButton StandardButtonOf(const QAbstractButton* button) {
+  if (button == nullptr) return QMessageBox::NoButton;
+  const QVariant value = button->property(kStandardButton);
+  return value.isValid() ? static_cast<QMessageBox::StandardButton>(value.toInt()) : QMessageBox::NoButton;
+}
+
+QAbstractButton* ButtonFor(const QMessageBox& box, QMessageBox::StandardButton which) {
+  for (QAbstractButton* button : box.buttons())
+    if (StandardButtonOf(button) == which) return button;
+  return nullptr;
 }
 
 MsgAnswer AnswerOf(const QMessageBox& box, MsgButtons buttons) {
   MsgAnswer answer = DefaultAnswer(buttons);
   if (QAbstractButton* clicked = box.clickedButton(); clicked != nullptr)
-    AnswerOfButton(box.standardButton(clicked), answer);
+    AnswerOfButton(StandardButtonOf(clicked), answer);
   return answer;
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/MessageBox.h"
 
+class QAbstractButton;
 class QWidget;
 
 namespace orv {
@@ -17,6 +18,13 @@ namespace orv {
 // the buttons of the set with its first as the default.
 std::unique_ptr<QMessageBox> BuildMessageBox(const AnsiString& text, const AnsiString& caption, MsgButtons buttons,
                                              MsgIcon icon, QWidget* parent = nullptr);
+
+// The standard button a button of a built box stands for (NoButton for
+// another), and the button of a built box that stands for one (null when the
+// set has none). The buttons are shown in the set's order (Abort, Retry,
+// Ignore), which Qt's standard buttons would not keep.
+QMessageBox::StandardButton StandardButtonOf(const QAbstractButton* button);
+QAbstractButton* ButtonFor(const QMessageBox& box, QMessageBox::StandardButton which);
 
 // The answer of a box that was closed: the button clicked (the escape
 // button when it was closed otherwise), else the default answer of the set.

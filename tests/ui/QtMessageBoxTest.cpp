@@ -38,10 +38,15 @@ const SetCase kSets[] = {
     {MsgButtons::AbortRetry, {SB::Abort, SB::Retry}},
 };
 
-QList<SB> ShownButtons(const QMessageBox& box) {
+// The buttons as shown, left to right.
+QList<SB> ShownButtons(QMessageBox& box) {
+  box.show();
+  QList<QAbstractButton*> buttons = box.buttons();
+  std::sort(buttons.begin(), buttons.end(),
+            [](QAbstractButton* a, QAbstractButton* b) { return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x(); });
   QList<SB> shown;
-  for (QAbstractButton* b : box.buttons()) shown << box.standardButton(b);
-  std::sort(shown.begin(), shown.end());
+  for (QAbstractButton* b : buttons) shown << StandardButtonOf(b);
+  box.hide();
   return shown;
 }
 
@@ -49,11 +54,9 @@ TEST(QtMessageBox, ButtonSetsAndDefaults) {
   for (const SetCase& c : kSets) {
     SCOPED_TRACE(static_cast<int>(c.set));
     const auto box = BuildMessageBox("text", "Caption", c.set, MsgIcon::None);
-    QList<SB> expected = c.buttons;
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(ShownButtons(*box), expected);
+    EXPECT_EQ(ShownButtons(*box), c.buttons);  // in the set's order: Abort before Retry
     ASSERT_NE(box->defaultButton(), nullptr);
-    EXPECT_EQ(box->standardButton(box->defaultButton()), c.buttons.front());
+    EXPECT_EQ(StandardButtonOf(box->defaultButton()), c.buttons.front());
     // The default button answers what an unattended run takes.
     box->show();
     QTest::mouseClick(box->defaultButton(), Qt::LeftButton);
@@ -99,7 +102,7 @@ TEST(QtMessageBox, ClickedButtonAnswers) {
       const auto box = BuildMessageBox("text", "Caption", c.set, MsgIcon::Warning);
       box->show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
-      QAbstractButton* widget = box->button(button);
+      QAbstractButton* widget = ButtonFor(*box, button);
       ASSERT_NE(widget, nullptr);
       QTest::mouseClick(widget, Qt::LeftButton);
       EXPECT_FALSE(box->isVisible());
@@ -184,7 +187,7 @@ TEST(QtMessageBox, ModalOnDisplay) {
     const QImage shot = Grab(*box);
     const auto file = ArtifactDir() / ArtifactName("message-box.png");
     if (shot.save(QString::fromStdString(file.string()))) std::cout << "screenshot: " << file.string() << "\n";
-    QTest::mouseClick(box->button(SB::No), Qt::LeftButton);
+    QTest::mouseClick(ButtonFor(*box, SB::No), Qt::LeftButton);
     clicked = true;
   });
   answer.start();
