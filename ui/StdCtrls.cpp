@@ -66,7 +66,9 @@ TLabel::TLabel(QWidget* owner) : QLabel(owner), font_(std::make_unique<TFont>())
   connect(font_.get(), &TFont::Changed, this, [this] {
     if (autoSize_) adjustSize();
   });
-  SetColor(color_);
+  // A label paints its own background, so that it can sit across a frame's
+  // edge like a group caption; in its parent's colour unless it has its own.
+  setAutoFillBackground(true);
 }
 
 void TLabel::SetCaption(const QString& caption) {
@@ -79,13 +81,35 @@ void TLabel::SetAutoSize(bool on) {
   if (on) adjustSize();
 }
 
-// A label paints its own background, so that it can sit across a frame's
-// edge like a group caption.
+TColor TLabel::Color() const {
+  if (parentColor_ && parent() != nullptr) {
+    const QVariant inherited = parent()->property("Color");
+    if (inherited.isValid()) return static_cast<TColor>(inherited.toInt());
+  }
+  return color_;
+}
+
 void TLabel::SetColor(TColor color) {
   color_ = color;
-  setAutoFillBackground(true);
+  parentColor_ = false;
   QPalette p = palette();
   p.setColor(QPalette::Window, ColorToQColor(color));
+  setPalette(p);
+}
+
+// Back to the parent's colour: the window role is no longer the label's own,
+// so Qt hands it down from the parent again (now and on later changes).
+void TLabel::SetParentColor(bool on) {
+  parentColor_ = on;
+  if (!on) {
+    SetColor(color_);
+    return;
+  }
+  QPalette p = palette();
+  QPalette::ResolveMask mask = p.resolveMask();
+  for (int group = 0; group < QPalette::NColorGroups; ++group)
+    mask &= ~(QPalette::ResolveMask(1) << (group * QPalette::NColorRoles + QPalette::Window));
+  p.setResolveMask(mask);
   setPalette(p);
 }
 

@@ -54,6 +54,7 @@ class TLabel : public QLabel {
   Q_CLASSINFO("enum:Color", "TColor")
   Q_PROPERTY(int Color READ ColorValue WRITE SetColorValue)
   ORV_ENUM_ACCESSORS(Color, TColor)
+  Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
 
  public:
   explicit TLabel(QWidget* owner);
@@ -64,12 +65,17 @@ class TLabel : public QLabel {
   TFont* Font() const { return font_.get(); }
   bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool on);
-  TColor Color() const { return color_; }
+  // The parent's colour while ParentColor is on (the default); setting a
+  // colour of its own turns ParentColor off.
+  TColor Color() const;
   void SetColor(TColor color);
+  bool ParentColor() const { return parentColor_; }
+  void SetParentColor(bool on);
 
  private:
   std::unique_ptr<TFont> font_;
   bool autoSize_ = true;
+  bool parentColor_ = true;
   TColor color_ = clBtnFace;
 };
 

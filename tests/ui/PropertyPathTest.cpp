@@ -57,6 +57,25 @@ TEST(PropertyPath, SetsByNameAndPath) {
   EXPECT_EQ(label.Color(), clRed);
 }
 
+// The extended colour names and the later system colours are identifiers too.
+TEST(PropertyPath, ExtendedColourIdentifiers) {
+  QWidget owner;
+  TLabel label(&owner);
+  const std::pair<const char*, int> kColours[] = {
+      {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xF0CAA6},       {"clCream", 0xF0FBFF},
+      {"clMedGray", 0xA4A0A0},    {"clLtGray", 0xC0C0C0},        {"clDkGray", 0x808080},
+      {"clMenuBar", static_cast<int>(0x8000001Eu)}, {"clAppWorkSpace", static_cast<int>(0x8000000Cu)},
+  };
+  for (const auto& [name, value] : kColours) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(TrySetPropertyPath(&label, "Color", Variant(name)));
+    EXPECT_EQ(static_cast<int>(label.Color()), value);
+    EXPECT_FALSE(label.ParentColor());
+  }
+  EXPECT_EQ(ColorToQColor(clSkyBlue), QColor(0xA6, 0xCA, 0xF0));
+  EXPECT_EQ(ColorToQColor(clCream), QColor(0xFF, 0xFB, 0xF0));
+}
+
 TEST(PropertyPath, ObjectPropertiesAndOwnedComponents) {
   QWidget owner;
   auto* combo = new TComboBox(&owner);

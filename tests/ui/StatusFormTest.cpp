@@ -153,6 +153,36 @@ TEST(StatusForm, ScreenshotAtHalfWay) {
   EXPECT_EQ(shot.pixelColor(gauge + QPoint(197, 16)), ColorToQColor(clWindow));
 }
 
+// A recoloured window: the label, sitting across the bevel's edge, takes the
+// form's colour (its own background is the parent's unless it has a colour).
+TEST(StatusForm, RecolouredFormRecoloursTheLabelsBackground) {
+  Installation inst;
+  TfrmStatus form;
+  EXPECT_TRUE(form.Label1()->ParentColor());
+  form.SetColor(clSkyBlue);
+  form.ShowStatus("B", "Q", 10, 0);
+  QCoreApplication::processEvents();
+  const QImage shot = Grab(form);
+  const QRect label = form.Label1()->geometry();
+  int face = 0, sky = 0;
+  for (int y = label.top(); y <= label.bottom(); ++y) {
+    for (int x = label.left(); x <= label.right(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      if (c == ColorToQColor(clBtnFace)) ++face;
+      if (c == ColorToQColor(clSkyBlue)) ++sky;
+    }
+  }
+  EXPECT_EQ(face, 0);
+  EXPECT_GT(sky, label.width() * label.height() / 2);
+  EXPECT_EQ(form.Label1()->Color(), clSkyBlue);
+  form.Label1()->SetColor(clCream);  // a colour of its own
+  form.SetColor(clMoneyGreen);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Grab(form).pixelColor(label.topLeft()), ColorToQColor(clCream));
+  form.Label1()->SetParentColor(true);
+  EXPECT_EQ(Grab(form).pixelColor(label.topLeft()), ColorToQColor(clMoneyGreen));
+}
+
 // A window converted before converts only its new caption and label.
 TEST(StatusForm, SecondShowOnAConvertedWindow) {
   auto inst = ClientInstallation("950", 950);
