@@ -11,20 +11,31 @@
 #include "components/QtText.h"
 #include "components/QzrEdit.h"
 #include "components/SelectPnl.h"
+#include "ui/StdCtrls.h"
 
 namespace orv::components::demo {
 namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QLabel* Heading(QWidget* parent, const QString& text, int x, int y) {
-  auto* label = new QLabel(text, parent);
-  QFont bold = label->font();
-  bold.setBold(true);
-  label->setFont(bold);
+// Headings are the base form's labels, so the form's conversion reaches them.
+TLabel* Heading(QWidget* parent, const QString& text, int x, int y) {
+  auto* label = new TLabel(parent);
+  label->Font()->SetStyle(TFontStyles(fsBold));
+  label->SetCaption(text);
   label->move(x, y);
-  label->adjustSize();
   return label;
+}
+
+// A framed group that holds controls of the form (as a group box on a form
+// of the system does): the base form's walk reaches them inside it.
+QFrame* Group(QWidget* parent, const char* name, const QRect& bounds) {
+  auto* frame = new QFrame(parent);
+  frame->setObjectName(name);
+  frame->setFrameShape(QFrame::StyledPanel);
+  frame->setFrameShadow(QFrame::Sunken);
+  frame->setGeometry(bounds);
+  return frame;
 }
 
 }  // namespace
@@ -49,8 +60,10 @@ TfrmComponentsDemo::TfrmComponentsDemo(const std::filesystem::path& dataDir) : T
   BuildEdits();
   BuildCheckBoxes();
 
-  requestLine_ = new QLabel(U("开窗请求: (无)"), this);
+  requestLine_ = new TLabel(this);
   requestLine_->setObjectName("RequestLine");
+  requestLine_->SetAutoSize(false);
+  requestLine_->SetCaption(U("开窗请求: (无)"));
   requestLine_->setGeometry(12, 530, 760, 20);
   FormCreate();
 }
@@ -106,26 +119,35 @@ void TfrmComponentsDemo::BuildSelectPanels() {
 
 void TfrmComponentsDemo::BuildButtons() {
   Heading(this, U("图形按钮 (DiRadA5)"), 12, 232);
-  int x = 12;
+  // The buttons stand in a framed group: their glyph strips and hints come
+  // from the base form all the same.
+  QFrame* group = Group(this, "fraButtons", QRect(8, 250, 770, 36));
+  int x = 4;
   for (int glyph : {1, 2, 3, 4, 5, 7, 8, 9, 10, 45, 46, 47, 48, 6}) {
-    auto* button = new TGSpeedButton(this);
+    auto* button = new TGSpeedButton(group);
     button->setObjectName(QString("btnGlyph%1").arg(glyph));
     button->SetGlyphIndex(glyph);
     button->SetHint(QString::number(glyph));
-    button->setGeometry(x, 254, 25, 25);
+    button->setGeometry(x, 5, 25, 25);
     x += 28;
   }
-  auto* off = new TGSpeedButton(this);
+  auto* off = new TGSpeedButton(group);
   off->setObjectName("btnDisabled");
   off->SetGlyphIndex(4);
-  off->setGeometry(x + 8, 254, 25, 25);
+  off->SetHint(U("停用的按钮"));
+  off->setGeometry(x + 8, 5, 25, 25);
   off->setEnabled(false);
 
-  auto* edit = new QLineEdit(this);
+  auto* itemLabel = new TLabel(group);
+  itemLabel->setObjectName("lblItem");
+  itemLabel->SetCaption(U("品号"));
+  itemLabel->move(x + 44, 11);
+  auto* edit = new QLineEdit(group);
   edit->setObjectName("edtItem");
-  edit->setGeometry(x + 50, 256, 100, 21);
-  auto* f2 = new TF2Button(this);
+  edit->setGeometry(x + 80, 7, 100, 21);
+  auto* f2 = new TF2Button(group);
   f2->setObjectName("btnItem");
+  f2->SetHint(U("品号开窗"));
   f2->SetF2Control(edit);
 }
 
@@ -155,16 +177,21 @@ void TfrmComponentsDemo::BuildEdits() {
   full->SetDataSource(source_);
   full->SetDataField("MA003");
 
-  auto* first = new QPushButton(U("第一笔"), this);
+  auto* first = new TBitBtn(this);
+  first->setObjectName("btnFirst");
+  first->SetCaption(U("第一笔"));
   first->setGeometry(340, 352, 80, 24);
   connect(first, &QPushButton::clicked, this, [this] { Move(true); });
-  auto* next = new QPushButton(U("下一笔"), this);
+  auto* next = new TBitBtn(this);
+  next->setObjectName("btnNext");
+  next->SetCaption(U("下一笔"));
   next->setGeometry(430, 352, 80, 24);
   connect(next, &QPushButton::clicked, this, [this] { Move(false); });
 }
 
 void TfrmComponentsDemo::BuildCheckBoxes() {
-  Heading(this, U("图形复选框"), 12, 392);
+  QFrame* group = Group(this, "fraCheckBoxes", QRect(8, 388, 770, 78));
+  Heading(group, U("图形复选框"), 4, 4);
   struct Box {
     const char* name;
     const char* caption;
@@ -178,22 +205,22 @@ void TfrmComponentsDemo::BuildCheckBoxes() {
       {"chkDisabled", "停用", TBitCheckBox::TCheckBoxState::cbChecked, false, false, false},
       {"chkLeft", "图在右边", TBitCheckBox::TCheckBoxState::cbChecked, false, true, true},
   };
-  int x = 12;
+  int x = 4;
   for (const Box& b : boxes) {
-    auto* box = new TBitCheckBox(this);
+    auto* box = new TBitCheckBox(group);
     box->setObjectName(b.name);
     box->SetCaption(U(b.caption));
     box->SetAllowGrayed(b.allowGrayed);
     box->SetState(b.state);
     box->setEnabled(b.enabled);
     if (b.leftJustify) box->SetAlignment(TBitCheckBox::TLeftRight::taLeftJustify);
-    box->setGeometry(x, 414, 110, 17);
+    box->setGeometry(x, 26, 110, 17);
     x += 120;
   }
-  auto* pell = new TPellCheckBox(this);
+  auto* pell = new TPellCheckBox(group);
   pell->setObjectName("chkPell");
   pell->SetCaption(U("TPellCheckBox"));
-  pell->setGeometry(12, 440, 130, 17);
+  pell->setGeometry(4, 52, 130, 17);
 }
 
 void TfrmComponentsDemo::Move(bool first) {
@@ -209,7 +236,7 @@ bool TfrmComponentsDemo::event(QEvent* event) {
   if (event->type() == TOpenWinEvent::EventType()) {
     auto* request = static_cast<TOpenWinEvent*>(event);
     const QString control = request->LParam() ? request->LParam()->objectName() : U("(已释放)");
-    requestLine_->setText(U("开窗请求 %1: %2").arg(request->Msg()).arg(control));
+    requestLine_->setText(QzConverter()->ConvertValue(U("开窗请求 %1: %2").arg(request->Msg()).arg(control)));
     return true;
   }
   return TQZForm::event(event);

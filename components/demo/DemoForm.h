@@ -10,6 +10,7 @@
 #include "components/DataLink.h"
 #include "db/QzADO.h"
 #include "ui/QZForm.h"
+#include "ui/StdCtrls.h"
 
 namespace orv::components::demo {
 
@@ -38,7 +39,7 @@ class TfrmComponentsDemo : public TQZForm {
   std::unique_ptr<db::TQzADOConnection> connection_;
   std::unique_ptr<db::TQzADOQuery> vendors_;
   TDataSource* source_ = nullptr;
-  QLabel* requestLine_ = nullptr;
+  TLabel* requestLine_ = nullptr;
 };
 
 }  // namespace orv::components::demo
