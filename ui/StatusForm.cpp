@@ -123,7 +123,8 @@ void TfrmStatus::StepStatus() {
 // a repaint before that draws nothing. The wait is short and bounded.
 void TfrmStatus::DrawShown() {
   QWindow* window = windowHandle();
-  if (window != nullptr && isVisible()) {
+  // The minimal platform never exposes a window: nothing to wait for there.
+  if (window != nullptr && isVisible() && QGuiApplication::platformName() != "minimal") {
     QElapsedTimer waited;
     waited.start();
     while (!window->isExposed() && waited.elapsed() < kExposeWait.count())

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPointer>
+
 #include <QTest>
 #include <memory>
 
@@ -87,6 +90,41 @@ TEST(QzDBEdit, LabelFollowsTheEditAndItsCaption) {
   EXPECT_EQ(edit.Caption(), "");
   edit.SetCaption("x");
   edit.move(1, 1);
+}
+
+// Made without a parent, the edit keeps label and button as its own hidden
+// children (a parentless label would be a window of its own); once placed,
+// they are children of its parent; they go with the edit.
+TEST(QzBtnDBEdit, LabelAndButtonAlwaysHaveAQtParent) {
+  QWidget form;
+  QPointer<QLabel> label;
+  QPointer<TGSpeedButton> button;
+  {
+    TQzBtnDBEdit edit;
+    edit.SetCaption("Vendor");
+    label = edit.EditLabel();
+    button = edit.Button();
+    for (QWidget* part : {static_cast<QWidget*>(label), static_cast<QWidget*>(button)}) {
+      EXPECT_EQ(part->parentWidget(), &edit);
+      EXPECT_FALSE(part->isWindow());
+    }
+    edit.show();
+    EXPECT_FALSE(label->isVisible());
+    EXPECT_FALSE(button->isVisible());
+    edit.setParent(&form);
+    form.show();
+    edit.show();
+    EXPECT_EQ(label->parentWidget(), &form);
+    EXPECT_EQ(button->parentWidget(), &form);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_TRUE(button->isVisible());
+    edit.setParent(nullptr);  // taken off again: back under the edit, hidden
+    EXPECT_EQ(label->parentWidget(), &edit);
+    EXPECT_FALSE(label->isWindow());
+  }
+  EXPECT_TRUE(label.isNull());
+  EXPECT_TRUE(button.isNull());
+  for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<QLabel*>(w), nullptr);
 }
 
 TEST(QzBtnDBEdit, ButtonRightOfTheEditAsHighAsTheEdit) {
