@@ -168,12 +168,22 @@ TArchiveStatement HashArchive(int fd, const std::string& what) {
   return statement;
 }
 
-TArchiveStatement VerifyArchive(int archiveFd, const std::string& archive, const std::string& signatureFile,
-                                std::string_view publicKeyHex) {
+namespace {
+
+// The configured public key; raises EArchiveNotVerified when there is none or it is malformed.
+std::vector<unsigned char> TrustedKey(std::string_view publicKeyHex) {
   if (Trim(publicKeyHex).empty())
     throw EArchiveNotVerified("No public key for plug-in archives configured; nothing is accepted");
   std::vector<unsigned char> pk = FromHex(publicKeyHex, crypto_sign_PUBLICKEYBYTES);
   if (pk.empty()) throw EArchiveNotVerified("The configured public key is not 64 hexadecimal digits");
+  return pk;
+}
+
+}  // namespace
+
+TArchiveStatement VerifyArchive(int archiveFd, const std::string& archive, const std::string& signatureFile,
+                                std::string_view publicKeyHex) {
+  const std::vector<unsigned char> pk = TrustedKey(publicKeyHex);
   InitSodium();
   // Cheap refusals first: nothing larger than a plug-in archive is read at all.
   struct stat st {};
@@ -192,32 +202,24 @@ TArchiveStatement VerifyArchive(int archiveFd, const std::string& archive, const
                               std::to_string(st.st_size) + " bytes, signed " + std::to_string(file.statement.size) +
                               ")");
   const TArchiveStatement read = HashArchive(archiveFd, archive);
-  if (read.size != file.statement.size || read.sha512Hex != Trim(LowerCase(file.statement.sha512Hex)))
+  if (read.size != file.statement.size || read.sha512Hex != LowerCase(file.statement.sha512Hex))
     throw EArchiveNotVerified("Archive [" + archive + "] does not match its signature (its bytes changed)");
   return file.statement;
 }
 
 std::string ArchiveSignatureProblem(const std::string& archive, const std::string& signatureFile,
                                     std::string_view publicKeyHex) {
-  const int fd = ::open(archive.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    // The key is judged first, as when the archive can be read.
-    try {
-      if (Trim(publicKeyHex).empty()) return "No public key for plug-in archives configured; nothing is accepted";
-      if (FromHex(publicKeyHex, crypto_sign_PUBLICKEYBYTES).empty())
-        return "The configured public key is not 64 hexadecimal digits";
-    } catch (const std::exception& e) {
-      return e.what();
-    }
-    return "Archive [" + archive + "] cannot be read";
-  }
+  int fd = -1;
   std::string why;
   try {
+    TrustedKey(publicKeyHex);
+    fd = ::open(archive.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) throw EArchiveNotVerified("Archive [" + archive + "] cannot be read");
     VerifyArchive(fd, archive, signatureFile, publicKeyHex);
   } catch (const std::exception& e) {
     why = e.what();
   }
-  ::close(fd);
+  if (fd >= 0) ::close(fd);
   return why;
 }
 
@@ -238,6 +240,23 @@ std::string SignatureFileText(const TArchiveStatement& statement, std::string_vi
   const std::string text = StatementText(statement);
   const std::string sig = SignBytes(text, secretKeyHex);
   return text + "signature: " + ToHex(reinterpret_cast<const unsigned char*>(sig.data()), sig.size()) + "\n";
+}
+
+std::string SignArchiveFile(const std::string& archive, const std::string& name, const std::string& stamp,
+                            std::string_view secretKeyHex) {
+  const int fd = ::open(archive.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw EArchiveNotVerified("Archive [" + archive + "] cannot be read");
+  TArchiveStatement statement;
+  try {
+    statement = HashArchive(fd, archive);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+  statement.name = name;
+  statement.stamp = stamp;
+  return SignatureFileText(statement, secretKeyHex);
 }
 
 std::string SignBytes(std::string_view data, std::string_view secretKeyHex) {

@@ -87,6 +87,11 @@ TSigningKeyPair MakeSigningKeyPair();
 // The content of a signature file for the statement; raises
 // std::runtime_error for a malformed key, name or stamp.
 std::string SignatureFileText(const TArchiveStatement& statement, std::string_view secretKeyHex);
+// The signature file of the archive at `archive` (opened once, hashed as a
+// stream) for the file `name` and the release `stamp`; raises as
+// SignatureFileText, or EArchiveNotVerified when the archive cannot be read.
+std::string SignArchiveFile(const std::string& archive, const std::string& name, const std::string& stamp,
+                            std::string_view secretKeyHex);
 // The 64 signature bytes of data; raises std::runtime_error for a malformed key.
 std::string SignBytes(std::string_view data, std::string_view secretKeyHex);
 std::string PublicKeyOfSecretKey(std::string_view secretKeyHex);

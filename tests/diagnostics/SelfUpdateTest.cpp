@@ -45,12 +45,7 @@ constexpr const char* kStampOfShare = "20260101000000";  // newer than every loc
 // stands for and the release stamp, signed with the secret key.
 std::string SignatureFor(const std::string& zip, const std::string& name, const std::string& stamp,
                          const std::string& secret) {
-  const int fd = ::open(zip.c_str(), O_RDONLY | O_CLOEXEC);
-  TArchiveStatement statement = HashArchive(fd, zip);
-  ::close(fd);
-  statement.name = name;
-  statement.stamp = stamp;
-  return SignatureFileText(statement, secret);
+  return SignArchiveFile(zip, name, stamp, secret);
 }
 
 // Every entry of a folder, recursively, relative to it.
