@@ -185,6 +185,13 @@ bool UpdateWithSwitchOn(const AnsiString& stamp, const AnsiString& shareFolder, 
     TUpdateFolder work(TempFolder());
     const AnsiString zip = work.Path() + "/" + name + ".zip";
 
+    // The operator's answer may take long: others may update meanwhile.
+    auto ask = [&](const AnsiString& failure) {
+      lock.Release();
+      RetryOrFail(failure, interactive);
+      lock.Acquire();
+    };
+
     std::unique_ptr<TPinnedArchive> archive;
     TArchiveStatement verified;
     while (true) {
@@ -206,17 +213,21 @@ bool UpdateWithSwitchOn(const AnsiString& stamp, const AnsiString& shareFolder, 
         }
       }
       if (fetched) break;
-      RetryOrFail("DownLoad new file[" + localFile + "] failed. " + message, interactive);
-    }
-    // The very release that is installed already is not unpacked again.
-    if (FileExists(localFile) && ReadInstalledStamp(localFile) == verified.stamp) {
-      message.clear();
-      return true;
+      ask("DownLoad new file[" + localFile + "] failed. " + message);
     }
     while (true) {
+      // Judged again after an operator's answer: another update may have
+      // installed a newer release in between.
+      std::string why = RollBackProblem(verified, zip, localFile, stamp);
+      if (!why.empty()) throw EQZDownLoadError("DownLoad new file[" + localFile + "] failed. " + why);
+      // The very release that is installed already is not unpacked again.
+      if (FileExists(localFile) && ReadInstalledStamp(localFile) == verified.stamp) {
+        message.clear();
+        return true;
+      }
       message.clear();
       if (bridge->UnZipFilesOrDir(zip, ExtractFilePath(localFile), message)) break;
-      RetryOrFail("Unzip new file[" + localFile + "] failed. " + message, interactive);
+      ask("Unzip new file[" + localFile + "] failed. " + message);
     }
     WriteInstalledStamp(localFile, verified.stamp);
     return true;

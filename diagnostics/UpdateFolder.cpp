@@ -140,6 +140,15 @@ TFolderLock::TFolderLock(const std::string& folder) {
   }
 }
 
+void TFolderLock::Release() {
+  if (fd_ >= 0) ::flock(fd_, LOCK_UN);
+}
+
+void TFolderLock::Acquire() {
+  while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
 TFolderLock::~TFolderLock() {
   if (fd_ >= 0) ::close(fd_);  // closing the last descriptor releases the lock
 }

@@ -62,6 +62,11 @@ class TFolderLock {
   TFolderLock(const TFolderLock&) = delete;
   TFolderLock& operator=(const TFolderLock&) = delete;
 
+  // Lets others in for a while (an operator's answer can take long) and waits
+  // for the lock again.
+  void Release();
+  void Acquire();
+
  private:
   int fd_ = -1;
 };

@@ -8,6 +8,7 @@
 #include <utime.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -369,6 +370,30 @@ TEST_F(Recorded, RetryRepeatsTheFailedStep) {
   EXPECT_EQ(Calls(), Expected(local, 1, 2));
   ASSERT_EQ(unzipAnswers.Count(), 1);
   EXPECT_EQ(unzipAnswers.Messages()[0].text, "Unzip new file[" + local + "] failed. locked");
+}
+
+// While the operator is asked, other updates of the folder may run; what they
+// installed meanwhile is judged before the retried step.
+TEST_F(Recorded, OtherUpdatesRunWhileTheOperatorIsAsked) {
+  const std::string local = Local("A.so");
+  Publish("A.so", "new");
+  Script("Unzip", "01");
+  bool lockFree = false;
+  MessageAnswerer previous = SetMessageAnswerer([&](const AnsiString&, const AnsiString&, MsgButtons, MsgIcon) {
+    const int fd = ::open(Plugins().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    lockFree = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    std::ofstream(local + ".stamp") << "20270101000000\n";  // a newer release installed meanwhile
+    ::close(fd);
+    return MsgAnswer::Retry;
+  });
+  AnsiString message;
+  EXPECT_FALSE(Update(local, true, message));
+  SetMessageAnswerer(previous);
+  EXPECT_TRUE(lockFree);
+  EXPECT_NE(message.find("signed stamp 20260101000000, installed stamp 20270101000000"), std::string::npos)
+      << message;
+  EXPECT_EQ(Calls(), Expected(local, 1, 1));  // the retry unpacked nothing
+  EXPECT_EQ(ReadAll(local + ".stamp"), "20270101000000\n");
 }
 
 TEST_F(Recorded, AbortAndNonInteractiveFailAtOnce) {
