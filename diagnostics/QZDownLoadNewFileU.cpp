@@ -149,21 +149,21 @@ namespace {
 // older than the one installed (the stamp kept beside the file) or, for a
 // file never installed so, than the one FILELIST announces. Empty when it
 // may be installed.
-std::string RollBackProblem(const TArchiveStatement& signed_, const AnsiString& zip, const AnsiString& localFile,
+std::string RollBackProblem(const TArchiveStatement& statement, const AnsiString& zip, const AnsiString& localFile,
                             const AnsiString& announced) {
   const AnsiString name = ExtractFileName(localFile);
-  if (!SameText(signed_.name, name))
-    return "Archive [" + zip + "] is signed for [" + signed_.name + "], not for [" + name + "]";
+  if (!SameText(statement.name, name))
+    return "Archive [" + zip + "] is signed for [" + statement.name + "], not for [" + name + "]";
   const std::string installed = ReadInstalledStamp(localFile);
   if (!installed.empty()) {
-    if (signed_.stamp < installed)
-      return "Archive [" + zip + "] is older than the installed file: signed stamp " + signed_.stamp +
+    if (statement.stamp < installed)
+      return "Archive [" + zip + "] is older than the installed file: signed stamp " + statement.stamp +
              ", installed stamp " + installed;
     return {};
   }
   const AnsiString modify = Trim(announced);
-  if (IsReleaseStamp(modify) && signed_.stamp < modify)
-    return "Archive [" + zip + "] is older than FILELIST announces: signed stamp " + signed_.stamp +
+  if (IsReleaseStamp(modify) && statement.stamp < modify)
+    return "Archive [" + zip + "] is older than FILELIST announces: signed stamp " + statement.stamp +
            ", announced stamp " + modify;
   return {};
 }

@@ -97,7 +97,8 @@ int64_t CopyFromShare(const std::string& source, const std::string& dest, int ti
   int64_t size = CopyFile(source, dest, timeoutSeconds, static_cast<int64_t>(kMaxArchiveSize), "a plug-in archive");
   const std::string sourceSig = SignatureFileOf(source);
   struct stat st {};
-  if (::stat(sourceSig.c_str(), &st) == 0) CopyFile(sourceSig, destSig, timeoutSeconds, kMaxSignatureFile, "a signature");
+  if (::stat(sourceSig.c_str(), &st) == 0)
+    CopyFile(sourceSig, destSig, timeoutSeconds, kMaxSignatureFile, "a signature");
   return size;
 }
 

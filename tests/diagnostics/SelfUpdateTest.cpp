@@ -722,14 +722,15 @@ TEST_F(RealLibrary, LargeArchivesTakeBoundedMemory) {
   const std::string zip = SparseFile(Share() + "/a.so.zip", off_t{2} << 30);
   std::ofstream(zip + ".sig") << "ORVANE-SIGNED-ARCHIVE 1\n";
   AnsiString message;
-  const long update = PeakGrowthKiB([&] { return !Update(local, false, message) && message.find("too large") != std::string::npos; });
+  const long update = PeakGrowthKiB(
+      [&] { return !Update(local, false, message) && message.find("too large") != std::string::npos; });
   EXPECT_GE(update, 0) << "not refused as too large";
   EXPECT_LT(update, kBoundKiB);
   // The same archive fetched already: the check refuses it by its size.
   const std::string local2GiB = SparseFile(Dir("tmp") + "/big.so.zip", off_t{2} << 30);
   const long check = PeakGrowthKiB([&] {
-    return ArchiveSignatureProblem(local2GiB, zip + ".sig", keys_.publicKeyHex).find("larger than any plug-in archive") !=
-           std::string::npos;
+    const std::string why = ArchiveSignatureProblem(local2GiB, zip + ".sig", keys_.publicKeyHex);
+    return why.find("larger than any plug-in archive") != std::string::npos;
   });
   EXPECT_GE(check, 0) << "not refused as too large";
   EXPECT_LT(check, kBoundKiB);
@@ -737,7 +738,8 @@ TEST_F(RealLibrary, LargeArchivesTakeBoundedMemory) {
   // 384 MiB under the cap, validly signed: read as a stream, not whole.
   const std::string mid = SparseFile(Dir("share") + "/mid.so.zip", off_t{384} << 20);
   std::ofstream(mid + ".sig") << SignatureFor(mid, "mid.so", kStampOfShare, keys_.secretKeyHex);
-  const long verify = PeakGrowthKiB([&] { return ArchiveSignatureProblem(mid, mid + ".sig", keys_.publicKeyHex).empty(); });
+  const long verify =
+      PeakGrowthKiB([&] { return ArchiveSignatureProblem(mid, mid + ".sig", keys_.publicKeyHex).empty(); });
   EXPECT_GE(verify, 0) << "did not verify";
   EXPECT_LT(verify, kBoundKiB);
   EXPECT_EQ(ReadAll(local), "old");
@@ -776,7 +778,8 @@ TEST_F(RealLibrary, ArchiveRewrittenAfterItsCheckIsNotWhatIsUnpacked) {
 
 // The bytes of signed release k; everything else the rewriter writes is garbage.
 std::string ReleaseBytes(int k) {
-  return "signed release " + std::to_string(k) + "\n" + std::string(20000 + k % 7 * 1000, static_cast<char>('a' + k % 26));
+  const size_t filler = 20000 + k % 7 * 1000;
+  return "signed release " + std::to_string(k) + "\n" + std::string(filler, static_cast<char>('a' + k % 26));
 }
 std::string ReleaseStamp(int k) {
   char text[32];

@@ -259,24 +259,30 @@ std::string HandZip(const std::vector<HandEntry>& entries) {
     const uint32_t crc = Crc32(e.content);
     const uint32_t size = static_cast<uint32_t>(e.content.size());
     u32(body, 0x04034b50);
-    u16(body, 20); u16(body, 0); u16(body, 0); u16(body, 0); u16(body, 0x21);  // version, flags, stored, time, date
-    u32(body, crc); u32(body, size); u32(body, size);
-    u16(body, static_cast<uint32_t>(e.stored.size())); u16(body, static_cast<uint32_t>(extra.size()));
+    for (uint32_t v : {20u, 0u, 0u, 0u, 0x21u}) u16(body, v);  // version, flags, stored, time, date
+    for (uint32_t v : {crc, size, size}) u32(body, v);
+    u16(body, static_cast<uint32_t>(e.stored.size()));
+    u16(body, static_cast<uint32_t>(extra.size()));
     body += e.stored + extra + e.content;
     u32(directory, 0x02014b50);
-    u16(directory, 20); u16(directory, 20); u16(directory, 0); u16(directory, 0); u16(directory, 0); u16(directory, 0x21);
-    u32(directory, crc); u32(directory, size); u32(directory, size);
-    u16(directory, static_cast<uint32_t>(e.stored.size())); u16(directory, static_cast<uint32_t>(extra.size()));
-    u16(directory, 0); u16(directory, 0); u16(directory, 0); u32(directory, 0);  // comment, disk, attributes
+    for (uint32_t v : {20u, 20u, 0u, 0u, 0u, 0x21u}) u16(directory, v);  // versions, flags, stored, time, date
+    for (uint32_t v : {crc, size, size}) u32(directory, v);
+    u16(directory, static_cast<uint32_t>(e.stored.size()));
+    u16(directory, static_cast<uint32_t>(extra.size()));
+    for (uint32_t v : {0u, 0u, 0u}) u16(directory, v);  // comment, disk, internal attributes
+    u32(directory, 0);                                   // external attributes
     u32(directory, offset);
     directory += e.stored + extra;
   }
   std::string end;
   u32(end, 0x06054b50);
-  u16(end, 0); u16(end, 0);
-  u16(end, static_cast<uint32_t>(entries.size())); u16(end, static_cast<uint32_t>(entries.size()));
-  u32(end, static_cast<uint32_t>(directory.size())); u32(end, static_cast<uint32_t>(body.size()));
-  u16(end, 0);
+  u16(end, 0);  // this disk
+  u16(end, 0);  // the directory's disk
+  u16(end, static_cast<uint32_t>(entries.size()));
+  u16(end, static_cast<uint32_t>(entries.size()));
+  u32(end, static_cast<uint32_t>(directory.size()));
+  u32(end, static_cast<uint32_t>(body.size()));
+  u16(end, 0);  // comment
   return body + directory + end;
 }
 
