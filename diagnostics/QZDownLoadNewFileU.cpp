@@ -5,6 +5,7 @@
 #include "db/QzADO.h"
 #include "diagnostics/ArchiveSignature.h"
 #include "diagnostics/LogFile.h"
+#include "diagnostics/UpdateFolder.h"
 #include "platform/HostFolder.h"
 #include "platform/MessageBox.h"
 #include "platform/OleDate.h"
@@ -26,11 +27,12 @@ Proc Resolve(LibraryHandle library, const char* name) {
 // The library answers a Boolean in the low byte of its result.
 bool LowByte(int32_t result) { return static_cast<uint8_t>(result) != 0; }
 
-// Two separators in a row mark a network path ("\\server\share"; on POSIX,
-// where the path arrives with "/", also "//server/share"). Neither pair may
-// start on the second byte of a double-byte character.
+// A network path starts with two separators ("\\server\share"; on POSIX,
+// where the path arrives with "/", also "//server/share"). A doubled
+// separator further on is just a local path written loosely.
 bool IsNetworkPath(const AnsiString& path) {
-  return FindAnsi(path, "\\\\") != AnsiString::npos || FindAnsi(path, "//") != AnsiString::npos;
+  auto separator = [](char c) { return c == '\\' || c == '/'; };
+  return path.size() >= 2 && separator(path[0]) && separator(path[1]);
 }
 
 // A failed step: interactive, the operator chooses Retry (return) or Abort;
@@ -142,6 +144,30 @@ bool IsUpgradeEnabled() {
 
 namespace {
 
+// The signed statement of a verified archive, judged against what it would
+// replace: it must be signed for this file, and its release must not be
+// older than the one installed (the stamp kept beside the file) or, for a
+// file never installed so, than the one FILELIST announces. Empty when it
+// may be installed.
+std::string RollBackProblem(const TArchiveStatement& statement, const AnsiString& zip, const AnsiString& localFile,
+                            const AnsiString& announced) {
+  const AnsiString name = ExtractFileName(localFile);
+  if (!SameText(statement.name, name))
+    return "Archive [" + zip + "] is signed for [" + statement.name + "], not for [" + name + "]";
+  const std::string installed = ReadInstalledStamp(localFile);
+  if (!installed.empty()) {
+    if (statement.stamp < installed)
+      return "Archive [" + zip + "] is older than the installed file: signed stamp " + statement.stamp +
+             ", installed stamp " + installed;
+    return {};
+  }
+  const AnsiString modify = Trim(announced);
+  if (IsReleaseStamp(modify) && statement.stamp < modify)
+    return "Archive [" + zip + "] is older than FILELIST announces: signed stamp " + statement.stamp +
+           ", announced stamp " + modify;
+  return {};
+}
+
 // UpdateFileFromShare once the switch has been found on.
 bool UpdateWithSwitchOn(const AnsiString& stamp, const AnsiString& shareFolder, const AnsiString& localFile,
                         bool interactive, AnsiString& message, const TQZDownLoadFactory& makeBridge) {
@@ -154,28 +180,56 @@ bool UpdateWithSwitchOn(const AnsiString& stamp, const AnsiString& shareFolder, 
     // mounted folder's name is case-sensitive here.
     const AnsiString name = ExtractFileName(localFile);
     const AnsiString source = IncludeTrailingPathDelimiter(NativePath(Trim(shareFolder))) + LowerCase(name);
-    const AnsiString zip = IncludeTrailingPathDelimiter(Trim(TempFolder())) + name + ".zip";
+    // One update of a plug-in folder at a time; each in a folder of its own.
+    TFolderLock lock(ExtractFilePath(localFile));
+    TUpdateFolder work(TempFolder());
+    const AnsiString zip = work.Path() + "/" + name + ".zip";
 
+    // The operator's answer may take long: others may update meanwhile.
+    auto ask = [&](const AnsiString& failure) {
+      lock.Release();
+      RetryOrFail(failure, interactive);
+      lock.Acquire();
+    };
+
+    std::unique_ptr<TPinnedArchive> archive;
+    TArchiveStatement verified;
     while (true) {
       message.clear();
+      archive.reset();
       bool fetched = bridge->DownLoadFile(source + ".zip", zip, message);
       if (fetched) {
-        // The library fetches the signature beside the archive; an archive
+        // The library fetches the signature beside the archive. The archive is
+        // opened once; what is checked is what will be unpacked. An archive
         // that does not verify counts as not fetched.
-        std::string why = ArchiveSignatureProblem(zip, zip + ".sig", ConfiguredPublicKey());
-        if (!why.empty()) {
+        try {
+          archive = std::make_unique<TPinnedArchive>(zip);
+          verified = VerifyArchive(archive->Descriptor(), zip, zip + ".sig", ConfiguredPublicKey());
+          std::string why = RollBackProblem(verified, zip, localFile, stamp);
+          if (!why.empty()) throw EArchiveNotVerified(why);
+        } catch (const std::exception& e) {
           fetched = false;
-          message = why;
+          message = e.what();
         }
       }
       if (fetched) break;
-      RetryOrFail("DownLoad new file[" + localFile + "] failed. " + message, interactive);
+      ask("DownLoad new file[" + localFile + "] failed. " + message);
     }
     while (true) {
+      // Judged again after an operator's answer: another update may have
+      // installed a newer release in between.
+      std::string why = RollBackProblem(verified, zip, localFile, stamp);
+      if (!why.empty()) throw EQZDownLoadError("DownLoad new file[" + localFile + "] failed. " + why);
+      // The very release that is installed already is not unpacked again.
+      if (FileExists(localFile) && ReadInstalledStamp(localFile) == verified.stamp) {
+        message.clear();
+        return true;
+      }
       message.clear();
       if (bridge->UnZipFilesOrDir(zip, ExtractFilePath(localFile), message)) break;
-      RetryOrFail("Unzip new file[" + localFile + "] failed. " + message, interactive);
+      ask("Unzip new file[" + localFile + "] failed. " + message);
     }
+    WriteInstalledStamp(localFile, verified.stamp);
     return true;
   } catch (const std::exception& e) {
     message = e.what();

@@ -6,9 +6,11 @@
 // The self-update brings a local plug-in file up to date from the central
 // share before it is loaded: the table FILELIST names the share folder and
 // the stamp of the current version, the download library QZDownLoad decides
-// whether the local copy is older, fetches the zipped version into the
-// temporary folder and unpacks it over the local copy. A fetched archive is
-// unpacked only when its signature verifies (ArchiveSignature.h).
+// whether the local copy is older, fetches the zipped version into a private
+// folder under the temporary folder and unpacks it over the local copy. A
+// fetched archive is unpacked only when its signed statement verifies over
+// the very bytes unpacked and names this file and a release not older than
+// the installed one (ArchiveSignature.h, UpdateFolder.h).
 #pragma once
 
 #include <cstdint>
@@ -115,9 +117,10 @@ bool CheckAndUpdateFile(const AnsiString& localFile, AnsiString& message, db::TQ
                         const TQZDownLoadFactory& makeBridge);
 
 // Replaces the local file by the version in the share folder when the stamp
-// says it is newer: download, signature check, unpack. Interactive: each
-// failing step asks Abort or Retry. False with the reason in `message` (also
-// written to the daily log).
+// says it is newer: download, signature and roll-back check, unpack, and the
+// release stamp kept beside the file. Interactive: each failing step asks
+// Abort or Retry. False with the reason in `message` (also written to the
+// daily log).
 bool UpdateFileFromShare(const AnsiString& stamp, const AnsiString& shareFolder, const AnsiString& localFile,
                          bool interactive, AnsiString& message);
 bool UpdateFileFromShare(const AnsiString& stamp, const AnsiString& shareFolder, const AnsiString& localFile,

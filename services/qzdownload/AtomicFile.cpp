@@ -77,6 +77,24 @@ void TAtomicFile::Write(const void* data, size_t size) {
 }
 
 void TAtomicFile::Commit() {
+  Seal();
+  Install(nullptr);
+}
+
+namespace {
+
+// The rename itself survives a power loss only once the folder is flushed.
+void FlushFolder(const std::string& target) {
+  int dir = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+
+}  // namespace
+
+void TAtomicFile::Seal() {
   auto fail = [this](const char* what) {
     throw std::runtime_error(std::string(what) + " [" + target_ + "]: " + SystemError(errno));
   };
@@ -84,19 +102,52 @@ void TAtomicFile::Commit() {
   mode_t mode = ::lstat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 07777) : DefaultMode();
   if (::fchmod(fd_, mode) != 0) fail("Cannot write");
   if (::fsync(fd_) != 0) fail("Cannot write");
-  if (::close(fd_) != 0) {
-    fd_ = -1;
-    fail("Cannot write");
-  }
+  const int fd = fd_;
   fd_ = -1;
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) fail("Cannot replace");
-  committed_ = true;
-  // The rename itself survives a power loss only once the folder is flushed.
-  int dir = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
+  if (::close(fd) != 0) fail("Cannot write");
+}
+
+void TAtomicFile::Install(std::string* backup) {
+  std::string kept;
+  struct stat old {};
+  if (backup != nullptr && ::lstat(target_.c_str(), &old) == 0) {
+    kept = FolderOf(target_) + "/." + NameOf(target_) + ".old-" + temp_.substr(temp_.size() - 6);
+    if (::link(target_.c_str(), kept.c_str()) != 0)
+      throw std::runtime_error("Cannot keep the old [" + target_ + "]: " + SystemError(errno));
   }
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    const int error = errno;
+    if (!kept.empty()) ::unlink(kept.c_str());
+    throw std::runtime_error("Cannot replace [" + target_ + "]: " + SystemError(error));
+  }
+  if (backup != nullptr) *backup = kept;
+  committed_ = true;
+  FlushFolder(target_);
+}
+
+void TAtomicFile::UndoInstall(const std::string& backup) {
+  if (!committed_) return;
+  if (backup.empty()) ::unlink(target_.c_str());
+  else ::rename(backup.c_str(), target_.c_str());
+  FlushFolder(target_);
+}
+
+void CommitAll(std::vector<std::unique_ptr<TAtomicFile>>& files) {
+  if (files.size() == 1) return files.front()->Commit();  // one rename is all or nothing already
+  for (auto& file : files) file->Seal();
+  std::vector<std::string> backups;
+  try {
+    for (auto& file : files) {
+      std::string backup;
+      file->Install(&backup);
+      backups.push_back(backup);
+    }
+  } catch (...) {
+    for (size_t i = 0; i < backups.size(); ++i) files[i]->UndoInstall(backups[i]);
+    throw;
+  }
+  for (const std::string& backup : backups)
+    if (!backup.empty()) ::unlink(backup.c_str());
 }
 
 }  // namespace orv::qzd

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace orv::qzd {
 
@@ -23,6 +25,13 @@ class TAtomicFile {
   // Flushes, gives the file the mode of the file it replaces (0644 for a new
   // one, less the process's umask), renames it over the target and flushes the folder.
   void Commit();
+  // Commit in two steps, for a set of files: Seal flushes, sets the mode and
+  // closes; Install renames over the target. Given `backup`, it first keeps
+  // the old file under a backup name (set there, empty when there was none;
+  // raises when it cannot be kept), which UndoInstall puts back.
+  void Seal();
+  void Install(std::string* backup);
+  void UndoInstall(const std::string& backup);
 
   const std::string& Target() const { return target_; }
   const std::string& TempName() const { return temp_; }
@@ -33,6 +42,11 @@ class TAtomicFile {
   int fd_ = -1;
   bool committed_ = false;
 };
+
+// Replaces every target or none: all files are sealed first, then installed
+// one by one; when one cannot be installed, those installed before get their
+// old files back and the failure is raised. Backups are removed at the end.
+void CommitAll(std::vector<std::unique_ptr<TAtomicFile>>& files);
 
 // The system's reason for the last failed call ("No such file or directory").
 std::string SystemError(int error);

@@ -1,8 +1,12 @@
 #include "services/qzdownload/SafeUnzip.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 
@@ -24,17 +28,57 @@ struct ZipFileCloser {
   void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
 
-ZipHandle OpenArchive(const std::string& zipPath) {
+// A file descriptor closed when it goes.
+class TDescriptor {
+ public:
+  explicit TDescriptor(int fd) : fd_(fd) {}
+  ~TDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TDescriptor(const TDescriptor&) = delete;
+  TDescriptor& operator=(const TDescriptor&) = delete;
+  int Fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+[[noreturn]] void NotAnArchive(const std::string& zipPath, const std::string& why) {
+  Refuse("[" + zipPath + "] is not a readable zip archive: " + why);
+}
+
+// The archive opened once: its stored names are checked on that descriptor,
+// and libzip reads the same open file, so nothing swapped in under the name
+// in between is unpacked.
+struct TOpenArchive {
+  ZipHandle zip;
+  std::vector<std::string> storedNames;
+};
+
+TOpenArchive OpenArchive(const std::string& zipPath) {
+  TDescriptor file(::open(zipPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (file.Fd() < 0) NotAnArchive(zipPath, SystemError(errno));
+  struct stat st {};
+  if (::fstat(file.Fd(), &st) != 0) NotAnArchive(zipPath, SystemError(errno));
+  if (!S_ISREG(st.st_mode)) NotAnArchive(zipPath, "not a regular file");
+  if (static_cast<unsigned long long>(st.st_size) > kMaxArchiveSize)
+    Refuse("Archive [" + zipPath + "] refused: larger than any plug-in archive");
+  TOpenArchive open;
+  const int forZip = ::fcntl(file.Fd(), F_DUPFD_CLOEXEC, 0);
+  if (forZip < 0) NotAnArchive(zipPath, SystemError(errno));
   int code = 0;
-  zip_t* archive = zip_open(zipPath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+  zip_t* archive = zip_fdopen(forZip, ZIP_CHECKCONS, &code);  // owns forZip from here on
   if (archive == nullptr) {
+    ::close(forZip);
     zip_error_t error;
     zip_error_init_with_code(&error, code);
     std::string why = zip_error_strerror(&error);
     zip_error_fini(&error);
-    Refuse("[" + zipPath + "] is not a readable zip archive: " + why);
+    NotAnArchive(zipPath, why);
   }
-  return ZipHandle(archive);
+  open.zip = ZipHandle(archive);
+  open.storedNames = StoredEntryNames(file.Fd(), static_cast<unsigned long long>(st.st_size), zipPath);
+  return open;
 }
 
 // One entry as this system reads its name: stored as UTF-8 (flagged, or plain
@@ -87,9 +131,14 @@ Entry ReadEntry(zip_t* archive, zip_uint64_t index, const std::string& zipPath) 
   return entry;
 }
 
-std::vector<Entry> ReadEntries(zip_t* archive, const std::string& zipPath) {
+std::vector<Entry> ReadEntries(const TOpenArchive& open, const std::string& zipPath) {
+  zip_t* archive = open.zip.get();
   zip_int64_t count = zip_get_num_entries(archive, 0);
-  if (count < 0) Refuse("[" + zipPath + "] is not a readable zip archive: " + zip_strerror(archive));
+  if (count < 0) NotAnArchive(zipPath, zip_strerror(archive));
+  for (const std::string& stored : open.storedNames) {
+    std::string why = UnsafeEntryReason(stored);
+    if (!why.empty()) Refuse("Entry [" + stored + "] refused: " + why + " (as stored)");
+  }
   std::vector<Entry> entries;
   for (zip_int64_t i = 0; i < count; ++i) entries.push_back(ReadEntry(archive, static_cast<zip_uint64_t>(i), zipPath));
   return entries;
@@ -115,6 +164,108 @@ std::unique_ptr<TAtomicFile> Extract(zip_t* archive, const Entry& entry, const s
 }
 
 }  // namespace
+
+namespace {
+
+uint16_t U16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t U32(const unsigned char* p) { return static_cast<uint32_t>(U16(p)) | static_cast<uint32_t>(U16(p + 2)) << 16; }
+uint64_t U64(const unsigned char* p) { return static_cast<uint64_t>(U32(p)) | static_cast<uint64_t>(U32(p + 4)) << 32; }
+
+// Reads exactly size bytes at offset; false when the file ends before.
+bool ReadAt(int fd, uint64_t offset, void* buf, size_t size) {
+  char* p = static_cast<char*>(buf);
+  while (size > 0) {
+    const ssize_t n = ::pread(fd, p, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    offset += static_cast<uint64_t>(n);
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+constexpr uint16_t kUnicodePathField = 0x7075;
+constexpr uint16_t kZip64Field = 0x0001;
+
+// The Unicode path of an extra-field block (version, CRC of the stored
+// name, UTF-8 name) into names; the local header offset from a ZIP64 block
+// when the record says it lies there.
+void ScanExtraFields(const std::string& extra, std::vector<std::string>& names, const unsigned char* record,
+                     uint64_t* localOffset) {
+  size_t at = 0;
+  while (at + 4 <= extra.size()) {
+    const auto* p = reinterpret_cast<const unsigned char*>(extra.data()) + at;
+    const uint16_t id = U16(p), len = U16(p + 2);
+    if (at + 4 + len > extra.size()) break;
+    if (id == kUnicodePathField && len >= 5) names.push_back(extra.substr(at + 9, len - 5));
+    if (id == kZip64Field && localOffset != nullptr && *localOffset == 0xFFFFFFFFu) {
+      // Fields present in order, each only when its 32-bit field is all ones.
+      size_t field = 4;
+      if (U32(record + 24) == 0xFFFFFFFFu) field += 8;
+      if (U32(record + 20) == 0xFFFFFFFFu) field += 8;
+      if (field + 8 <= 4u + len) *localOffset = U64(p + field);
+    }
+    at += 4u + len;
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> StoredEntryNames(int fd, unsigned long long size, const std::string& zipPath) {
+  auto broken = [&](const char* what) -> std::runtime_error {
+    return std::runtime_error("[" + zipPath + "] is not a readable zip archive: " + what);
+  };
+  // The end record: its signature, searched backwards over the longest comment.
+  const uint64_t tail = size < 22 + 65535 ? size : 22 + 65535;
+  std::string end(tail, '\0');
+  if (!ReadAt(fd, size - tail, end.data(), end.size())) throw broken("cannot read its end");
+  size_t eocd = std::string::npos;
+  for (size_t i = end.size() >= 22 ? end.size() - 22 + 1 : 0; i-- > 0;)
+    if (end.compare(i, 4, "PK\x05\x06", 4) == 0) {
+      eocd = i;
+      break;
+    }
+  if (eocd == std::string::npos) throw broken("no end record");
+  const auto* e = reinterpret_cast<const unsigned char*>(end.data()) + eocd;
+  uint64_t count = U16(e + 10), dirOffset = U32(e + 16);
+  if (count == 0xFFFF || dirOffset == 0xFFFFFFFFu) {
+    // ZIP64: the locator lies just before the end record.
+    unsigned char locator[20], end64[56];
+    const uint64_t at = size - tail + eocd;
+    if (at < 20 || !ReadAt(fd, at - 20, locator, sizeof locator) || U32(locator) != 0x07064b50u)
+      throw broken("no ZIP64 end record");
+    if (!ReadAt(fd, U64(locator + 8), end64, sizeof end64) || U32(end64) != 0x06064b50u)
+      throw broken("no ZIP64 end record");
+    count = U64(end64 + 32);
+    dirOffset = U64(end64 + 48);
+  }
+  std::vector<std::string> names;
+  uint64_t at = dirOffset;
+  for (uint64_t i = 0; i < count; ++i) {
+    unsigned char record[46];
+    if (!ReadAt(fd, at, record, sizeof record) || U32(record) != 0x02014b50u) throw broken("damaged directory");
+    const uint16_t nameLen = U16(record + 28), extraLen = U16(record + 30), commentLen = U16(record + 32);
+    std::string name(nameLen, '\0'), extra(extraLen, '\0');
+    if (!ReadAt(fd, at + 46, name.data(), nameLen) || !ReadAt(fd, at + 46 + nameLen, extra.data(), extraLen))
+      throw broken("damaged directory");
+    names.push_back(name);
+    uint64_t local = U32(record + 42);
+    ScanExtraFields(extra, names, record, &local);
+    // The local header carries a name (and extra fields) of its own, which a
+    // streaming tool takes instead.
+    unsigned char header[30];
+    if (!ReadAt(fd, local, header, sizeof header) || U32(header) != 0x04034b50u) throw broken("damaged entry header");
+    std::string localName(U16(header + 26), '\0'), localExtra(U16(header + 28), '\0');
+    if (!ReadAt(fd, local + 30, localName.data(), localName.size()) ||
+        !ReadAt(fd, local + 30 + localName.size(), localExtra.data(), localExtra.size()))
+      throw broken("damaged entry header");
+    names.push_back(localName);
+    ScanExtraFields(localExtra, names, header, nullptr);
+    at += 46u + nameLen + extraLen + commentLen;
+  }
+  return names;
+}
 
 std::string UnsafeEntryReason(std::string_view name) {
   if (name.empty()) return "empty name";
@@ -148,8 +299,8 @@ void UnpackArchive(const std::string& zipPath, const std::string& folder, const 
   for (const std::string& name : expected)
     if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
       Refuse("[" + name + "] is not a file name");
-  ZipHandle archive = OpenArchive(zipPath);
-  std::vector<Entry> entries = ReadEntries(archive.get(), zipPath);
+  TOpenArchive archive = OpenArchive(zipPath);
+  std::vector<Entry> entries = ReadEntries(archive, zipPath);
   if (entries.empty()) Refuse("Archive [" + zipPath + "] holds no files");
   std::vector<const Entry*> chosen(expected.size(), nullptr);
   for (const Entry& entry : entries) {
@@ -163,14 +314,15 @@ void UnpackArchive(const std::string& zipPath, const std::string& folder, const 
     if (chosen[i] == nullptr) Refuse("Archive [" + zipPath + "] lacks [" + expected[i] + "]");
   const std::string base = folder.back() == '/' ? folder : folder + "/";
   std::vector<std::unique_ptr<TAtomicFile>> written;
-  for (size_t i = 0; i < expected.size(); ++i) written.push_back(Extract(archive.get(), *chosen[i], base + expected[i]));
-  for (auto& file : written) file->Commit();
+  for (size_t i = 0; i < expected.size(); ++i)
+    written.push_back(Extract(archive.zip.get(), *chosen[i], base + expected[i]));
+  CommitAll(written);
 }
 
 std::vector<std::string> ListArchive(const std::string& zipPath) {
-  ZipHandle archive = OpenArchive(zipPath);
+  TOpenArchive archive = OpenArchive(zipPath);
   std::vector<std::string> names;
-  for (const Entry& entry : ReadEntries(archive.get(), zipPath)) names.push_back(entry.name);
+  for (const Entry& entry : ReadEntries(archive, zipPath)) names.push_back(entry.name);
   return names;
 }
 

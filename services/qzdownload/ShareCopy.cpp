@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "services/qzdownload/AtomicFile.h"
+#include "services/qzdownload/SafeUnzip.h"
 
 namespace orv::qzd {
 
@@ -64,17 +65,21 @@ class TReadFile {
   int64_t size_ = 0;
 };
 
-int64_t CopyFile(const std::string& source, const std::string& dest, int timeoutSeconds, int64_t maxSize) {
+// Copies at most maxSize bytes: a larger file is refused before a byte is
+// copied, and one that grows while it is copied is refused when it passes.
+int64_t CopyFile(const std::string& source, const std::string& dest, int timeoutSeconds, int64_t maxSize,
+                 const char* what) {
   const auto start = std::chrono::steady_clock::now();
   TReadFile in(source);
-  if (maxSize > 0 && in.Size() > maxSize)
-    throw std::runtime_error("Share file [" + source + "] is too large for a signature");
+  const auto tooLarge = [&] { return std::runtime_error("Share file [" + source + "] is too large for " + what); };
+  if (in.Size() > maxSize) throw tooLarge();
   TAtomicFile out(dest);
   std::vector<char> buf(1 << 16);
   int64_t total = 0;
   while (size_t n = in.Read(buf.data(), buf.size())) {
     out.Write(buf.data(), n);
     total += static_cast<int64_t>(n);
+    if (total > maxSize) throw tooLarge();
     if (timeoutSeconds > 0 && std::chrono::steady_clock::now() - start > std::chrono::seconds(timeoutSeconds))
       throw std::runtime_error("Copy of [" + source + "] took longer than " + std::to_string(timeoutSeconds) +
                                " seconds");
@@ -89,10 +94,11 @@ int64_t CopyFromShare(const std::string& source, const std::string& dest, int ti
   const std::string destSig = SignatureFileOf(dest);
   if (::unlink(destSig.c_str()) != 0 && errno != ENOENT)
     throw std::runtime_error("Cannot remove [" + destSig + "]: " + SystemError(errno));
-  int64_t size = CopyFile(source, dest, timeoutSeconds, 0);
+  int64_t size = CopyFile(source, dest, timeoutSeconds, static_cast<int64_t>(kMaxArchiveSize), "a plug-in archive");
   const std::string sourceSig = SignatureFileOf(source);
   struct stat st {};
-  if (::stat(sourceSig.c_str(), &st) == 0) CopyFile(sourceSig, destSig, timeoutSeconds, kMaxSignatureFile);
+  if (::stat(sourceSig.c_str(), &st) == 0)
+    CopyFile(sourceSig, destSig, timeoutSeconds, kMaxSignatureFile, "a signature");
   return size;
 }
 

@@ -53,7 +53,7 @@ class SubBatchUpdate : public ::testing::Test {
     const std::string zip = Folder("share") + "subs.so.zip";
     WriteZip(zip, entries);
     const std::string secret = signedByUs ? keys_.secretKeyHex : MakeSigningKeyPair().secretKeyHex;
-    std::ofstream(zip + ".sig", std::ios::binary | std::ios::trunc) << SignBytes(ReadAll(zip), secret);
+    std::ofstream(zip + ".sig", std::ios::binary | std::ios::trunc) << SignArchiveFile(zip, "subs.so", kStamp, secret);
   }
   void Truncate(const std::string& file, size_t by) {
     std::string bytes = ReadAll(file);
@@ -105,7 +105,8 @@ TEST_F(SubBatchUpdate, FailedUpdatesLeaveTheOldFileUntouched) {
          Publish();
          const std::string zip = Folder("share") + "subs.so.zip";
          Truncate(zip, 100);
-         std::ofstream(zip + ".sig", std::ios::binary | std::ios::trunc) << SignBytes(ReadAll(zip), keys_.secretKeyHex);
+         std::ofstream(zip + ".sig", std::ios::binary | std::ios::trunc)
+             << SignArchiveFile(zip, "subs.so", kStamp, keys_.secretKeyHex);
        },
        "Unzip new file[" + local + "] failed. ["},
       {"missing share", [&] { fs::remove_all(Folder("share")); }, "DownLoad new file[" + local + "] failed. Share file ["},

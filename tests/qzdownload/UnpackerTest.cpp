@@ -1,8 +1,10 @@
 // The unpacker refuses every archive that holds more than the expected files
 // or a name that could leave the target folder, and replaces a file only as a
 // whole.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <random>
@@ -158,6 +160,184 @@ TEST_F(Unpacker, NamesStoredInTheSystemCodePage) {
     UnpackArchive(dir_.File(gb + ".zip"), Target(), {gb});
     EXPECT_EQ(ReadAll(dir_.File("target/" + gb)), "cp936");
   }
+}
+
+// A set of files is replaced whole or not at all.
+TEST_F(Unpacker, SeveralFilesAllOrNone) {
+  dir_.Write("target/B.so", "old b");
+  std::string payload(50000, '\0');
+  std::mt19937 rng(3);
+  for (char& c : payload) c = static_cast<char>(rng());
+  WriteZip(Zip(), {{"A.so", "new a"}, {"B.so", payload}});
+  // The second entry damaged (its data changed; the CRC no longer matches).
+  std::string bytes = ReadAll(Zip());
+  const size_t at = bytes.find(payload.substr(0, 64));
+  ASSERT_NE(at, std::string::npos);  // stored uncompressed: random bytes do not shrink
+  bytes[at + 30000] ^= 0x5A;
+  dir_.Write("A.so.zip", bytes);
+  EXPECT_THROW(UnpackArchive(Zip(), Target(), {"A.so", "B.so"}), std::runtime_error);
+  EXPECT_EQ(Old(), "old");
+  EXPECT_EQ(ReadAll(dir_.File("target/B.so")), "old b");
+  EXPECT_EQ(Tree(), (std::set<std::string>{"A.so.zip", "target", "target/A.so", "target/B.so"}));
+
+  // Both entries sound, but the second cannot take its place (a folder
+  // stands there): the first gets its old file back.
+  WriteZip(Zip(), {{"A.so", "new a"}, {"C.so", "new c"}});
+  fs::create_directories(dir_.File("target/C.so"));
+  EXPECT_THROW(UnpackArchive(Zip(), Target(), {"A.so", "C.so"}), std::runtime_error);
+  EXPECT_EQ(Old(), "old");
+  EXPECT_EQ(Tree(), (std::set<std::string>{"A.so.zip", "target", "target/A.so", "target/B.so", "target/C.so"}));
+  // ... and a first file that was new is taken away again.
+  fs::remove(dir_.File("target/A.so"));
+  EXPECT_THROW(UnpackArchive(Zip(), Target(), {"A.so", "C.so"}), std::runtime_error);
+  EXPECT_FALSE(fs::exists(dir_.File("target/A.so")));
+  EXPECT_EQ(Tree(), (std::set<std::string>{"A.so.zip", "target", "target/B.so", "target/C.so"}));
+}
+
+TEST_F(Unpacker, ReplacedFilesKeepTheirMode) {
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  WriteZip(Zip(), {{"A.so", "new a"}, {"B.so", "new b"}, {"C.so", "new c"}});
+  dir_.Write("target/B.so", "old b");
+  ASSERT_EQ(::chmod(dir_.File("target/A.so").c_str(), 0750), 0);
+  ASSERT_EQ(::chmod(dir_.File("target/B.so").c_str(), 0604), 0);
+  UnpackArchive(Zip(), Target(), {"A.so", "B.so", "C.so"});
+  auto mode = [&](const char* name) {
+    struct stat st {};
+    EXPECT_EQ(::stat(dir_.File(std::string("target/") + name).c_str(), &st), 0);
+    return st.st_mode & 07777;
+  };
+  EXPECT_EQ(mode("A.so"), 0750u);
+  EXPECT_EQ(mode("B.so"), 0604u);
+  EXPECT_EQ(mode("C.so"), 0644u & ~mask);  // a new file
+  EXPECT_EQ(ReadAll(dir_.File("target/C.so")), "new c");
+  // The single-file path too.
+  WriteZip(Zip(), {{"A.so", "newer a"}});
+  UnpackArchive(Zip(), Target(), {"A.so"});
+  EXPECT_EQ(mode("A.so"), 0750u);
+}
+
+// A zip written byte by byte: one stored entry per name, with the name
+// fields exactly as given and, when set, a Unicode path extra field (0x7075)
+// in the central and local headers, which libzip reports in place of the
+// stored name.
+struct HandEntry {
+  std::string stored;
+  std::string unicodePath;  // empty: none
+  std::string content;
+};
+
+uint32_t Crc32(const std::string& bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char c : bytes) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+std::string HandZip(const std::vector<HandEntry>& entries) {
+  auto u16 = [](std::string& out, uint32_t v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>(v >> 8 & 0xFF);
+  };
+  auto u32 = [&](std::string& out, uint32_t v) {
+    u16(out, v & 0xFFFF);
+    u16(out, v >> 16);
+  };
+  std::string body, directory;
+  for (const HandEntry& e : entries) {
+    std::string extra;
+    if (!e.unicodePath.empty()) {
+      u16(extra, 0x7075);
+      u16(extra, static_cast<uint32_t>(5 + e.unicodePath.size()));
+      extra += '\x01';
+      u32(extra, Crc32(e.stored));
+      extra += e.unicodePath;
+    }
+    const uint32_t offset = static_cast<uint32_t>(body.size());
+    const uint32_t crc = Crc32(e.content);
+    const uint32_t size = static_cast<uint32_t>(e.content.size());
+    u32(body, 0x04034b50);
+    for (uint32_t v : {20u, 0u, 0u, 0u, 0x21u}) u16(body, v);  // version, flags, stored, time, date
+    for (uint32_t v : {crc, size, size}) u32(body, v);
+    u16(body, static_cast<uint32_t>(e.stored.size()));
+    u16(body, static_cast<uint32_t>(extra.size()));
+    body += e.stored + extra + e.content;
+    u32(directory, 0x02014b50);
+    for (uint32_t v : {20u, 20u, 0u, 0u, 0u, 0x21u}) u16(directory, v);  // versions, flags, stored, time, date
+    for (uint32_t v : {crc, size, size}) u32(directory, v);
+    u16(directory, static_cast<uint32_t>(e.stored.size()));
+    u16(directory, static_cast<uint32_t>(extra.size()));
+    for (uint32_t v : {0u, 0u, 0u}) u16(directory, v);  // comment, disk, internal attributes
+    u32(directory, 0);                                   // external attributes
+    u32(directory, offset);
+    directory += e.stored + extra;
+  }
+  std::string end;
+  u32(end, 0x06054b50);
+  u16(end, 0);  // this disk
+  u16(end, 0);  // the directory's disk
+  u16(end, static_cast<uint32_t>(entries.size()));
+  u16(end, static_cast<uint32_t>(entries.size()));
+  u32(end, static_cast<uint32_t>(directory.size()));
+  u32(end, static_cast<uint32_t>(body.size()));
+  u16(end, 0);  // comment
+  return body + directory + end;
+}
+
+TEST_F(Unpacker, StoredAndDecodedNamesBothPassTheRules) {
+  // The fixture itself: a sound hand-made archive unpacks.
+  dir_.Write("A.so.zip", HandZip({{"A.so", "", "hand made"}}));
+  UnpackArchive(Zip(), Target(), {"A.so"});
+  EXPECT_EQ(Old(), "hand made");
+  dir_.Write("target/A.so", "old");
+  // "\xB3\x5C" is one character in code page 936 whose second byte is "\".
+  const std::string trail = "\xB3\x5C.so";
+  struct Case {
+    const char* name;
+    HandEntry entry;
+    const char* reason;
+  };
+  const Case kCases[] = {
+      {"unsafe stored name behind a harmless Unicode path", {"../evil.so", "A.so", "evil"}, "'..' segment"},
+      {"absolute stored name behind a Unicode path", {"/tmp/A.so", "A.so", "evil"}, "absolute path"},
+      {"backslash stored behind a Unicode path", {"..\\A.so", "A.so", "evil"}, "backslash"},
+      {"unsafe Unicode path behind a harmless stored name", {"A.so", "../A.so", "evil"}, "'..' segment"},
+      {"trail byte that is a backslash", {trail, "", "evil"}, "backslash"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    dir_.Write("A.so.zip", HandZip({c.entry}));
+    try {
+      UnpackArchive(Zip(), Target() + "/", {"A.so"});
+      ADD_FAILURE() << "not refused";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(Old() == "old") << "replaced";
+    EXPECT_EQ(Tree(), (std::set<std::string>{"A.so.zip", "target", "target/A.so"}));
+  }
+  // Expected under its own name, the trail-byte name is still refused.
+  dir_.Write(trail + ".zip", HandZip({{trail, "", "evil"}}));
+  EXPECT_THROW(UnpackArchive(dir_.File(trail + ".zip"), Target(), {trail}), std::runtime_error);
+  EXPECT_FALSE(fs::exists(dir_.File("target/" + trail)));
+}
+
+TEST_F(Unpacker, ArchivesLargerThanTheCapAreNotOpened) {
+  WriteZip(Zip(), {{"A.so", "new"}});
+  // Grown past the cap by a sparse tail: refused by its size alone.
+  const int fd = ::open(Zip().c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(qzd::kMaxArchiveSize) + 1), 0);
+  ::close(fd);
+  try {
+    UnpackArchive(Zip(), Target(), {"A.so"});
+    ADD_FAILURE() << "not refused";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("larger than any plug-in archive"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(Old(), "old");
 }
 
 TEST(UnpackerNames, ArchiveNamedAfterItsFile) {
