@@ -172,6 +172,9 @@ class TdmBatch {
   void ReportDocument(TDocumentFigures figures) { Events.AddDocument(std::move(figures)); }
   void ReportWarning(const AnsiString& message) { Events.Warning(message); }
   void ReportProblem(const AnsiString& subject, const AnsiString& message) { Events.Problem(subject, message); }
+  // The job turns the whole run away from CheckParams (which then returns
+  // false): the reason is the run's result and the refusal names its check.
+  void RefuseSetup(const AnsiString& check, const AnsiString& message);
   // Set-up check helpers: a finding each when the table cannot be read, or
   // when the condition (with $$ before table names, bound values) has no row.
   bool CheckTable(const AnsiString& table);
@@ -257,6 +260,8 @@ class TdmBatch {
   int CommitCount = 0;
   int RollbackCount = 0;
   bool LoopMode = true;
+  // The job refused the run itself (RefuseSetup); no refusal of its own is added.
+  bool SetupRefused = false;
   Variant BrivoServer;
   Variant CheqroServer;
   Variant TxnManager;

@@ -26,7 +26,8 @@ void CheckDate(const std::string& flag, const std::string& value) {
     throw EParamsError(flag + ": \"" + value + "\" is not a date written YYYYMMDD (a day of the calendar)");
 }
 
-// One value, "LO..HI" or "A,B,C"; dates are checked when `dates` is set.
+// One value (exactly that value), "LO..HI" or "A,B,C"; dates are checked
+// when `dates` is set.
 Variant Selection(const std::string& flag, const std::optional<std::string>& given, bool dates) {
   if (!given) return Variant(AnsiString());
   const std::string text = Trimmed(*given);
@@ -58,7 +59,10 @@ Variant Selection(const std::string& flag, const std::optional<std::string>& giv
     return Variant::ArrayOf(members);
   }
   if (dates) CheckDate(flag, text);
-  return Variant(Ansi(flag, text));
+  // A plain value would reach the job as a lower bound ("from this value on");
+  // a range of one value selects exactly it.
+  const AnsiString value = Ansi(flag, text);
+  return Variant::ArrayOf({Variant(AnsiString("\x04")), Variant(value), Variant(value)});
 }
 
 }  // namespace
@@ -92,8 +96,6 @@ Variant RunOptionsFromJobFlags(const JobOptionFlags& f) {
   if (f.voucherDate) {
     date = Trimmed(*f.voucherDate);
     CheckDate("--voucher-date", date);
-    if (source == "receipt")
-      throw EParamsError("--voucher-date is used only with --date-source run (receipt dates each voucher by its receipt)");
   } else if (source == "run") {
     throw EParamsError("--date-source run needs --voucher-date YYYYMMDD");
   }

@@ -20,14 +20,20 @@ const char* const kRunUsage =
     "                     (--options JSON | JOB OPTIONS) [--report FILE.json] [--preview]\n"
     "job options of the voucher-draft job (KPVX42S):\n"
     "  --voucher-type TYPE          voucher type of every voucher (required)\n"
-    "  --date-source receipt|run    voucher date: each receipt's own date, or --voucher-date\n"
-    "  --voucher-date YYYYMMDD      voucher date with --date-source run\n"
+    "  --date-source receipt|run    receipt: vouchers dated by their receipt, receipts of the\n"
+    "                               closed period skipped; run: every voucher dated --voucher-date\n"
+    "                               (the default when --voucher-date is given)\n"
+    "  --voucher-date YYYYMMDD      current edition: the date of every voucher with --date-source run;\n"
+    "                               BDE edition: also, with --date-source receipt, the date of the\n"
+    "                               vouchers that gather receipts (category MB004 other than 1);\n"
+    "                               a run whose vouchers would get no date is refused (exit 4)\n"
     "  --receipt-types SEL          receipt types (TK001)\n"
     "  --receipt-nos SEL            receipt numbers (TK002)\n"
     "  --receipt-dates SEL          receipt dates (TK003, YYYYMMDD)\n"
     "  --voucher-ta017 TEXT         TA017 of new voucher headers\n"
     "  --no-run-log                 write no HTML run log\n"
-    "  SEL: one value, a range LO..HI or a list A,B,C; left out: all\n"
+    "  SEL: one value (exactly that value), a range LO..HI or a list A,B,C; left out: all.\n"
+    "  (In --options/--params JSON a plain text is a lower bound: \"5902\" selects 5902 and up.)\n"
     "--report FILE.json  writes the run report while the run goes on\n"
     "--preview           runs as a real run, then undoes every record's work; the run log is\n"
     "                    written as <queue><tag>.preview.htm\n"
@@ -35,7 +41,9 @@ const char* const kRunUsage =
 
 void PrintOutcome(const DriveResult& r, bool preview, const std::vector<VoucherFigures>& vouchers) {
   const RunTally& t = r.tally;
-  if (r.outcome.raised) std::cerr << "batchhost: the run raised: " << r.outcome.error << "\n";
+  // A refused run's later failure (the framework's run mode going on without
+  // the job's statements) only follows from the refusal: the refusal is told.
+  if (r.outcome.raised && t.refusals.empty()) std::cerr << "batchhost: the run raised: " << r.outcome.error << "\n";
   for (const auto& [check, message] : t.refusals)
     std::cerr << "batchhost: the run was refused by the check " << check << ": " << message << "\n";
   for (const std::string& w : t.warnings) std::cerr << "batchhost: warning: " << w << "\n";

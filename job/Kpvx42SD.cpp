@@ -157,10 +157,46 @@ bool TdmKpvx42::CheckParams() {
     MissingAccountText = GetMessageText("B", "100002", SysText("科目编号不存在"));
     LocalCurrency = GetSysValue("SYS003");
     CostMode = GetSysValue("SYS014");
-    return true;
   } catch (...) {
     return false;
   }
+  return !RefuseUndatedVouchers();
+}
+
+// Every voucher needs a date: one that no receipt dates takes the run's
+// voucher date, so a run without one is turned away before any record.
+bool TdmKpvx42::RefuseUndatedVouchers() {
+  try {
+    if (!Trim(VoucherDate.AsString()).empty()) return false;
+  } catch (const EVariantError&) {
+    return false;  // not a text: left to the statements, as before
+  }
+  AnsiString why;
+  if (!DateFromReceipt()) {
+    why = "the vouchers are dated by the run (date source not \"1\") but the voucher date is empty";
+  } else {
+#ifdef ORV_EDITION_BDE
+    // Only a voucher of one receipt row (MB004 "1") is dated by its receipt.
+    AnsiString sql = SqlGatheringReceipts();
+    AnsiString condition;
+    AddCondition(sql, "TK001", ReceiptTypeRange, condition, 1);
+    AddCondition(sql, "TK002", ReceiptNoRange, condition, 1);
+    AddCondition(sql, "TK003", ReceiptDateRange, condition, 1);
+    SetQuerySQL(qryTemp, sql);
+    QualifyQuery("qryTemp");
+    qryTemp.Open();
+    const int gathered = qryTemp.Eof() ? 0 : qryTemp.FieldByName("N").AsInteger();
+    qryTemp.Close();
+    if (gathered == 0) return false;
+    why = std::to_string(gathered) +
+          " selected receipts go into vouchers that gather receipts (AJSMB.MB004 not \"1\"), which no receipt "
+          "dates, and the voucher date is empty";
+#else
+    return false;
+#endif
+  }
+  RefuseSetup("voucher date (--voucher-date, run option 7)", why + ", Batch Not Run !!");
+  return true;
 }
 
 void TdmKpvx42::PrepareBatch() {

@@ -21,7 +21,7 @@ TEST(JobOptions, FlagsFillTheirPositions) {
   f.noRunLog = true;
   const Variant o = RunOptionsFromJobFlags(f);
   EXPECT_EQ(JsonText(VariantToJson(o)),
-            R"(["",{"range":["5901","5903"]},{"list":["R1","R3"]},"20261101","",["1"],"JV","","T","N",""])");
+            R"(["",{"range":["5901","5903"]},{"list":["R1","R3"]},{"range":["20261101","20261101"]},"",["1"],"JV","","T","N",""])");
   // The framework's run-log switch is the second-to-last element.
   EXPECT_EQ(o.HighBound(1), 10);
 
@@ -30,6 +30,15 @@ TEST(JobOptions, FlagsFillTheirPositions) {
   run.voucherDate = "20261231";  // implies --date-source run
   EXPECT_EQ(JsonText(VariantToJson(RunOptionsFromJobFlags(run))),
             R"(["","","","","",["0"],"JV","20261231","","",""])");
+
+  // A voucher date beside receipt dates dates the vouchers no receipt dates.
+  JobOptionFlags gathered;
+  gathered.voucherType = "JV";
+  gathered.dateSource = "receipt";
+  gathered.voucherDate = "20261231";
+  gathered.receiptTypes = "5902";  // exactly 5902, not "from 5902 on"
+  EXPECT_EQ(JsonText(VariantToJson(RunOptionsFromJobFlags(gathered))),
+            R"(["",{"range":["5902","5902"]},"","","",["1"],"JV","20261231","","",""])");
 }
 
 TEST(JobOptions, CalendarDates) {

@@ -220,7 +220,6 @@ TEST_F(Operator, NamedRunOptionsAreCheckedBeforeTheRun) {
       {"--voucher-type JV --receipt-nos R9..R1", "the range R9..R1 has its bounds out of order"},
       {"--voucher-type JV --receipt-nos R1,,R3", "has an empty member"},
       {"--voucher-type JV --date-source run", "--date-source run needs --voucher-date YYYYMMDD"},
-      {"--voucher-type JV --date-source receipt --voucher-date 20261231", "--voucher-date is used only with"},
       {"--voucher-type JV --date-source today", "is neither receipt nor run"},
       {"--voucher-type JV --options '[]'", "--options and the job's named options exclude each other"},
       {"--voucher-type JV --no-run-log=yes", "--no-run-log takes no value"},
