@@ -1,5 +1,8 @@
 // `batchhost run`: one run of a plug-in with parameters from a file, from
 // flags, or from the job's named run options.
+#include <stdlib.h>
+
+#include <filesystem>
 #include <iostream>
 #include <vector>
 
@@ -8,16 +11,21 @@
 #include "host/JobOptions.h"
 #include "host/ParamsJson.h"
 #include "host/RunDriver.h"
+#include "host/StopSignals.h"
 #include "host/VoucherTable.h"
+#include "platform/Paths.h"
+#include "platform/Registry.h"
 
 namespace orv::host {
 
 namespace {
 
 const char* const kRunUsage =
-    "usage: batchhost run --plugin FILE --params FILE.json [--report FILE.json] [--preview]\n"
+    "usage: batchhost run --plugin FILE --params FILE.json [--report FILE.json] [--preview] [--quiet]\n"
+    "                     [--log-dir DIR]\n"
     "       batchhost run --plugin FILE --company ID [--queue Q] [--user U] [--database NAME] [--tag T]\n"
-    "                     (--options JSON | JOB OPTIONS) [--report FILE.json] [--preview]\n"
+    "                     (--options JSON | JOB OPTIONS) [--report FILE.json] [--preview] [--quiet]\n"
+    "                     [--log-dir DIR]\n"
     "job options of the voucher-draft job (KPVX42S):\n"
     "  --voucher-type TYPE          voucher type of every voucher (required)\n"
     "  --date-source receipt|run    receipt: vouchers dated by their receipt, receipts of the\n"
@@ -35,11 +43,38 @@ const char* const kRunUsage =
     "  SEL: one value (exactly that value), a range LO..HI or a list A,B,C; left out: all.\n"
     "  (In --options/--params JSON a plain text is a lower bound: \"5902\" selects 5902 and up.)\n"
     "--report FILE.json  writes the run report while the run goes on\n"
+    "--log-dir DIR       folder of the daily log (also ORVANE_LOG_DIR, or the registry value\n"
+    "                    DailyLogPath); default: <folder of batchhost>/Log\n"
+    "--quiet             prints only refusals, warnings and the summary line; no progress\n"
+    "progress: redrawn on a terminal, else a plain line every 10 seconds on standard error\n"
     "--preview           runs as a real run, then undoes every record's work; the run log is\n"
     "                    written as <queue><tag>.preview.htm\n"
     "SIGINT/SIGTERM stop after the current record; a second signal stops at once.\n";
 
-void PrintOutcome(const DriveResult& r, bool preview, const std::vector<VoucherFigures>& vouchers) {
+// The installation a run needs before the plug-in is asked: a missing
+// registry file or server profile would otherwise surface as the
+// connection's "no connection string given".
+void CheckInstallation() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const std::string registry = RegistryFilePath();
+  if (!fs::is_regular_file(registry, ec))
+    throw std::runtime_error("the registry file " + registry + " does not exist (set ORVANE_REGISTRY)");
+  AnsiString server;
+  try {
+    server = ReadRegistryString(RegistryRoot::LocalMachine, "Software\\QZR\\Orvane", "ServerPath");
+  } catch (const std::exception& e) {
+    throw std::runtime_error("the registry file " + registry + " cannot be read: " + e.what());
+  }
+  if (server.empty())
+    throw std::runtime_error("the registry file " + registry +
+                             " has no value ServerPath under HKEY_LOCAL_MACHINE\\Software\\QZR\\Orvane");
+  const std::string folder = NativePath(server);
+  if (!fs::is_directory(folder, ec))
+    throw std::runtime_error("the server folder " + folder + " (ServerPath of " + registry + ") does not exist");
+}
+
+void PrintOutcome(const DriveResult& r, bool preview, bool quiet, const std::vector<VoucherFigures>& vouchers) {
   const RunTally& t = r.tally;
   // A refused run's later failure (the framework's run mode going on without
   // the job's statements) only follows from the refusal: the refusal is told.
@@ -47,9 +82,11 @@ void PrintOutcome(const DriveResult& r, bool preview, const std::vector<VoucherF
   for (const auto& [check, message] : t.refusals)
     std::cerr << "batchhost: the run was refused by the check " << check << ": " << message << "\n";
   for (const std::string& w : t.warnings) std::cerr << "batchhost: warning: " << w << "\n";
-  std::cout << "Result code: " << r.outcome.resultCode << "\n";
-  std::cout << "Result text: " << r.outcome.resultText << "\n";
-  if (preview) {
+  if (!quiet) {
+    std::cout << "Result code: " << r.outcome.resultCode << "\n";
+    std::cout << "Result text: " << r.outcome.resultText << "\n";
+  }
+  if (preview && !quiet) {
     std::cout << "\nPreview: nothing was posted. Vouchers the run would write:\n";
     PrintVoucherTable(std::cout, vouchers);
   }
@@ -60,9 +97,9 @@ void PrintOutcome(const DriveResult& r, bool preview, const std::vector<VoucherF
 }  // namespace
 
 int RunCommand(const std::vector<std::string>& args) {
-  std::string plugin, paramsFile, reportFile;
+  std::string plugin, paramsFile, reportFile, logDir;
   ParamFlags flags;
-  bool anyFlag = false, optionsGiven = false, preview = false;
+  bool anyFlag = false, optionsGiven = false, preview = false, quiet = false;
   JobOptionFlags job;
   try {
     ArgReader reader(args);
@@ -89,6 +126,11 @@ int RunCommand(const std::vector<std::string>& args) {
       } else if (name == "--preview") {
         reader.NoValue();
         preview = true;
+      } else if (name == "--quiet") {
+        reader.NoValue();
+        quiet = true;
+      } else if (name == "--log-dir") {
+        logDir = reader.Value("a folder");
       } else if (name == "--no-run-log") {
         reader.NoValue();
         job.noRunLog = true;
@@ -119,15 +161,24 @@ int RunCommand(const std::vector<std::string>& args) {
       throw EUsageError("run needs the job's run options: --options JSON or the named options (--voucher-type ...)");
     if (!paramsFile.empty()) RefuseFolder(paramsFile, "the parameter file");
     if (!reportFile.empty()) RefuseFolder(reportFile, "the report");
+    if (!logDir.empty()) {
+      std::error_code ec;
+      if (std::filesystem::exists(logDir, ec) && !std::filesystem::is_directory(logDir, ec))
+        throw EUsageError("--log-dir " + logDir + " is a file, not a folder");
+    }
     plugin = ResolvePlugin(plugin);
   } catch (const EUsageError& e) {
     return UsageError(e.what(), kRunUsage);
   }
+  // The plug-in reads both when it writes (the daily log, its progress).
+  if (!logDir.empty()) setenv("ORVANE_LOG_DIR", std::filesystem::absolute(logDir).c_str(), 1);
+  if (quiet) setenv("ORVANE_PROGRESS", "off", 1);
 
   DriveRequest request;
   request.plugin = plugin;
   request.reportFile = reportFile;
   request.preview = preview;
+  request.err = &std::cerr;
   std::vector<VoucherFigures> vouchers;
   if (preview) {
     request.details = true;
@@ -146,11 +197,16 @@ int RunCommand(const std::vector<std::string>& args) {
     return kExitUsage;
   }
   try {
+    CheckInstallation();
     DriveResult result = DriveRun(request);
-    PrintOutcome(result, preview, vouchers);
+    PrintOutcome(result, preview, quiet, vouchers);
     if (!result.reportOk)
       std::cerr << "batchhost: the report " << reportFile << " could not be written completely\n";
-    return result.exitCode;
+    if (!result.runLogOk)
+      std::cerr << "batchhost: the run log " << result.tally.runLogFile << " could not be written\n";
+    if (result.exitCode == kExitIncomplete)
+      std::cerr << "batchhost: exit 5: every record posted, but the run's output is incomplete\n";
+    return ExitCodeAfterRun(result.exitCode);
   } catch (const EPluginError& e) {
     std::cerr << "batchhost: " << e.what() << "\n";
     return kExitUsage;

@@ -176,7 +176,8 @@ TEST_F(Batchhost, BdeEditionRunsThroughAnOdbcDataSource) {
 TEST_F(Batchhost, IncompleteRunOptionsRefuseTheRunNamingTheCheck) {
   ASSERT_TRUE(fs::exists(Plugin())) << Plugin().string();
   // Eight run options: the job's parameters are incomplete, its preparation is
-  // skipped, and its first hook fails on the framework's version query.
+  // skipped, and its first hook fails on the framework's version query. Only
+  // the refusal is told: the failure that follows from it would mislead.
   fs::path params =
       WriteParams(inst.Dir(), RunParams(inst.Company(), R"(["", "", "", "", "", ["0"], "JV", "N"])"));
   inst.Exec("INSERT INTO MOCTK (TK001, TK002, TK003, TK021, TK025, TK030, TK031, FLAG) "
@@ -186,7 +187,8 @@ TEST_F(Batchhost, IncompleteRunOptionsRefuseTheRunNamingTheCheck) {
   EXPECT_NE(o.output.find("batchhost: the run was refused by the check run options (CheckParams)"),
             std::string::npos)
       << o.output;
-  EXPECT_NE(o.output.find("batchhost: the run raised: "), std::string::npos) << o.output;
+  EXPECT_EQ(o.output.find("the run raised"), std::string::npos) << o.output;
+  EXPECT_EQ(o.output.find("MF004"), std::string::npos) << o.output;
   EXPECT_EQ(inst.QueryValue("SELECT TK025 FROM MOCTK"), "N");
   EXPECT_EQ(inst.Count("AJSLA"), 0);
 }
