@@ -147,6 +147,88 @@ TEST_F(Operator, RefusedRunExitsFourNamingTheCheck) {
   EXPECT_EQ(inst.Count("AJSLA"), 0);
 }
 
+// Where the reasons of records not posted go: the daily log in the folder
+// the operator names (control bytes escaped, one line per record); when the
+// daily log cannot be written, said once at the start, then the report or
+// standard error carries them and the report says so.
+TEST_F(Operator, ReasonsReachTheDailyLogOrAreToldWhereTheyWent) {
+  inst.Exec("CREATE TRIGGER refuse BEFORE INSERT ON AJSTB WHEN NEW.TB014='R2' "
+            "BEGIN SELECT RAISE(ABORT, 'first line\nforged line'); END;");
+  const fs::path logDir = inst.Dir() / "daily";
+  Outcome o = Run("--voucher-date 20261231 --log-dir " + Quote(logDir.string()), "LOGDIR");
+  EXPECT_EQ(o.exitCode, 3) << o.output;
+  json report = ReadJson(ReportFile());
+  const std::string dailyLog = report["daily_log"].get<std::string>();
+  EXPECT_EQ(fs::path(dailyLog).parent_path(), logDir);
+  EXPECT_EQ(report["reasons_in"], json({"daily log", "report"}));
+  const std::string text = ReadText(dailyLog);
+  EXPECT_NE(text.find("first line\\nforged line"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\nforged line"), std::string::npos) << text;
+
+  // A daily log folder that cannot be made (a file stands in its way).
+  std::ofstream(inst.Dir() / "blocker") << "x";
+  inst.Exec("DELETE FROM AJSLA; DELETE FROM AJSTA; DELETE FROM AJSTB; UPDATE MOCTK SET TK025='N';");
+  const std::string blocked = " --log-dir " + Quote((inst.Dir() / "blocker" / "log").string());
+  o = Run("--voucher-date 20261231" + blocked, "NOLOG1");
+  EXPECT_EQ(o.exitCode, 3) << o.output;
+  const std::string warning = "batchhost: warning: the daily log ";
+  ASSERT_NE(o.output.find(warning), std::string::npos) << o.output;
+  EXPECT_EQ(o.output.find(warning, o.output.find(warning) + 1), std::string::npos) << "said once: " << o.output;
+  EXPECT_NE(o.output.find("go to the report"), std::string::npos) << o.output;
+  report = ReadJson(ReportFile());
+  EXPECT_TRUE(report["daily_log"].is_null());
+  EXPECT_EQ(report["reasons_in"], json({"report"}));
+  EXPECT_NE(report["daily_log_problem"].get<std::string>().find("blocker"), std::string::npos);
+
+  // Without a report the reasons come on standard error.
+  inst.Exec("DELETE FROM AJSLA; DELETE FROM AJSTA; DELETE FROM AJSTB; UPDATE MOCTK SET TK025='N';");
+  o = RunBatchhost("run --plugin " + Quote(Plugin().string()) + " --queue Q1 --company " + Quote(inst.Company()) +
+                   " --user U1 --tag NOLOG2 --voucher-type JV --voucher-date 20261231" + blocked);
+  EXPECT_EQ(o.exitCode, 3) << o.output;
+  EXPECT_NE(o.output.find("go to standard error"), std::string::npos) << o.output;
+  EXPECT_NE(o.output.find("batchhost: 5901-R2 rolled back: "), std::string::npos) << o.output;
+}
+
+TEST_F(Operator, OutputThatCannotBeWrittenAndSetUpErrorsHaveTheirExitCodes) {
+  // A report on a full disk: every record posted, the summary printed, exit 5.
+  Outcome o = RunBatchhost("run --plugin " + Quote(Plugin().string()) + " --queue Q1 --company " +
+                           Quote(inst.Company()) + " --user U1 --tag FULL --voucher-type JV --voucher-date 20261231 "
+                           "--report /dev/full");
+  EXPECT_EQ(o.exitCode, 5) << o.output;
+  EXPECT_NE(o.output.find("batchhost: selected 4 = committed 4"), std::string::npos) << o.output;
+  EXPECT_NE(o.output.find("the report /dev/full could not be written completely"), std::string::npos) << o.output;
+  EXPECT_EQ(inst.QueryValue("SELECT COUNT(*) FROM MOCTK WHERE TK025='Y'"), "4");
+
+  // A run log folder that cannot be made: exit 5 as well.
+  inst.Exec("UPDATE MOCTK SET TK025='N'");
+  std::ofstream(inst.Dir() / "blocker") << "x";
+  inst.SetServerProfileValue("BATCH Setting", "BATCHPath", (inst.Dir() / "blocker" / "log").string());
+  o = Run("--voucher-date 20261231", "NOPAGE");
+  EXPECT_EQ(o.exitCode, 5) << o.output;
+  EXPECT_NE(o.output.find("the run log "), std::string::npos) << o.output;
+  EXPECT_EQ(ReadJson(ReportFile())["run_log_written"], false);
+
+  // Set-up errors found before the run: exit 2, naming the file or key.
+  const std::string args = "run --plugin " + Quote(Plugin().string()) + " --company " + Quote(inst.Company()) +
+                           " --user U1 --voucher-type JV --voucher-date 20261231";
+  o = RunBatchhost(args, {{"ORVANE_REGISTRY", (inst.Dir() / "none.reg").string()}});
+  EXPECT_EQ(o.exitCode, 2) << o.output;
+  EXPECT_NE(o.output.find("the registry file " + (inst.Dir() / "none.reg").string() + " does not exist"),
+            std::string::npos)
+      << o.output;
+  std::ofstream(inst.Dir() / "empty.reg") << "REGEDIT4\r\n";
+  o = RunBatchhost(args, {{"ORVANE_REGISTRY", (inst.Dir() / "empty.reg").string()}});
+  EXPECT_EQ(o.exitCode, 2) << o.output;
+  EXPECT_NE(o.output.find("has no value ServerPath"), std::string::npos) << o.output;
+}
+
+TEST_F(Operator, QuietRunPrintsTheSummaryOnly) {
+  inst.Exec("INSERT INTO AJSLA (LA001, LA002, LA003, LA004, LA005) VALUES ('JV', '0100', 'X', 'X', '20260101')");
+  Outcome o = Run("--voucher-date 20261231 --quiet", "QUIET");
+  EXPECT_EQ(o.exitCode, 0) << o.output;
+  EXPECT_EQ(o.output, "batchhost: selected 4 = committed 4 + rolled back 0 + skipped 0\n");
+}
+
 // Another session holds the database's write lock when the run starts and
 // lets it go once the first record was turned away: that record is skipped
 // with the lock as its reason, the others are posted.
