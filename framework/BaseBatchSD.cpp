@@ -299,6 +299,8 @@ void TdmBatch::RunSetupCheck() {
         ReportProblem("server folder", "the folder " + profile.ServerPath + " (ServerPath) does not exist");
       if (!FileExists(profile.IniFileName))
         ReportProblem("OrvaneS.ini", "the server profile " + profile.IniFileName + " does not exist");
+      else
+        CheckProfileAndFolders(profile.IniFileName);
     }
   }
   if (DBKind == 2) {

@@ -180,6 +180,9 @@ class TdmBatch {
   bool CheckTable(const AnsiString& table);
   bool CheckRows(const AnsiString& subject, const AnsiString& sql, const Variant& values,
                  const AnsiString& problem);
+  // A finding when a profile value read by the system carries a "; ..." after
+  // blanks: the profile format keeps such a comment as part of the value.
+  bool CheckProfileValue(const AnsiString& subject, const AnsiString& value);
   // Every record's work is undone at the end of this run.
   bool Previewing() const { return Events.Preview(); }
 
@@ -321,6 +324,9 @@ class TdmBatch {
   void FinishRun(const AnsiString& userFieldNote);
   // The set-up check that host mode "check" runs instead of a run.
   void RunSetupCheck();
+  // Its part about the server profile's keys and the folders a run writes
+  // into (framework/SetupCheck.cpp).
+  void CheckProfileAndFolders(const AnsiString& iniFileName);
   // The record's name in its outcome: the RecordKeyFields columns.
   void RecordKey(int ordinal, std::vector<AnsiString>& names, std::vector<AnsiString>& values);
   // The server profile file as a fresh reader names it; empty when none.

@@ -143,7 +143,10 @@ void WriteOdbcFiles(const fs::path& dir) {
   WriteFile(dir / "odbcinst.ini", "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" + SqliteOdbcDriver() + "\n");
   WriteFile(dir / "odbc.ini", "[" + std::string(kDemoDataSource) + "]\nDriver=SQLite3\nDatabase=" +
                                   (dir / "data" / (std::string(kDemoCompany) + ".db")).string() +
-                                  "\nTimeout=30000\n");
+                                  "\nTimeout=30000\n"
+                                  // Step through results instead of keeping them whole: the
+                                  // driver's memory then stays flat however many receipts come.
+                                  "StepAPI=1\n");
 }
 
 }  // namespace

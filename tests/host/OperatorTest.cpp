@@ -365,6 +365,16 @@ struct DemoDir {
   fs::path Db() const { return path / "data" / "DEMO.db"; }
 };
 
+// Replaces the first `from` in a file; "" for the environment of the call.
+std::string EditFile(const fs::path& file, const std::string& from, const std::string& to) {
+  std::string text = ReadText(file);
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from << " not in " << file;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  std::ofstream(file, std::ios::binary) << text;
+  return std::string();
+}
+
 // Every row of every table, in a fixed order: equal dumps, equal databases.
 std::string Dump(const fs::path& dbFile) {
   sqlite3* db = nullptr;
@@ -660,6 +670,30 @@ TEST(OperatorCheck, DemoInstallationPassesAndEachBreakageIsNamed) {
          std::ofstream(d / "BrivoS.ini", std::ios::binary) << ini;
          return std::string();
        }},
+      {"run log folder not set", "problem: OrvaneS.ini [BATCH Setting] BATCHPath: no folder for the run logs",
+       [](const fs::path& d) { return EditFile(d / "OrvaneS.ini", "BATCHPath=", "Unused="); }},
+      {"run log folder not writable", "problem: OrvaneS.ini [BATCH Setting] BATCHPath: the run log folder ",
+       [](const fs::path& d) {
+         std::ofstream(d / "blocker") << "x";
+         return EditFile(d / "OrvaneS.ini", "BATCHPath=", "BATCHPath=" + (d / "blocker").string() + "/log\r\nX=");
+       }},
+      {"database type mistyped", "problem: OrvaneS.ini [DBE Setting] MainDBType: \"MSQL\" is none of",
+       [](const fs::path& d) { return EditFile(d / "OrvaneS.ini", "MainDBType=MSSQL", "MainDBType=MSQL"); }},
+      {"comment after a profile value", "problem: OrvaneS.ini [DBE Setting] MainDBName: the value \"DEMO",
+       [](const fs::path& d) { return EditFile(d / "OrvaneS.ini", "MainDBName=DEMO", "MainDBName=DEMO   ; company"); }},
+      {"comment after a Brivo value", "problem: BrivoS.ini SYS014: the value \"1",
+       [](const fs::path& d) { return EditFile(d / "BrivoS.ini", "SYS014=1", "SYS014=1          ; standard costing"); }},
+      {"cost mode unknown", "problem: BrivoS.ini SYS014: the cost mode \"Y\" is neither",
+       [](const fs::path& d) { return EditFile(d / "BrivoS.ini", "SYS014=1", "SYS014=Y"); }},
+      {"accounting period table empty", "problem: ACTMH: no accounting period row", sql("DELETE FROM ACTMH")},
+      {"account the chart lacks", "problem: AJSMB.MB006: the voucher category of receipt type 5901 names the account 1409",
+       sql("UPDATE AJSMB SET MB006='1409' WHERE MB002='5901'")},
+      {"daily log not writable", "problem: daily log: the daily log folder ",
+       [](const fs::path& d) {
+         std::ofstream(d / "blocker") << "x";
+         return "ORVANE_REGISTRY=" + Quote((d / "registry.reg").string()) + " ORVANE_LOG_DIR=" +
+                Quote((d / "blocker" / "log").string()) + " ";
+       }},
       {"Brivo class not registered", "problem: BrivoS.Class1: ",
        [](const fs::path& d) {
          std::string reg = ReadText(d / "registry.reg");
@@ -694,6 +728,26 @@ TEST(OperatorCheck, DemoInstallationPassesAndEachBreakageIsNamed) {
       EXPECT_NE(o.output.find(c.expected), std::string::npos) << o.output;
     }
   }
+}
+
+// Findings that do not keep a run from working are warnings: exit 0.
+TEST(OperatorCheck, ReceiptsWithoutChangeCountAndAnOdbcSourceWithoutStepApiAreWarnedAbout) {
+  DemoDir dir;
+  ASSERT_EQ(RunBatchhost("demo --dir " + Quote(dir.path.string()) + " --receipts 3 --no-run --edition bde").exitCode,
+            0);
+  Exec(dir.Db(), "UPDATE MOCTK SET FLAG=NULL WHERE TK002<>'26120000001'");
+  EditFile(dir.path / "odbc.ini", "StepAPI=1", "StepAPI=0");
+  const std::vector<std::pair<std::string, std::string>> env = {
+      {"ORVANE_REGISTRY", (dir.path / "registry.reg").string()},
+      {"ODBCINI", (dir.path / "odbc.ini").string()},
+      {"ODBCSYSINI", dir.path.string()}};
+  Outcome o = RunBatchhost("check --plugin " + Quote((BuildDir() / "lib" / "bde" / "KPVX42S.so").string()), env);
+  EXPECT_EQ(o.exitCode, 0) << o.output;
+  EXPECT_NE(o.output.find("warning: MOCTK: 2 unposted receipts have no change count"), std::string::npos) << o.output;
+  EXPECT_NE(o.output.find("[Vantor]: the SQLite data source has no StepAPI=1"), std::string::npos) << o.output;
+  o = RunBatchhost("check --plugin " + Quote(Plugin().string()), env);
+  EXPECT_EQ(o.exitCode, 0) << o.output;
+  EXPECT_EQ(o.output.find("StepAPI"), std::string::npos) << "the current edition reaches no data source: " << o.output;
 }
 
 }  // namespace
