@@ -38,6 +38,7 @@ for f in bin/batchhost bin/orvane-encode-password bin/orvane-sign-plugin bin/orv
     lib/cmake/Orvane/OrvaneTargets.cmake lib/cmake/Orvane/OrvanePlugin.cmake \
     lib/pkgconfig/orvane.pc lib/pkgconfig/orvane-bde.pc share/orvane/plugin.map \
     share/orvane/schema/company.sql share/doc/orvane/README.md share/doc/orvane/writing-a-job.md \
+    share/doc/orvane/operations.md share/doc/orvane/batchhost.md \
     share/doc/orvane/examples/pending-receipts/CMakeLists.txt \
     include/orvane/framework/BaseBatchSD.h include/orvane/plugin/DLLBTSvrCtrller.h; do
   [ -e "$prefix/$f" ] || fail "not installed: $f"
