@@ -7,6 +7,9 @@
 #include "host/JobOptions.h"
 #include "host/ParamsJson.h"
 #include "host/RunReport.h"
+#include "host/StopSignals.h"
+
+#include <signal.h>
 
 namespace orv::host {
 namespace {
@@ -115,6 +118,20 @@ TEST(VoucherBalance, DebitCreditAndHeaderTotals) {
 TEST(ReportJson, RunParametersInTheirJsonForm) {
   const std::string text = R"(["Q1","DEMO","DS",["",{"range":["a","b"]},{"list":["R1"]},1,null,true,2.5],"DEMO","T"])";
   EXPECT_EQ(JsonText(VariantToJson(ParamsFromJsonText(text))), text);
+}
+
+
+// A signal after the run returned (also a second one) must not kill the
+// process before its summary: it only decides the exit code.
+TEST(StopSignals, ASignalAfterTheRunOnlyMarksTheExitCode) {
+  { StopSignals during; }  // a run came and went
+  EXPECT_EQ(ExitCodeAfterRun(3), 3);
+  ASSERT_EQ(raise(SIGTERM), 0);
+  ASSERT_EQ(raise(SIGTERM), 0);  // the process is still here
+  EXPECT_EQ(StopSignals::Received().load(), SIGTERM);
+  EXPECT_EQ(ExitCodeAfterRun(0), 143);
+  { StopSignals next; }  // the next run starts unsignalled
+  EXPECT_EQ(ExitCodeAfterRun(0), 0);
 }
 
 }  // namespace

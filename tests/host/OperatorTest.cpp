@@ -750,5 +750,13 @@ TEST(OperatorCheck, ReceiptsWithoutChangeCountAndAnOdbcSourceWithoutStepApiAreWa
   EXPECT_EQ(o.output.find("StepAPI"), std::string::npos) << "the current edition reaches no data source: " << o.output;
 }
 
+TEST(OperatorDemo, ReportOnAFullDiskIsToldAndExitsFive) {
+  DemoDir dir;
+  Outcome o = RunBatchhost("demo --dir " + Quote(dir.path.string()) + " --receipts 3 --report /dev/full");
+  EXPECT_EQ(o.exitCode, 5) << o.output;
+  EXPECT_NE(o.output.find("the report /dev/full could not be written completely"), std::string::npos) << o.output;
+  EXPECT_NE(o.output.find("selected 3 = committed 3"), std::string::npos) << o.output;
+}
+
 }  // namespace
 }  // namespace orv::test
