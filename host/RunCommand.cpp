@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "host/Cli.h"
@@ -26,22 +28,8 @@ const char* const kRunUsage =
     "       batchhost run --plugin FILE --company ID [--queue Q] [--user U] [--database NAME] [--tag T]\n"
     "                     (--options JSON | JOB OPTIONS) [--report FILE.json] [--preview] [--quiet]\n"
     "                     [--log-dir DIR]\n"
-    "job options of the voucher-draft job (KPVX42S):\n"
-    "  --voucher-type TYPE          voucher type of every voucher (required)\n"
-    "  --date-source receipt|run    receipt: vouchers dated by their receipt, receipts of the\n"
-    "                               closed period skipped; run: every voucher dated --voucher-date\n"
-    "                               (the default when --voucher-date is given)\n"
-    "  --voucher-date YYYYMMDD      current edition: the date of every voucher with --date-source run;\n"
-    "                               BDE edition: also, with --date-source receipt, the date of the\n"
-    "                               vouchers that gather receipts (category MB004 other than 1);\n"
-    "                               a run whose vouchers would get no date is refused (exit 4)\n"
-    "  --receipt-types SEL          receipt types (TK001)\n"
-    "  --receipt-nos SEL            receipt numbers (TK002)\n"
-    "  --receipt-dates SEL          receipt dates (TK003, YYYYMMDD)\n"
-    "  --voucher-ta017 TEXT         TA017 of new voucher headers\n"
-    "  --no-run-log                 write no HTML run log\n"
-    "  SEL: one value (exactly that value), a range LO..HI or a list A,B,C; left out: all.\n"
-    "  (In --options/--params JSON a plain text is a lower bound: \"5902\" selects 5902 and up.)\n"
+    "JOB OPTIONS: the named run options the plug-in declares in PLUGIN.options.json beside it;\n"
+    "             batchhost run --plugin FILE --help lists them\n"
     "--report FILE.json  writes the run report while the run goes on\n"
     "--log-dir DIR       folder of the daily log (also ORVANE_LOG_DIR, or the registry value\n"
     "                    DailyLogPath); default: <folder of batchhost>/Log\n"
@@ -96,25 +84,43 @@ void PrintOutcome(const DriveResult& r, bool preview, bool quiet, const std::vec
 
 }  // namespace
 
+// The value of --plugin wherever it stands: the job's options depend on it.
+std::string PluginArgument(const std::vector<std::string>& args) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--plugin" && i + 1 < args.size()) return args[i + 1];
+    if (args[i].rfind("--plugin=", 0) == 0) return args[i].substr(9);
+  }
+  return {};
+}
+
 int RunCommand(const std::vector<std::string>& args) {
   std::string plugin, paramsFile, reportFile, logDir;
   ParamFlags flags;
   bool anyFlag = false, optionsGiven = false, preview = false, quiet = false;
-  JobOptionFlags job;
+  std::optional<JobOptionSpec> spec;
+  std::map<std::string, std::string> job;
   try {
+    if (const std::string given = PluginArgument(args); !given.empty()) {
+      try {
+        spec = JobOptionSpec::ForPlugin(ResolvePlugin(given));
+      } catch (const EParamsError& e) {
+        throw EUsageError(std::string("the job's option description cannot be used: ") + e.what());
+      }
+    }
     ArgReader reader(args);
     std::string name;
     std::pair<const char*, std::string*> kFlags[] = {
         {"--queue", &flags.queue},       {"--company", &flags.company},   {"--user", &flags.user},
         {"--options", &flags.options},   {"--database", &flags.database}, {"--tag", &flags.tag}};
-    std::pair<const char*, std::optional<std::string>*> kJob[] = {
-        {"--receipt-types", &job.receiptTypes}, {"--receipt-nos", &job.receiptNos},
-        {"--receipt-dates", &job.receiptDates}, {"--date-source", &job.dateSource},
-        {"--voucher-type", &job.voucherType},   {"--voucher-date", &job.voucherDate},
-        {"--voucher-ta017", &job.voucherTa017}};
     while (reader.Next(name)) {
       if (name == "--help" || name == "-h") {
-        std::cout << kRunUsage << kExitCodeHelp;
+        std::cout << kRunUsage;
+        if (spec) {
+          std::cout << spec->Help();
+        } else if (PluginArgument(args).empty()) {
+          for (const JobOptionSpec& installed : JobOptionSpec::Installed()) std::cout << installed.Help();
+        }
+        std::cout << kExitCodeHelp;
         return kExitPosted;
       }
       if (name == "--plugin") {
@@ -131,9 +137,6 @@ int RunCommand(const std::vector<std::string>& args) {
         quiet = true;
       } else if (name == "--log-dir") {
         logDir = reader.Value("a folder");
-      } else if (name == "--no-run-log") {
-        reader.NoValue();
-        job.noRunLog = true;
       } else {
         bool known = false;
         for (auto& [flag, target] : kFlags) {
@@ -142,23 +145,28 @@ int RunCommand(const std::vector<std::string>& args) {
           known = anyFlag = true;
           if (name == "--options") optionsGiven = true;
         }
-        for (auto& [flag, target] : kJob) {
-          if (name != flag) continue;
-          *target = reader.Value("a value");
+        if (const JobOption* o = spec ? spec->Find(name.substr(2)) : nullptr; !known && o) {
+          if (o->shape == JobOption::Shape::Switch) {
+            reader.NoValue();
+            job[o->name] = "";
+          } else {
+            job[o->name] = reader.Value("a value");
+          }
           known = true;
         }
-        if (!known) throw EUsageError("unknown option " + name);
+        if (!known) throw EUsageError("unknown option " + name + (spec ? "" : " (the plug-in declares no job options)"));
       }
     }
     if (plugin.empty()) throw EUsageError("run needs --plugin FILE");
-    if (!paramsFile.empty() && (anyFlag || job.Any()))
+    if (!paramsFile.empty() && (anyFlag || !job.empty()))
       throw EUsageError("--params and the parameter flags exclude each other");
-    if (paramsFile.empty() && !anyFlag && !job.Any())
+    if (paramsFile.empty() && !anyFlag && job.empty())
       throw EUsageError("run needs --params FILE.json or the parameter flags");
     if (paramsFile.empty() && flags.company.empty()) throw EUsageError("run needs --company ID");
-    if (optionsGiven && job.Any()) throw EUsageError("--options and the job's named options exclude each other");
-    if (paramsFile.empty() && !optionsGiven && !job.Any())
-      throw EUsageError("run needs the job's run options: --options JSON or the named options (--voucher-type ...)");
+    if (optionsGiven && !job.empty()) throw EUsageError("--options and the job's named options exclude each other");
+    if (paramsFile.empty() && !optionsGiven && job.empty())
+      throw EUsageError("run needs the job's run options: --options JSON or the named options "
+                        "(batchhost run --plugin FILE --help lists them)");
     if (!paramsFile.empty()) RefuseFolder(paramsFile, "the parameter file");
     if (!reportFile.empty()) RefuseFolder(reportFile, "the report");
     if (!logDir.empty()) {
@@ -188,9 +196,9 @@ int RunCommand(const std::vector<std::string>& args) {
     if (!paramsFile.empty()) {
       request.params = ParamsFromJsonFile(paramsFile);
     } else {
-      if (job.Any()) flags.options = "[]";
+      if (!job.empty()) flags.options = "[]";
       request.params = ParamsFromFlags(flags);
-      if (job.Any()) request.params.At(3) = RunOptionsFromJobFlags(job);
+      if (!job.empty()) request.params.At(3) = spec->RunOptions(job);
     }
   } catch (const EParamsError& e) {
     std::cerr << "batchhost: " << e.what() << "\n";
