@@ -60,6 +60,15 @@ void CheckInstallation() {
   const std::string folder = NativePath(server);
   if (!fs::is_directory(folder, ec))
     throw std::runtime_error("the server folder " + folder + " (ServerPath of " + registry + ") does not exist");
+  // Per-user profiles fall back to the server folder; one shared profile must be there.
+  AnsiString profileType;
+  try {
+    profileType = ReadRegistryString(RegistryRoot::LocalMachine, "Software\\QZR\\Orvane", "ProfileType");
+  } catch (const std::exception&) {
+  }
+  const std::string profile = (fs::path(folder) / "OrvaneS.ini").string();
+  if ((profileType.empty() || profileType == "0") && !fs::is_regular_file(profile, ec))
+    throw std::runtime_error("the server profile " + profile + " does not exist");
 }
 
 void PrintOutcome(const DriveResult& r, bool preview, bool quiet, const std::vector<VoucherFigures>& vouchers) {

@@ -220,6 +220,13 @@ TEST_F(Operator, OutputThatCannotBeWrittenAndSetUpErrorsHaveTheirExitCodes) {
   o = RunBatchhost(args, {{"ORVANE_REGISTRY", (inst.Dir() / "empty.reg").string()}});
   EXPECT_EQ(o.exitCode, 2) << o.output;
   EXPECT_NE(o.output.find("has no value ServerPath"), std::string::npos) << o.output;
+  fs::rename(inst.ServerProfile(), inst.Dir() / "OrvaneS.away");
+  o = RunBatchhost(args);
+  EXPECT_EQ(o.exitCode, 2) << o.output;
+  EXPECT_NE(o.output.find("the server profile " + inst.ServerProfile().string() + " does not exist"),
+            std::string::npos)
+      << o.output;
+  fs::rename(inst.Dir() / "OrvaneS.away", inst.ServerProfile());
 }
 
 TEST_F(Operator, QuietRunPrintsTheSummaryOnly) {
