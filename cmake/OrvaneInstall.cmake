@@ -307,6 +307,9 @@ function(orv_install_framework)
   install(FILES ${PROJECT_SOURCE_DIR}/schema/company.sql DESTINATION ${ORV_INSTALL_DATADIR}/schema
     COMPONENT Runtime)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${ORV_INSTALL_DOCDIR} COMPONENT Runtime)
+  # batchhost's commands, options, exit codes and report, beside the operator's guide that points to it.
+  install(FILES ${PROJECT_SOURCE_DIR}/host/README.md DESTINATION ${ORV_INSTALL_DOCDIR} RENAME batchhost.md
+    COMPONENT Runtime)
   if(EXISTS ${PROJECT_SOURCE_DIR}/docs)
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${ORV_INSTALL_DOCDIR} COMPONENT Runtime
       FILES_MATCHING PATTERN "*.md" PATTERN "*.png")

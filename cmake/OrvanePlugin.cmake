@@ -1,4 +1,5 @@
-# orv_add_plugin(TARGET [BDE] [OUTPUT_NAME name] SOURCES ... [LIBS ...] [EXPORTS ...])
+# orv_add_plugin(TARGET [BDE] [OUTPUT_NAME name] SOURCES ... [LIBS ...] [EXPORTS ...]
+#                [OPTIONS file.options.json])
 #
 # A batch-job plug-in: a shared library <name>.so (no "lib" prefix) that links
 # the framework's controller code (Orvane::plugin_core, or with BDE the BDE
@@ -6,6 +7,9 @@
 # in EXPORTS only. Every other symbol, also those of the libraries it links,
 # stays local: two plug-ins in one process (a job and its sub-batch) never
 # share class variables or platform state, and the library can be unloaded.
+#
+# OPTIONS names the job's description of its named run options; it is copied
+# beside the library as <name>.options.json, where batchhost reads it.
 #
 # The same file serves the source tree and the installed package.
 # The file names of the static libraries among `libs` and those they link,
@@ -39,7 +43,7 @@ function(_orv_plugin_archives libs _orv_out)
 endfunction()
 
 function(orv_add_plugin target)
-  cmake_parse_arguments(ARG "BDE" "OUTPUT_NAME" "SOURCES;LIBS;EXPORTS" ${ARGN})
+  cmake_parse_arguments(ARG "BDE" "OUTPUT_NAME;OPTIONS" "SOURCES;LIBS;EXPORTS" ${ARGN})
   if(NOT ARG_OUTPUT_NAME)
     set(ARG_OUTPUT_NAME ${target})
   endif()
@@ -76,6 +80,15 @@ function(orv_add_plugin target)
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${ARG_OUTPUT_NAME}
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON LINK_DEPENDS ${map}
     BUILD_RPATH "${rpath}" INSTALL_RPATH "$ORIGIN")
+  if(ARG_OPTIONS)
+    get_filename_component(options ${ARG_OPTIONS} ABSOLUTE)
+    # A changed description relinks, so that the copy after the link follows it.
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${options})
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${options}
+              $<TARGET_FILE_DIR:${target}>/${ARG_OUTPUT_NAME}.options.json
+      VERBATIM)
+  endif()
   # The translation library that the progress window loads lies beside the plug-in.
   if(TARGET Dezuruvero)
     add_dependencies(${target} Dezuruvero)

@@ -1,5 +1,6 @@
 #include "diagnostics/QZDownLoadNewFileU.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "db/QzADO.h"
@@ -58,12 +59,33 @@ std::string DailyLogFileName(std::string_view logName, std::string_view granular
   return name;
 }
 
+// The host folder is often not writable for the user that runs the job (a
+// program installed by root), so the folder can be named.
+std::string DailyLogFolder() {
+  std::string folder;
+  if (const char* env = std::getenv("ORVANE_LOG_DIR"); env && *env) {
+    folder = env;
+  } else {
+    try {
+      folder = NativePath(ReadRegistryString(RegistryRoot::LocalMachine, "Software\\QZR\\Orvane", "DailyLogPath"));
+    } catch (...) {
+      folder.clear();
+    }
+    if (folder.empty()) {
+      const std::string host = HostFolder();
+      if (host.empty()) return {};  // never a "Log" folder at the file-system root
+      return host + "/Log";
+    }
+  }
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
 bool WriteDailyLog(std::string_view logName, std::string_view text, std::string_view granularity) {
   try {
-    std::string host = HostFolder();
-    if (host.empty()) return false;  // never a "Log" folder at the file-system root
+    const std::string folder = DailyLogFolder();
+    if (folder.empty()) return false;
     double now = NowOle();
-    std::string folder = host + "/Log";
     std::string file = folder + "/" + DailyLogFileName(logName, granularity, now);
     std::string line = "[" + FormatDateTimeMs(now) + "] " + std::string(text);
     return AppendLogLine(folder, file, line);

@@ -28,8 +28,14 @@ namespace db {
 class TQzADOConnection;
 }
 
+// The folder of the daily logs: the environment variable ORVANE_LOG_DIR when
+// set (batchhost --log-dir sets it), else the registry value "DailyLogPath" of
+// HKEY_LOCAL_MACHINE\Software\QZR\Orvane, else <host folder>/Log. Without a
+// trailing separator; empty when none can be named.
+std::string DailyLogFolder();
+
 // Appends "[YYYY/MM/DD hh:nn:ss:zzz] " + text + CR LF to
-// <host folder>/Log/Alert_<logName>_<stamp>[.log]. The stamp is today's date
+// DailyLogFolder()/Alert_<logName>_<stamp>[.log]. The stamp is today's date
 // as "YYYYMMDD" for granularity "D", "YYYYMM" for "M", "YYYY" for "Y" (upper
 // case only; anything else counts as "D"); ".log" is appended unless logName
 // contains a ".". Missing folders are created. False on any failure; never raises.

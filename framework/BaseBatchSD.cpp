@@ -128,6 +128,7 @@ void TdmBatch::Execute(const Variant& params) {
   RecordReason.clear();
   AddResultMessage("");
   LoopMode = true;
+  SetupRefused = false;
   KeyFields.clear();
   LogDir.clear();
   // A run that ended with an exception after OpenLog left its lines behind;
@@ -179,7 +180,7 @@ void TdmBatch::Execute(const Variant& params) {
     QualifyQuery("All");
   } else if (!sessionOk) {
     Events.Refused("session (CheckSession)", Trim(ResultText));
-  } else {
+  } else if (!SetupRefused) {
     Events.Refused("run options (CheckParams)", "the job's run options are missing or cannot be read");
   }
   Events.RunStarted(BatchID, HtmlLogOn && LogLines ? LogFileName() : AnsiString());
@@ -298,6 +299,8 @@ void TdmBatch::RunSetupCheck() {
         ReportProblem("server folder", "the folder " + profile.ServerPath + " (ServerPath) does not exist");
       if (!FileExists(profile.IniFileName))
         ReportProblem("OrvaneS.ini", "the server profile " + profile.IniFileName + " does not exist");
+      else
+        CheckProfileAndFolders(profile.IniFileName);
     }
   }
   if (DBKind == 2) {
@@ -340,6 +343,12 @@ void TdmBatch::RunSetupCheck() {
 }
 
 void TdmBatch::CheckSetup() {}
+
+void TdmBatch::RefuseSetup(const AnsiString& check, const AnsiString& message) {
+  SetupRefused = true;
+  AddResultMessage(message);
+  Events.Refused(check, message);
+}
 
 bool TdmBatch::CheckTable(const AnsiString& table) {
   try {

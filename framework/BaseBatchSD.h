@@ -172,11 +172,17 @@ class TdmBatch {
   void ReportDocument(TDocumentFigures figures) { Events.AddDocument(std::move(figures)); }
   void ReportWarning(const AnsiString& message) { Events.Warning(message); }
   void ReportProblem(const AnsiString& subject, const AnsiString& message) { Events.Problem(subject, message); }
+  // The job turns the whole run away from CheckParams (which then returns
+  // false): the reason is the run's result and the refusal names its check.
+  void RefuseSetup(const AnsiString& check, const AnsiString& message);
   // Set-up check helpers: a finding each when the table cannot be read, or
   // when the condition (with $$ before table names, bound values) has no row.
   bool CheckTable(const AnsiString& table);
   bool CheckRows(const AnsiString& subject, const AnsiString& sql, const Variant& values,
                  const AnsiString& problem);
+  // A finding when a profile value read by the system carries a "; ..." after
+  // blanks: the profile format keeps such a comment as part of the value.
+  bool CheckProfileValue(const AnsiString& subject, const AnsiString& value);
   // Every record's work is undone at the end of this run.
   bool Previewing() const { return Events.Preview(); }
 
@@ -257,6 +263,8 @@ class TdmBatch {
   int CommitCount = 0;
   int RollbackCount = 0;
   bool LoopMode = true;
+  // The job refused the run itself (RefuseSetup); no refusal of its own is added.
+  bool SetupRefused = false;
   Variant BrivoServer;
   Variant CheqroServer;
   Variant TxnManager;
@@ -316,6 +324,9 @@ class TdmBatch {
   void FinishRun(const AnsiString& userFieldNote);
   // The set-up check that host mode "check" runs instead of a run.
   void RunSetupCheck();
+  // Its part about the server profile's keys and the folders a run writes
+  // into (framework/SetupCheck.cpp).
+  void CheckProfileAndFolders(const AnsiString& iniFileName);
   // The record's name in its outcome: the RecordKeyFields columns.
   void RecordKey(int ordinal, std::vector<AnsiString>& names, std::vector<AnsiString>& values);
   // The server profile file as a fresh reader names it; empty when none.

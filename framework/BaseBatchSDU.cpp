@@ -274,6 +274,22 @@ void TdmBatch::WriteLog(const AnsiString& line) {
     LogLines->Add(HtmlText(line));
 }
 
+// A profile value inside a quoted attribute: a quote or an angle bracket in
+// it would end the link and let the value write markup into every page.
+static AnsiString AttributeText(const AnsiString& value) {
+  AnsiString out;
+  for (char c : value) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
 // Adds the footer and writes the page; the lines are gone afterwards either way.
 bool TdmBatch::SaveLog() {
   if (!HtmlLogOn || !LogLines) return true;
@@ -289,7 +305,7 @@ bool TdmBatch::SaveLog() {
     } catch (...) {
       // the built-in address stays
     }
-    link = "<A HREF=\"" + homePage + "\"><IMG SRC=\"logos64.gif\" ALT=\"Velmora\" border=0></A>";
+    link = "<A HREF=\"" + AttributeText(homePage) + "\"><IMG SRC=\"logos64.gif\" ALT=\"Velmora\" border=0></A>";
   }
   lines->Add("</PRE>");
   lines->Add("<CENTER>");

@@ -101,13 +101,39 @@ void TRunEvents::SetRunKey(const AnsiString& batchId, const AnsiString& queueId,
 }
 
 AnsiString TRunEvents::DailyLogFile() {
-  const std::string host = HostFolder();
-  if (host.empty()) return {};
-  return host + "/Log/" + DailyLogFileName(kDailyLogName, "D", NowOle());
+  const std::string folder = DailyLogFolder();
+  if (folder.empty()) return {};
+  return folder + "/" + DailyLogFileName(kDailyLogName, "D", NowOle());
+}
+
+// One line is one event: a control byte in a reason (a database message
+// with a line break, a receipt key) is written escaped.
+AnsiString EscapedLogText(const AnsiString& text) {
+  AnsiString out;
+  out.reserve(text.size());
+  static const char kHex[] = "0123456789ABCDEF";
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c != 0x7F) {
+      out += static_cast<char>(c);
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
 }
 
 void TRunEvents::DailyLog(const AnsiString& text) {
-  WriteDailyLog(kDailyLogName, runKey_ + " " + (Preview() ? "(preview) " : "") + text, "D");
+  // The set-up check writes nothing.
+  if (CheckOnly()) return;
+  WriteDailyLog(kDailyLogName, EscapedLogText(runKey_ + " " + (Preview() ? "(preview) " : "") + text), "D");
 }
 
 void TRunEvents::RunStarted(const AnsiString& batchId, const AnsiString& runLogFile) {

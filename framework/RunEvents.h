@@ -25,6 +25,9 @@ struct TDocumentFigures {
   std::vector<double> headerTotals;
 };
 
+// A daily log text with its control bytes escaped (\n, \r, \t, \xHH).
+AnsiString EscapedLogText(const AnsiString& text);
+
 class TRunEvents {
  public:
   enum class Outcome { Committed, RolledBack, Skipped };

@@ -2,6 +2,8 @@
 // The registry file is looked at here; everything else (profiles,
 // connection, company database, backend, the job's tables and master rows)
 // by the plug-in itself in its set-up check, through the same code a run uses.
+#include <stdlib.h>
+
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -21,11 +23,12 @@ namespace orv::host {
 namespace {
 
 const char* const kCheckUsage =
-    "usage: batchhost check --plugin FILE [--company ID] [--database NAME] [--user U]\n"
+    "usage: batchhost check --plugin FILE [--company ID] [--database NAME] [--user U] [--log-dir DIR]\n"
     "Lists every problem of the installation that would keep a run from working\n"
     "(registry file, OrvaneS.ini, server folder, connection, company database, tables,\n"
     "master rows, system values, backend classes). Exit code 0 only when a run can work,\n"
-    "2 when a problem was found. The company defaults to MainDBName of OrvaneS.ini.\n";
+    "2 when a problem was found; warnings (printed after the problems) do not fail it.\n"
+    "The company defaults to MainDBName of OrvaneS.ini.\n";
 
 std::string Utf8(const AnsiString& text) {
   try {
@@ -67,6 +70,8 @@ int CheckCommand(const std::vector<std::string>& args) {
         database = reader.Value("a name");
       } else if (name == "--user") {
         user = reader.Value("a user");
+      } else if (name == "--log-dir") {
+        setenv("ORVANE_LOG_DIR", std::filesystem::absolute(reader.Value("a folder")).c_str(), 1);
       } else {
         throw EUsageError("unknown option " + name);
       }
@@ -78,6 +83,7 @@ int CheckCommand(const std::vector<std::string>& args) {
   }
 
   std::vector<std::pair<std::string, std::string>> problems;
+  std::vector<std::string> warnings;
   const std::string registry = RegistryFilePath();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(registry, ec)) {
@@ -95,6 +101,7 @@ int CheckCommand(const std::vector<std::string>& args) {
                                          Variant(AnsiString("CHECK"))});
       RunOutcome outcome = host.Run(params, Variant(std::shared_ptr<AutomationObject>(sink)));
       problems = sink->Tally().problems;
+      warnings = sink->Tally().warnings;
       if (outcome.raised) problems.emplace_back("plug-in", "the check raised: " + outcome.error);
       if (!sink->Tally().heard)
         problems.emplace_back("plug-in", plugin + " does not answer the set-up check (not built on this framework)");
@@ -105,6 +112,7 @@ int CheckCommand(const std::vector<std::string>& args) {
     }
   }
   for (const auto& [subject, message] : problems) std::cout << "problem: " << subject << ": " << message << "\n";
+  for (const std::string& w : warnings) std::cout << "warning: " << w << "\n";
   if (!problems.empty()) {
     std::cout << problems.size() << (problems.size() == 1 ? " problem" : " problems")
               << " found: a run cannot work yet\n";

@@ -20,6 +20,7 @@
 #include "host/ExitCodes.h"
 #include "host/PluginHost.h"
 #include "host/RunDriver.h"
+#include "host/StopSignals.h"
 #include "host/VoucherTable.h"
 #include "platform/OleDate.h"
 #include "platform/Variant.h"
@@ -142,7 +143,10 @@ void WriteOdbcFiles(const fs::path& dir) {
   WriteFile(dir / "odbcinst.ini", "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" + SqliteOdbcDriver() + "\n");
   WriteFile(dir / "odbc.ini", "[" + std::string(kDemoDataSource) + "]\nDriver=SQLite3\nDatabase=" +
                                   (dir / "data" / (std::string(kDemoCompany) + ".db")).string() +
-                                  "\nTimeout=30000\n");
+                                  "\nTimeout=30000\n"
+                                  // Step through results instead of keeping them whole: the
+                                  // driver's memory then stays flat however many receipts come.
+                                  "StepAPI=1\n");
 }
 
 }  // namespace
@@ -200,6 +204,16 @@ Variant DemoRunParams(const std::string& runTag) {
                            Variant(kDemoCompany), Variant(runTag)});
 }
 
+namespace {
+
+void ReportIncomplete(const DriveResult& result, const std::string& reportFile, std::ostream& err) {
+  if (!result.reportOk) err << "batchhost demo: the report " << reportFile << " could not be written completely\n";
+  if (!result.runLogOk)
+    err << "batchhost demo: the run log " << result.tally.runLogFile << " could not be written\n";
+}
+
+}  // namespace
+
 int RunDemo(const DemoOptions& o, std::ostream& out, std::ostream& err) {
   bool created = false;
   try {
@@ -241,6 +255,7 @@ int RunDemo(const DemoOptions& o, std::ostream& out, std::ostream& err) {
   request.params = DemoRunParams(runTag);
   request.reportFile = o.reportFile;
   request.preview = o.preview;
+  request.err = &err;
   std::vector<VoucherFigures> written;
   if (!o.quiet && !fromDatabase) {
     request.details = true;
@@ -275,22 +290,30 @@ int RunDemo(const DemoOptions& o, std::ostream& out, std::ostream& err) {
     } catch (const std::exception& e) {
       err << "batchhost demo: cannot read the vouchers written: " << e.what() << "\n";
     }
-    out << "receipts=" << o.receipts << " vouchers=" << vouchers << " seconds=" << std::fixed
-        << std::setprecision(3) << seconds << " receipts_per_second=" << std::setprecision(1)
-        << (seconds > 0 ? (created ? o.receipts : 0) / seconds : 0.0) << " peak_rss_kb=" << usage.ru_maxrss
-        << "\n";
-    if (outcome.raised) err << "batchhost demo: the run raised: " << outcome.error << "\n";
-    return result.exitCode;
+    // The run's own counts: on a reused company they are what this run found.
+    out << "receipts=" << tally.selected << " committed=" << tally.committed << " vouchers=" << vouchers
+        << " seconds=" << std::fixed << std::setprecision(3) << seconds << " receipts_per_second="
+        << std::setprecision(1) << (seconds > 0 ? tally.selected / seconds : 0.0)
+        << " peak_rss_kb=" << usage.ru_maxrss << "\n";
+    if (outcome.raised && tally.refusals.empty()) err << "batchhost demo: the run raised: " << outcome.error << "\n";
+    for (const auto& [check, message] : tally.refusals)
+      err << "batchhost demo: the run was refused by the check " << check << ": " << message << "\n";
+    ReportIncomplete(result, o.reportFile, err);
+    return ExitCodeAfterRun(result.exitCode);
   }
 
   out << (created ? "Demo installation written to " : "Demo installation reused in ") << o.dir.string() << "\n";
   if (o.edition == Edition::Bde)
     out << "BDE edition: " << o.plugin.string() << " through the ODBC data source " << kDemoDataSource << "\n";
-  if (outcome.raised) out << "The run raised: " << outcome.error << "\n";
+  if (outcome.raised && tally.refusals.empty()) out << "The run raised: " << outcome.error << "\n";
   for (const auto& [check, message] : tally.refusals)
     out << "The run was refused by the check " << check << ": " << message << "\n";
   out << "Result code: " << outcome.resultCode << "\n";
+  out << "  (one \"E;-1\" per message of the result text, as the batch server expects; not an error)\n";
   out << "Result text: " << outcome.resultText << "\n";
+  if (tally.selected == 0 && tally.refusals.empty() && !outcome.raised)
+    out << "  (无符合的信息!! is the job's \"no receipt to post\": every receipt of the company is posted already;\n"
+           "   a new demo folder, or --dir of one, starts again)\n";
   if (written.empty()) {
     out << (o.preview ? "No voucher would be written by this run.\n" : "No voucher was written by this run.\n");
   } else {
@@ -304,7 +327,8 @@ int RunDemo(const DemoOptions& o, std::ostream& out, std::ostream& err) {
     out << "\nRun log: " << logFile.string() << "\n";
   else
     out << "\nNo run log was written (expected " << (o.dir / "log" / ("DEMO" + runTag + ".htm")).string() << ")\n";
-  return result.exitCode;
+  ReportIncomplete(result, o.reportFile, err);
+  return ExitCodeAfterRun(result.exitCode);
 }
 
 }  // namespace orv::host

@@ -96,7 +96,9 @@ void SeedMasterData(sqlite3* db) {
        "('1147', '进项税额', 'N', '0', '0', '0', '0', 'T01', 'N', 'N', 'N', 'N', 'N', 1),"
        "('2141', '应付账款-委外', 'N', '0', '0', '0', '0', 'P01', 'Y', 'N', 'Y', 'N', 'N', 1),"
        "('2142', '应付账款-厂商', 'N', '', '0', '0', '0', 'P02', 'N', 'N', 'Y', 'N', 'N', 1),"
-       "('5121', '委外价差', 'N', '0', '0', '0', '0', 'D01', 'N', 'N', 'N', 'N', 'Y', 1);"
+       "('5121', '委外价差', 'N', '0', '0', '0', '0', 'D01', 'N', 'N', 'N', 'N', 'Y', 1),"
+       "('5129', '委外价差-加工', 'N', '0', '0', '0', '0', 'D02', 'N', 'N', 'N', 'N', 'N', 1),"
+       "('9999', '进项税额转出', 'N', '0', '0', '0', '0', 'T02', 'N', 'N', 'N', 'N', 'N', 1);"
        // Voucher categories of the three receipt types (source 4: subcontract receipts). MB004 groups
        // receipts into vouchers in the BDE edition: 5902 gathers all its receipts into one voucher.
        "INSERT INTO AJSMB (MB001, MB002, MB003, MB004, MB006, MB012, MB013, MB017, MB018, MB020, MB022, MB034, "

@@ -8,6 +8,7 @@ const char* const kExitCodeHelp =
     "            2 usage or set-up error\n"
     "            3 some records rolled back or skipped\n"
     "            4 the run was refused, or no record could be posted\n"
+    "            5 everything posted, but the report or the run log could not be written completely\n"
     "            130/143 stopped by SIGINT/SIGTERM\n";
 
 int ExitCodeOf(const RunOutcome& outcome, const RunTally& tally, int stopSignal) {

@@ -15,6 +15,7 @@ enum ExitCode : int {
   kExitUsage = 2,       // usage or set-up error
   kExitPartial = 3,     // some records rolled back or skipped
   kExitNotPosted = 4,   // the run was refused, or no record could be posted
+  kExitIncomplete = 5,  // every record posted, but the report or the run log is incomplete
   kExitSigInt = 130,    // stopped by SIGINT (128 + 2)
   kExitSigTerm = 143,   // stopped by SIGTERM (128 + 15)
 };

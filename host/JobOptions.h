@@ -1,41 +1,88 @@
-// Named run options of the voucher-draft job (KPVX42S): each flag fills one
-// position of the job's run-option array, checked before the run starts.
+// A job's named run options, as the job declares them: a description file
+// beside the plug-in (KPVX42S.so -> KPVX42S.options.json, written by the
+// plug-in's build) names each option, its value shape, its place in the
+// run-option array, its checks and its help. batchhost reads it to print
+// `run --help`, to parse and check the options and to build the run-option
+// array; it names no job's option itself.
 //
-//   position  flag                         value
-//   0         -                            "" (not used)
-//   1         --receipt-types SEL          receipt type TK001
-//   2         --receipt-nos SEL            receipt number TK002
-//   3         --receipt-dates SEL          receipt date TK003 (YYYYMMDD)
-//   4         -                            "" (not used by the job)
-//   5         --date-source receipt|run    ["1"] voucher date = receipt date, ["0"] = --voucher-date
-//   6         --voucher-type TYPE          required
-//   7         --voucher-date YYYYMMDD      required with --date-source run
-//   8         --voucher-ta017 TEXT         TA017 of new voucher headers ("")
-//   9         --no-run-log                 "N" (no HTML page), else ""
-//   10        -                            ""
-//
-// SEL is one value ("5901"), a range "LO..HI" (LO <= HI) or a list "A,B,C";
-// left out, every value is selected. Eleven elements keep the framework's two
-// switches (the last two) apart from the job's eight parameters.
+// Format ("orvane job options 1"):
+//   {"format": "orvane job options 1", "job": "KPVX42S", "title": "...",
+//    "run_options": 11,               elements of the array ("" where no option)
+//    "options": [{
+//      "name": "receipt-types",       the flag is --name
+//      "position": 1,                 its element
+//      "shape": "selection",          value | date | choice | selection | switch
+//      "metavar": "SEL", "help": "..." or ["...", "..."],
+//      "label": "voucher type",       names the value in messages ("the voucher type is empty")
+//      "required": true, "not_blank": true, "trim": false (blanks kept),
+//      "members": "date",             selection: members are dates (YYYYMMDD)
+//      "one_value": "exact",          selection: one value selects exactly it (a range of one),
+//                                     "lower-bound": passed as it is
+//      "choices": [{"value": "run", "maps_to": ["0"]}],   choice: JSON of the element
+//      "default": "receipt",          value used when left out ("" otherwise)
+//      "default_when_given": {"voucher-date": "run"},    default while another option is given
+//      "required_when": {"date-source": "run"},          needed while another has that value
+//      "maps_to": "N"}],              switch: the element when given
+//    "notes": ["..."]}                lines after the options in --help
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/Variant.h"
 
 namespace orv::host {
 
-struct JobOptionFlags {
-  std::optional<std::string> receiptTypes, receiptNos, receiptDates;
-  std::optional<std::string> dateSource, voucherType, voucherDate, voucherTa017;
-  bool noRunLog = false;
-  bool Any() const;
+struct JobOption {
+  enum class Shape { Value, Date, Choice, Selection, Switch };
+  std::string name;
+  int position = 0;
+  Shape shape = Shape::Value;
+  std::string metavar, label;
+  std::vector<std::string> help;
+  bool required = false, notBlank = false;
+  bool trim = true;              // "trim": false keeps a value's blanks
+  bool dateMembers = false;      // selection of dates
+  bool oneValueExact = true;     // selection: one value is a range of one
+  std::vector<std::pair<std::string, nlohmann::json>> choices;
+  std::optional<std::string> defaultValue;
+  std::map<std::string, std::string> defaultWhenGiven;  // other option -> value
+  std::map<std::string, std::string> requiredWhen;      // other option -> its value
+  nlohmann::json switchValue = "";
 };
 
-// The run-option array; raises EParamsError (host/ParamsJson.h) naming the
-// flag and what is wrong with its value.
-Variant RunOptionsFromJobFlags(const JobOptionFlags& flags);
+class JobOptionSpec {
+ public:
+  // Raises EParamsError (host/ParamsJson.h) naming `source` and what is wrong.
+  static JobOptionSpec FromJsonText(const std::string& json, const std::string& source);
+  // The description beside the plug-in file; nullopt when it has none.
+  static std::optional<JobOptionSpec> ForPlugin(const std::string& pluginFile);
+  // PLUGIN.so -> PLUGIN.options.json
+  static std::string FileFor(const std::string& pluginFile);
+  // Every description in batchhost's lib folder (`run --help` without --plugin).
+  static std::vector<JobOptionSpec> Installed();
+
+  const std::string& Job() const { return job_; }
+  const JobOption* Find(const std::string& name) const;
+  const std::vector<JobOption>& Options() const { return options_; }
+
+  // The options' part of `run --help`.
+  std::string Help() const;
+
+  // The run-option array of the given options (name -> text; a switch's text
+  // is empty). Raises EParamsError naming the flag and what is wrong.
+  Variant RunOptions(const std::map<std::string, std::string>& given) const;
+
+ private:
+  std::string job_, title_, file_;
+  int runOptions_ = 0;
+  std::vector<JobOption> options_;
+  std::vector<std::string> notes_;
+};
 
 // A calendar date written as YYYYMMDD.
 bool IsCalendarDate(const std::string& text);

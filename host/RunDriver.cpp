@@ -1,6 +1,7 @@
 #include "host/RunDriver.h"
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 #include "host/PluginHost.h"
@@ -35,6 +36,16 @@ Json Pairs(const std::vector<std::pair<std::string, std::string>>& pairs, const 
   return out;
 }
 
+// A page the run announced that is missing, or that the framework could not
+// write, is output lost.
+bool RunLogWritten(const RunTally& t) {
+  if (t.runLogFile.empty()) return true;
+  for (const std::string& w : t.warnings)
+    if (w.rfind("the run log page could not be written", 0) == 0) return false;
+  std::error_code ec;
+  return std::filesystem::exists(t.runLogFile, ec);
+}
+
 }  // namespace
 
 DriveResult DriveRun(const DriveRequest& request) {
@@ -48,6 +59,7 @@ DriveResult DriveRun(const DriveRequest& request) {
   options.stopSignal = &StopSignals::Received();
   options.report = report.get();
   options.vouchers = request.vouchers;
+  options.err = request.err;
   auto sink = std::make_shared<RunSink>(options);
 
   if (report)
@@ -66,6 +78,9 @@ DriveResult DriveRun(const DriveRequest& request) {
   }
   result.tally = sink->Tally();
   result.exitCode = ExitCodeOf(result.outcome, result.tally, result.stopSignal);
+  result.runLogOk = RunLogWritten(result.tally);
+  if (result.exitCode == kExitPosted && (!result.runLogOk || (report && !report->Ok())))
+    result.exitCode = kExitIncomplete;
 
   if (report) {
     const RunTally& t = result.tally;
@@ -75,7 +90,13 @@ DriveResult DriveRun(const DriveRequest& request) {
     tail["raised"] = result.outcome.raised ? Json(result.outcome.error) : Json(nullptr);
     tail["stopped_by_signal"] = result.stopSignal;
     tail["run_log"] = t.runLogFile;
-    tail["daily_log"] = t.dailyLogFile;
+    tail["run_log_written"] = result.runLogOk;
+    tail["daily_log"] = t.dailyLogWritable ? Json(t.dailyLogFile) : Json(nullptr);
+    if (!t.dailyLogWritable) tail["daily_log_problem"] = t.dailyLogFile + ": " + t.dailyLogProblem;
+    Json reasons = Json::array();
+    if (t.dailyLogWritable) reasons.push_back("daily log");
+    reasons.push_back("report");
+    tail["reasons_in"] = reasons;
     tail["result"] = Json{{"code", result.outcome.resultCode}, {"text", result.outcome.resultText}};
     tail["counts"] = Json{{"selected", t.selected}, {"committed", t.committed}, {"rolled_back", t.rolledBack},
                           {"skipped", t.skipped},   {"left_by_stop", t.left}};
@@ -86,6 +107,7 @@ DriveResult DriveRun(const DriveRequest& request) {
     tail["exit_code"] = result.exitCode;
     report->Tail(tail);
     result.reportOk = report->Ok();
+    if (!result.reportOk && result.exitCode == kExitPosted) result.exitCode = kExitIncomplete;
   }
   return result;
 }

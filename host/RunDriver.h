@@ -18,6 +18,7 @@ struct DriveRequest {
   bool preview = false;         // every record's work undone at the end
   bool details = false;         // ask for the vouchers also without a report
   std::vector<VoucherFigures>* vouchers = nullptr;  // collects them when given
+  std::ostream* err = nullptr;  // the daily log's trouble, and then the reasons (RunSink)
 };
 
 struct DriveResult {
@@ -26,6 +27,7 @@ struct DriveResult {
   int stopSignal = 0;
   int exitCode = 0;
   bool reportOk = true;  // every write of the report succeeded
+  bool runLogOk = true;  // the run log page asked for was written
 };
 
 // Raises EPluginError when the plug-in cannot be loaded, std::runtime_error

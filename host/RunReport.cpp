@@ -26,8 +26,11 @@ std::string Utf8Of(const AnsiString& text) {
 
 }  // namespace
 
-bool VoucherFigures::Balanced() const {
-  if (!SameAmount(debit, credit)) return false;
+bool VoucherFigures::Balanced() const { return DebitEqualsCredit() && HeaderMatchesLines(); }
+
+bool VoucherFigures::DebitEqualsCredit() const { return SameAmount(debit, credit); }
+
+bool VoucherFigures::HeaderMatchesLines() const {
   for (double total : headerTotals)
     if (!SameAmount(std::fabs(total), debit)) return false;
   return true;

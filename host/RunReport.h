@@ -26,6 +26,9 @@ struct VoucherFigures {
   // Debit equals credit, and every header total equals the line sums (a
   // return's totals carry the minus sign, so they are compared by amount).
   bool Balanced() const;
+  bool DebitEqualsCredit() const;
+  // Every header total (by amount) equals the line sums.
+  bool HeaderMatchesLines() const;
 };
 
 // The figures of a whole run, as the report's end states them.

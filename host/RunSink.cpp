@@ -1,5 +1,11 @@
 #include "host/RunSink.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <ostream>
+
 #include "platform/Text.h"
 #include "platform/HostEvents.h"
 
@@ -77,6 +83,7 @@ RunSink::RunSink(SinkOptions options) : options_(std::move(options)) {
     CheckArgCount(ev::kRunStarted, args, 3);
     tally_.runLogFile = Utf8(*args[1]);
     tally_.dailyLogFile = Utf8(*args[2]);
+    DailyLogAtStart();
     return Variant();
   });
   AddMethod(ev::kRecordsSelected, [this](std::vector<Variant*>& args) {
@@ -108,6 +115,44 @@ RunSink::RunSink(SinkOptions options) : options_(std::move(options)) {
   });
 }
 
+// Said once, at the start: a run whose reasons would be lost without a word
+// is the worst kind of unattended run.
+void RunSink::DailyLogAtStart() {
+  if (options_.mode == "check") return;
+  std::string why = "no folder for it";
+  if (!tally_.dailyLogFile.empty() && CanAppendTo(tally_.dailyLogFile, why)) return;
+  tally_.dailyLogWritable = false;
+  tally_.dailyLogProblem = why;
+  tally_.reasonsOnStderr = options_.report == nullptr && options_.err != nullptr;
+  if (!options_.err) return;
+  *options_.err << "batchhost: warning: the daily log " << (tally_.dailyLogFile.empty() ? "-" : tally_.dailyLogFile)
+                << " cannot be written (" << why << "); the reasons of records not posted go to "
+                << (options_.report ? "the report " + options_.report->Path() : std::string("standard error"))
+                << " (name a writable folder with --log-dir DIR or ORVANE_LOG_DIR)\n";
+}
+
+bool CanAppendTo(const std::string& file, std::string& why) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path path(file);
+  if (path.has_parent_path() && !fs::is_directory(path.parent_path(), ec)) {
+    fs::create_directories(path.parent_path(), ec);
+    if (ec) {
+      why = "cannot create the folder " + path.parent_path().string() + ": " + ec.message();
+      return false;
+    }
+  }
+  const bool existed = fs::exists(path, ec);
+  FILE* f = std::fopen(file.c_str(), "ab");
+  if (!f) {
+    why = std::strerror(errno);
+    return false;
+  }
+  std::fclose(f);
+  if (!existed) fs::remove(path, ec);
+  return true;
+}
+
 // The tally and the vouchers are kept in every case; the record's JSON is
 // made only for a report.
 void RunSink::RecordDone(std::vector<Variant*>& args) {
@@ -132,6 +177,12 @@ void RunSink::RecordDone(std::vector<Variant*>& args) {
       if (options_.report) vouchers.push_back(VoucherJson(v));
       if (options_.vouchers) options_.vouchers->push_back(std::move(v));
     }
+  }
+  if (tally_.reasonsOnStderr && outcome != ev::kCommitted) {
+    std::string key;
+    if (values.IsArray())
+      for (int i = values.LowBound(1); i <= values.HighBound(1); ++i) key += (key.empty() ? "" : "-") + Utf8(values.At(i));
+    *options_.err << "batchhost: " << key << " " << outcome << ": " << Utf8(*args[3]) << "\n";
   }
   if (!options_.report) return;
 

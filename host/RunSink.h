@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,11 @@ struct RunTally {
   int left = 0;                          // records the stop left untouched
   int frameworkCommits = -1, frameworkRollbacks = -1;  // the framework's own counts (RunEnded)
   std::string runLogFile, dailyLogFile;
+  // The daily log could not be written at the run's start (its reason in
+  // dailyLogProblem); the reasons then went to the report or standard error.
+  bool dailyLogWritable = true;
+  std::string dailyLogProblem;
+  bool reasonsOnStderr = false;
   RunTotals totals;
   int Records() const { return committed + rolledBack + skipped; }
 };
@@ -37,7 +43,14 @@ struct SinkOptions {
   const std::atomic<int>* stopSignal = nullptr;  // non-zero: stop after the current record
   ReportWriter* report = nullptr;           // records go here as they arrive
   std::vector<VoucherFigures>* vouchers = nullptr;  // and the vouchers here
+  // Where the sink says that the daily log cannot be written, and where the
+  // reasons go then when no report takes them; nullptr: nowhere.
+  std::ostream* err = nullptr;
 };
+
+// Whether a line can be appended to `file` (its folder made when missing);
+// the reason when not. Leaves no file behind that was not there.
+bool CanAppendTo(const std::string& file, std::string& why);
 
 class RunSink : public DispatchObject {
  public:
@@ -46,6 +59,7 @@ class RunSink : public DispatchObject {
 
  private:
   void RecordDone(std::vector<Variant*>& args);
+  void DailyLogAtStart();
 
   SinkOptions options_;
   RunTally tally_;

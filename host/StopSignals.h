@@ -3,6 +3,10 @@
 // still written); a second one ends the process at once. An open transaction
 // is then discarded by the database (SQLite's journal, the server's session),
 // so every record stays either fully posted or untouched.
+//
+// After the run has returned nothing is left to discard: a signal then (the
+// first or a second one) only marks the exit code, so the summary is still
+// printed and batchhost ends with 130 or 143 (ExitCodeAfterRun).
 #pragma once
 
 #include <atomic>
@@ -11,13 +15,17 @@ namespace orv::host {
 
 class StopSignals {
  public:
-  StopSignals();   // installs the handlers
-  ~StopSignals();  // restores the previous ones
+  StopSignals();   // installs the handlers (once per process) and marks a run in progress
+  ~StopSignals();  // the run is over; the handlers stay, see above
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
 
   // The first signal received (SIGINT or SIGTERM), 0 while none came.
   static const std::atomic<int>& Received();
 };
+
+// The process's exit code once the summary is out: 128 + the signal when one
+// came, also one that came after the run returned.
+int ExitCodeAfterRun(int exitCode);
 
 }  // namespace orv::host

@@ -157,10 +157,46 @@ bool TdmKpvx42::CheckParams() {
     MissingAccountText = GetMessageText("B", "100002", SysText("科目编号不存在"));
     LocalCurrency = GetSysValue("SYS003");
     CostMode = GetSysValue("SYS014");
-    return true;
   } catch (...) {
     return false;
   }
+  return !RefuseUndatedVouchers();
+}
+
+// Every voucher needs a date: one that no receipt dates takes the run's
+// voucher date, so a run without one is turned away before any record.
+bool TdmKpvx42::RefuseUndatedVouchers() {
+  try {
+    if (!Trim(VoucherDate.AsString()).empty()) return false;
+  } catch (const EVariantError&) {
+    return false;  // not a text: left to the statements, as before
+  }
+  AnsiString why;
+  if (!DateFromReceipt()) {
+    why = "the vouchers are dated by the run (date source not \"1\") but the voucher date is empty";
+  } else {
+#ifdef ORV_EDITION_BDE
+    // Only a voucher of one receipt row (MB004 "1") is dated by its receipt.
+    AnsiString sql = SqlGatheringReceipts();
+    AnsiString condition;
+    AddCondition(sql, "TK001", ReceiptTypeRange, condition, 1);
+    AddCondition(sql, "TK002", ReceiptNoRange, condition, 1);
+    AddCondition(sql, "TK003", ReceiptDateRange, condition, 1);
+    SetQuerySQL(qryTemp, sql);
+    QualifyQuery("qryTemp");
+    qryTemp.Open();
+    const int gathered = qryTemp.Eof() ? 0 : qryTemp.FieldByName("N").AsInteger();
+    qryTemp.Close();
+    if (gathered == 0) return false;
+    why = std::to_string(gathered) +
+          " selected receipts go into vouchers that gather receipts (AJSMB.MB004 not \"1\"), which no receipt "
+          "dates, and the voucher date is empty";
+#else
+    return false;
+#endif
+  }
+  RefuseSetup("voucher date (--voucher-date, run option 7)", why + ", Batch Not Run !!");
+  return true;
 }
 
 void TdmKpvx42::PrepareBatch() {
@@ -674,6 +710,65 @@ void TdmKpvx42::CheckSetup() {
               "the local currency " + localCurrency + " (SYS003) has no currency row");
   CheckRows("ACTMA", " SELECT MA001 FROM $$ACTMA ", Variant::ArrayOf({}),
             "the chart of accounts is empty: every voucher line would name a missing account");
+  CheckSystemValues();
+  CheckRows("ACTMH", " SELECT MH004 FROM $$ACTMH WHERE MH001=:MH001 AND MH002=:MH002 ",
+            Variant::ArrayOf({Variant(GetSysValue("SYS020")), Variant(GetSysValue("SYS018"))}),
+            "no accounting period row for SYS020 \"" + GetSysValue("SYS020") + "\" and SYS018 \"" +
+                GetSysValue("SYS018") + "\": there is no closing date, so receipts of closed periods would be posted");
+  CheckCategoryAccounts();
+  CheckChangeCounts();
+}
+
+// The values the job reads from the Brivo backend's list: a comment kept in
+// the value, or a value the job has no meaning for.
+void TdmKpvx42::CheckSystemValues() {
+  for (const char* key : {"SYS003", "SYS014", "SYS020", "SYS018", "Sys001", "Sys002"})
+    CheckProfileValue(AnsiString("BrivoS.ini ") + key, GetSysValue(key));
+  const AnsiString costMode = Trim(GetSysValue("SYS014"));
+  if (!costMode.empty() && costMode != "0" && costMode != "1")
+    ReportProblem("BrivoS.ini SYS014", "the cost mode \"" + costMode +
+                                           "\" is neither 1 (standard costing) nor 0 (the receipt amount): the "
+                                           "job takes it for 0");
+}
+
+// Accounts that a voucher category names and the chart lacks: every line on
+// them would carry the missing-account text.
+void TdmKpvx42::CheckCategoryAccounts() {
+  for (const char* column : {"MB006", "MB012", "MB013", "MB017"}) {
+    const AnsiString col = column;
+    try {
+      SetQuerySQL(qryTemp, " SELECT MB002, " + col + " ACCOUNT FROM $$AJSMB A WHERE MB020='4' AND " + col +
+                               " IS NOT NULL AND " + col + "<>'' AND NOT EXISTS (SELECT MA001 FROM $$ACTMA WHERE "
+                               "MA001=A." + col + ") ");
+      QualifyQuery("qryTemp");
+      qryTemp.Open();
+      for (; !qryTemp.Eof(); qryTemp.Next())
+        ReportProblem("AJSMB." + col, "the voucher category of receipt type " +
+                                          qryTemp.FieldByName("MB002").AsString() + " names the account " +
+                                          qryTemp.FieldByName("ACCOUNT").AsString() +
+                                          ", which the chart of accounts (ACTMA) lacks");
+      qryTemp.Close();
+    } catch (const std::exception& e) {
+      ReportProblem("AJSMB." + col, e.what());
+    }
+  }
+}
+
+// A receipt without a change count posts (it reads as 0); other programs
+// that count changes would not see it change, so the operator is told.
+void TdmKpvx42::CheckChangeCounts() {
+  try {
+    SetQuerySQL(qryTemp, " SELECT COUNT(*) N FROM $$MOCTK WHERE FLAG IS NULL AND TK025='N' ");
+    QualifyQuery("qryTemp");
+    qryTemp.Open();
+    const int n = qryTemp.Eof() ? 0 : qryTemp.FieldByName("N").AsInteger();
+    qryTemp.Close();
+    if (n > 0)
+      ReportWarning("MOCTK: " + std::to_string(n) +
+                    " unposted receipts have no change count (FLAG is NULL); they are posted as if it were 0");
+  } catch (const std::exception& e) {
+    ReportProblem("MOCTK", e.what());
+  }
 }
 
 // Over the receipt's lines in order, rounded to the amount decimals at every step.

@@ -35,6 +35,11 @@ class TdmKpvx42 : public TdmBatch {
   void DoOneBatch() override;
   // The tables, system values and master rows a run needs.
   void CheckSetup() override;
+  void CheckSystemValues();
+  void CheckCategoryAccounts();
+  void CheckChangeCounts();
+  // True (and the run refused) when a voucher of this run would get no date.
+  bool RefuseUndatedVouchers();
 
   // ---- Voucher lines ------------------------------------------------------------
   // Values derived from the account of a line; all empty for an unknown account.

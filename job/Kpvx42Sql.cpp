@@ -173,7 +173,14 @@ AnsiString SqlFlagCheck(SqlDialect dialect) {
   if (dialect == SqlDialect::Oracle)
     return " SELECT * FROM $$MOCTK  WHERE NVL(TK001,CHR(3))=NVL(:TK001,CHR(3)) AND  "
            "NVL(TK002,CHR(3))=NVL(:TK002,CHR(3)) AND  NVL(FLAG,0)=NVL(:FLAG,0) AND TK025='N' ";
-  return " SELECT * FROM $$MOCTK  WHERE TK001=:TK001 AND TK002=:TK002 AND FLAG=:FLAG AND TK025='N' ";
+  // A NULL change count reads as 0 here as in the receipt query, or a receipt
+  // that no program ever counted would fail the check on every run.
+  return " SELECT * FROM $$MOCTK  WHERE TK001=:TK001 AND TK002=:TK002 AND COALESCE(FLAG,0)=:FLAG AND TK025='N' ";
+}
+
+AnsiString SqlGatheringReceipts() {
+  return " SELECT COUNT(*) N FROM $$MOCTK MOCTK INNER JOIN $$AJSMB A ON TK001=A.MB002 "
+         " WHERE TK025='N' AND TK021='Y' AND A.MB020='4' AND (A.MB004 IS NULL OR A.MB004<>'1') ";
 }
 
 AnsiString SqlSelectACPMA() { return " SELECT MA004 FROM $$ACPMA "; }

@@ -44,6 +44,9 @@ AnsiString SqlUpdateAJSTA();
 AnsiString SqlUpdateAJSTB(SqlDialect dialect);
 AnsiString SqlUpdateMOCTK(SqlDialect dialect);
 AnsiString SqlFlagCheck(SqlDialect dialect);
+// BDE edition: the count of unposted receipts whose voucher category gathers
+// them (MB004 other than "1"); the run's receipt conditions are appended.
+AnsiString SqlGatheringReceipts();
 AnsiString SqlSelectACPMA();
 AnsiString SqlAccountList();   // account list, set directly as the component's text
 AnsiString SqlSelectTB003();   // lines of a voucher still carrying a temporary number

@@ -1,5 +1,16 @@
 # KPVX42S.so: the voucher-draft job plug-in (build/lib/KPVX42S.so), exporting
-# GetSvrController only.
+# GetSvrController only, and beside it KPVX42S.options.json: the job's named
+# run options as batchhost reads them (host/JobOptions.h), per edition.
+
+# orv_plugin_options(DIR TEMPLATE EDITION_TITLE VOUCHER_DATE_HELP): the
+# description configured for one edition into the plug-in's folder DIR
+# (again whenever the template changes).
+function(orv_plugin_options dir template title voucherDateHelp)
+  set(ORV_EDITION_TITLE "${title}")
+  set(ORV_VOUCHER_DATE_HELP "${voucherDateHelp}")
+  configure_file(${template} ${dir}/KPVX42S.options.json @ONLY)
+endfunction()
+
 if(TARGET orv_job AND COMMAND orv_add_plugin)
   orv_add_plugin(KPVX42S OUTPUT_NAME KPVX42S SOURCES ${CMAKE_CURRENT_LIST_DIR}/Kpvx42S.cpp LIBS orv_job)
   # The glyph resource library is linked at load time, as the system's plug-in
@@ -8,6 +19,11 @@ if(TARGET orv_job AND COMMAND orv_add_plugin)
     target_link_libraries(KPVX42S PRIVATE "-Wl,--push-state,--no-as-needed" DiRadA5 "-Wl,--pop-state")
   endif()
   orv_install_library(KPVX42S)
+  orv_plugin_options(${CMAKE_LIBRARY_OUTPUT_DIRECTORY} ${PROJECT_SOURCE_DIR}/job/KPVX42S.options.json.in
+    "current edition"
+    "\"current edition: the date of every voucher with --date-source run;\",")
+  install(FILES ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/KPVX42S.options.json DESTINATION ${ORV_INSTALL_LIBDIR}
+    COMPONENT Runtime)
 endif()
 # The BDE edition of the same plug-in: the same file name in its own folder
 # (build/lib/bde/KPVX42S.so), built from the same sources on that edition's
@@ -16,4 +32,9 @@ if(TARGET orv_job_bde AND COMMAND orv_add_plugin)
   orv_add_plugin(KPVX42S_BDE BDE OUTPUT_NAME KPVX42S SOURCES ${CMAKE_CURRENT_LIST_DIR}/Kpvx42S.cpp LIBS orv_job_bde)
   set_target_properties(KPVX42S_BDE PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/bde)
   orv_install_library(KPVX42S_BDE SUBDIR bde)
+  orv_plugin_options(${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/bde ${PROJECT_SOURCE_DIR}/job/KPVX42S.options.json.in
+    "BDE edition"
+    "\"BDE edition: the date of every voucher with --date-source run, and\", \"with --date-source receipt the date of the vouchers that gather\", \"receipts (category MB004 other than 1);\",")
+  install(FILES ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/bde/KPVX42S.options.json DESTINATION ${ORV_INSTALL_LIBDIR}/bde
+    COMPONENT Runtime)
 endif()

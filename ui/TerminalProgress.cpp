@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace orv {
 
@@ -46,7 +48,16 @@ TTerminalProgress::~TTerminalProgress() {
   if (drawn_) (void)!write(fd_, "\n", 1);
 }
 
-bool TTerminalProgress::Enabled() const { return isatty(fd_) == 1; }
+namespace {
+bool ProgressOff() {
+  const char* value = std::getenv("ORVANE_PROGRESS");
+  return value && std::string(value) == "off";
+}
+}  // namespace
+
+bool TTerminalProgress::Enabled() const { return !ProgressOff() && isatty(fd_) == 1; }
+
+bool TTerminalProgress::LinesEnabled() const { return !ProgressOff() && isatty(fd_) != 1; }
 
 int TTerminalProgress::TerminalColumns() const {
   winsize size{};
@@ -86,7 +97,15 @@ void TTerminalProgress::Start(const std::string& title, long long total, Clock::
 }
 
 void TTerminalProgress::Step(long long done) {
-  if (!Enabled()) return;
+  if (!Enabled()) {
+    if (!LinesEnabled()) return;
+    const auto now = Clock::now();
+    if (now - (lastDraw_ == Clock::time_point{} ? started_ : lastDraw_) < lineInterval_) return;
+    lastDraw_ = now;
+    const std::string text = Line(done, now, 1000) + "\n";
+    (void)!write(fd_, text.data(), text.size());
+    return;
+  }
   const auto now = Clock::now();
   if (done < total_ && now - lastDraw_ < kDrawInterval) return;
   Draw(done, now);

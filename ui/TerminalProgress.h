@@ -1,8 +1,9 @@
 // The operator's view of a run's progress on a terminal: one line on
 // standard error with the job kind, the queue, done/total, the rate and the
 // time left, redrawn in place at most a few times a second and never wider
-// than the terminal. Nothing is written when standard error is not a
-// terminal.
+// than the terminal. When standard error is not a terminal (cron mail, the
+// journal) the same figures come as a plain line every 10 seconds instead.
+// ORVANE_PROGRESS=off (batchhost run --quiet) writes nothing.
 #pragma once
 
 #include <chrono>
@@ -35,7 +36,11 @@ class TTerminalProgress {
 
   // Where the line goes (tests set a terminal of their own).
   void SetOutput(int fd) { fd_ = fd; }
+  // Redrawn in place: the output is a terminal and progress is not off.
   bool Enabled() const;
+  // Plain lines: the output is no terminal and progress is not off.
+  bool LinesEnabled() const;
+  void SetLineInterval(Clock::duration interval) { lineInterval_ = interval; }
 
  private:
   void Draw(long long done, Clock::time_point now);
@@ -47,6 +52,7 @@ class TTerminalProgress {
   Clock::time_point started_{};
   Clock::time_point lastDraw_{};
   bool drawn_ = false;
+  Clock::duration lineInterval_ = std::chrono::seconds(10);
 };
 
 }  // namespace orv

@@ -55,6 +55,8 @@ TEST(RunLogPage, ByteForByte) {
       {nullptr, "http://www.velmora.com/"},
       {"   ", "http://www.velmora.com/"},
       {" http://intranet.example/batch ", "http://intranet.example/batch"},
+      // Escaped inside the attribute: the value cannot end the link.
+      {"http://x.example/?a=1&b=\"><script>", "http://x.example/?a=1&amp;b=&quot;&gt;&lt;script&gt;"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.webPage ? c.webPage : "<absent>");

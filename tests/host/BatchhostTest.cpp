@@ -176,7 +176,8 @@ TEST_F(Batchhost, BdeEditionRunsThroughAnOdbcDataSource) {
 TEST_F(Batchhost, IncompleteRunOptionsRefuseTheRunNamingTheCheck) {
   ASSERT_TRUE(fs::exists(Plugin())) << Plugin().string();
   // Eight run options: the job's parameters are incomplete, its preparation is
-  // skipped, and its first hook fails on the framework's version query.
+  // skipped, and its first hook fails on the framework's version query. Only
+  // the refusal is told: the failure that follows from it would mislead.
   fs::path params =
       WriteParams(inst.Dir(), RunParams(inst.Company(), R"(["", "", "", "", "", ["0"], "JV", "N"])"));
   inst.Exec("INSERT INTO MOCTK (TK001, TK002, TK003, TK021, TK025, TK030, TK031, FLAG) "
@@ -186,7 +187,8 @@ TEST_F(Batchhost, IncompleteRunOptionsRefuseTheRunNamingTheCheck) {
   EXPECT_NE(o.output.find("batchhost: the run was refused by the check run options (CheckParams)"),
             std::string::npos)
       << o.output;
-  EXPECT_NE(o.output.find("batchhost: the run raised: "), std::string::npos) << o.output;
+  EXPECT_EQ(o.output.find("the run raised"), std::string::npos) << o.output;
+  EXPECT_EQ(o.output.find("MF004"), std::string::npos) << o.output;
   EXPECT_EQ(inst.QueryValue("SELECT TK025 FROM MOCTK"), "N");
   EXPECT_EQ(inst.Count("AJSLA"), 0);
 }
@@ -201,6 +203,42 @@ TEST_F(Batchhost, RunThatRaisesExitsOneWithTheMessage) {
   EXPECT_EQ(o.exitCode, 1) << o.output;
   EXPECT_NE(o.output.find("batchhost: the run raised: "), std::string::npos) << o.output;
   EXPECT_NE(o.output.find("AJSMA"), std::string::npos) << o.output;
+}
+
+// The job's named options are what its description beside the plug-in says:
+// --help lists them, and a description that names an option differently
+// changes what batchhost accepts.
+TEST_F(Batchhost, NamedOptionsComeFromTheJobsDescription) {
+  Outcome o = RunBatchhost("run --plugin " + Quote(Plugin().string()) + " --help");
+  EXPECT_EQ(o.exitCode, 0) << o.output;
+  EXPECT_NE(o.output.find("job options of the voucher-draft job (KPVX42S, current edition)"), std::string::npos)
+      << o.output;
+  for (const char* option : {"--voucher-type TYPE", "--date-source receipt|run", "--receipt-dates SEL",
+                             "--no-run-log"})
+    EXPECT_NE(o.output.find(option), std::string::npos) << option;
+  o = RunBatchhost("run --plugin " + Quote((BuildDir() / "lib" / "bde" / "KPVX42S.so").string()) + " --help");
+  EXPECT_NE(o.output.find("BDE edition: the date of every voucher"), std::string::npos) << o.output;
+
+  // The same plug-in with a description of its own.
+  const fs::path dir = inst.Dir() / "plugin";
+  fs::create_directories(dir);
+  fs::copy_file(Plugin(), dir / "KPVX42S.so");
+  if (fs::exists(BuildDir() / "lib" / "DiRadA5.so")) fs::copy_file(BuildDir() / "lib" / "DiRadA5.so", dir / "DiRadA5.so");
+  std::string description = ReadText(BuildDir() / "lib" / "KPVX42S.options.json");
+  description.replace(description.find("\"voucher-type\""), 14, "\"journal-type\"");
+  std::ofstream(dir / "KPVX42S.options.json") << description;
+  inst.Exec("INSERT INTO AJSMB (MB001, MB002, MB006, MB012, MB013, MB018, MB020, MB022) "
+            "VALUES ('M1', '5901', '1401', '2141', '', '', '4', '');"
+            "INSERT INTO MOCTK (TK001, TK002, TK003, TK021, TK025, TK030, TK031, FLAG) "
+            "VALUES ('5901', 'R1', '20261201', 'Y', 'N', 10, 0, 1)");
+  const std::string run = "run --plugin " + Quote((dir / "KPVX42S.so").string()) + " --company " +
+                          Quote(inst.Company()) + " --queue Q1 --user U1 --voucher-date 20261231 ";
+  o = RunBatchhost(run + "--voucher-type JV");
+  EXPECT_EQ(o.exitCode, 2) << o.output;
+  EXPECT_NE(o.output.find("unknown option --voucher-type"), std::string::npos) << o.output;
+  o = RunBatchhost(run + "--journal-type JV");
+  EXPECT_EQ(o.exitCode, 0) << o.output;
+  EXPECT_EQ(inst.QueryValue("SELECT TA001 FROM AJSTA"), "JV");
 }
 
 TEST(BatchhostDemo, SecondRunOnTheSameFolderPostsNothing) {

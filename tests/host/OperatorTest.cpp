@@ -147,6 +147,95 @@ TEST_F(Operator, RefusedRunExitsFourNamingTheCheck) {
   EXPECT_EQ(inst.Count("AJSLA"), 0);
 }
 
+// Where the reasons of records not posted go: the daily log in the folder
+// the operator names (control bytes escaped, one line per record); when the
+// daily log cannot be written, said once at the start, then the report or
+// standard error carries them and the report says so.
+TEST_F(Operator, ReasonsReachTheDailyLogOrAreToldWhereTheyWent) {
+  inst.Exec("CREATE TRIGGER refuse BEFORE INSERT ON AJSTB WHEN NEW.TB014='R2' "
+            "BEGIN SELECT RAISE(ABORT, 'first line\nforged line'); END;");
+  const fs::path logDir = inst.Dir() / "daily";
+  Outcome o = Run("--voucher-date 20261231 --log-dir " + Quote(logDir.string()), "LOGDIR");
+  EXPECT_EQ(o.exitCode, 3) << o.output;
+  json report = ReadJson(ReportFile());
+  const std::string dailyLog = report["daily_log"].get<std::string>();
+  EXPECT_EQ(fs::path(dailyLog).parent_path(), logDir);
+  EXPECT_EQ(report["reasons_in"], json({"daily log", "report"}));
+  const std::string text = ReadText(dailyLog);
+  EXPECT_NE(text.find("first line\\nforged line"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\nforged line"), std::string::npos) << text;
+
+  // A daily log folder that cannot be made (a file stands in its way).
+  std::ofstream(inst.Dir() / "blocker") << "x";
+  inst.Exec("DELETE FROM AJSLA; DELETE FROM AJSTA; DELETE FROM AJSTB; UPDATE MOCTK SET TK025='N';");
+  const std::string blocked = " --log-dir " + Quote((inst.Dir() / "blocker" / "log").string());
+  o = Run("--voucher-date 20261231" + blocked, "NOLOG1");
+  EXPECT_EQ(o.exitCode, 3) << o.output;
+  const std::string warning = "batchhost: warning: the daily log ";
+  ASSERT_NE(o.output.find(warning), std::string::npos) << o.output;
+  EXPECT_EQ(o.output.find(warning, o.output.find(warning) + 1), std::string::npos) << "said once: " << o.output;
+  EXPECT_NE(o.output.find("go to the report"), std::string::npos) << o.output;
+  report = ReadJson(ReportFile());
+  EXPECT_TRUE(report["daily_log"].is_null());
+  EXPECT_EQ(report["reasons_in"], json({"report"}));
+  EXPECT_NE(report["daily_log_problem"].get<std::string>().find("blocker"), std::string::npos);
+
+  // Without a report the reasons come on standard error.
+  inst.Exec("DELETE FROM AJSLA; DELETE FROM AJSTA; DELETE FROM AJSTB; UPDATE MOCTK SET TK025='N';");
+  o = RunBatchhost("run --plugin " + Quote(Plugin().string()) + " --queue Q1 --company " + Quote(inst.Company()) +
+                   " --user U1 --tag NOLOG2 --voucher-type JV --voucher-date 20261231" + blocked);
+  EXPECT_EQ(o.exitCode, 3) << o.output;
+  EXPECT_NE(o.output.find("go to standard error"), std::string::npos) << o.output;
+  EXPECT_NE(o.output.find("batchhost: 5901-R2 rolled back: "), std::string::npos) << o.output;
+}
+
+TEST_F(Operator, OutputThatCannotBeWrittenAndSetUpErrorsHaveTheirExitCodes) {
+  // A report on a full disk: every record posted, the summary printed, exit 5.
+  Outcome o = RunBatchhost("run --plugin " + Quote(Plugin().string()) + " --queue Q1 --company " +
+                           Quote(inst.Company()) + " --user U1 --tag FULL --voucher-type JV --voucher-date 20261231 "
+                           "--report /dev/full");
+  EXPECT_EQ(o.exitCode, 5) << o.output;
+  EXPECT_NE(o.output.find("batchhost: selected 4 = committed 4"), std::string::npos) << o.output;
+  EXPECT_NE(o.output.find("the report /dev/full could not be written completely"), std::string::npos) << o.output;
+  EXPECT_EQ(inst.QueryValue("SELECT COUNT(*) FROM MOCTK WHERE TK025='Y'"), "4");
+
+  // A run log folder that cannot be made: exit 5 as well.
+  inst.Exec("UPDATE MOCTK SET TK025='N'");
+  std::ofstream(inst.Dir() / "blocker") << "x";
+  inst.SetServerProfileValue("BATCH Setting", "BATCHPath", (inst.Dir() / "blocker" / "log").string());
+  o = Run("--voucher-date 20261231", "NOPAGE");
+  EXPECT_EQ(o.exitCode, 5) << o.output;
+  EXPECT_NE(o.output.find("the run log "), std::string::npos) << o.output;
+  EXPECT_EQ(ReadJson(ReportFile())["run_log_written"], false);
+
+  // Set-up errors found before the run: exit 2, naming the file or key.
+  const std::string args = "run --plugin " + Quote(Plugin().string()) + " --company " + Quote(inst.Company()) +
+                           " --user U1 --voucher-type JV --voucher-date 20261231";
+  o = RunBatchhost(args, {{"ORVANE_REGISTRY", (inst.Dir() / "none.reg").string()}});
+  EXPECT_EQ(o.exitCode, 2) << o.output;
+  EXPECT_NE(o.output.find("the registry file " + (inst.Dir() / "none.reg").string() + " does not exist"),
+            std::string::npos)
+      << o.output;
+  std::ofstream(inst.Dir() / "empty.reg") << "REGEDIT4\r\n";
+  o = RunBatchhost(args, {{"ORVANE_REGISTRY", (inst.Dir() / "empty.reg").string()}});
+  EXPECT_EQ(o.exitCode, 2) << o.output;
+  EXPECT_NE(o.output.find("has no value ServerPath"), std::string::npos) << o.output;
+  fs::rename(inst.ServerProfile(), inst.Dir() / "OrvaneS.away");
+  o = RunBatchhost(args);
+  EXPECT_EQ(o.exitCode, 2) << o.output;
+  EXPECT_NE(o.output.find("the server profile " + inst.ServerProfile().string() + " does not exist"),
+            std::string::npos)
+      << o.output;
+  fs::rename(inst.Dir() / "OrvaneS.away", inst.ServerProfile());
+}
+
+TEST_F(Operator, QuietRunPrintsTheSummaryOnly) {
+  inst.Exec("INSERT INTO AJSLA (LA001, LA002, LA003, LA004, LA005) VALUES ('JV', '0100', 'X', 'X', '20260101')");
+  Outcome o = Run("--voucher-date 20261231 --quiet", "QUIET");
+  EXPECT_EQ(o.exitCode, 0) << o.output;
+  EXPECT_EQ(o.output, "batchhost: selected 4 = committed 4 + rolled back 0 + skipped 0\n");
+}
+
 // Another session holds the database's write lock when the run starts and
 // lets it go once the first record was turned away: that record is skipped
 // with the lock as its reason, the others are posted.
@@ -220,7 +309,6 @@ TEST_F(Operator, NamedRunOptionsAreCheckedBeforeTheRun) {
       {"--voucher-type JV --receipt-nos R9..R1", "the range R9..R1 has its bounds out of order"},
       {"--voucher-type JV --receipt-nos R1,,R3", "has an empty member"},
       {"--voucher-type JV --date-source run", "--date-source run needs --voucher-date YYYYMMDD"},
-      {"--voucher-type JV --date-source receipt --voucher-date 20261231", "--voucher-date is used only with"},
       {"--voucher-type JV --date-source today", "is neither receipt nor run"},
       {"--voucher-type JV --options '[]'", "--options and the job's named options exclude each other"},
       {"--voucher-type JV --no-run-log=yes", "--no-run-log takes no value"},
@@ -283,6 +371,16 @@ struct DemoDir {
   fs::path path;
   fs::path Db() const { return path / "data" / "DEMO.db"; }
 };
+
+// Replaces the first `from` in a file; "" for the environment of the call.
+std::string EditFile(const fs::path& file, const std::string& from, const std::string& to) {
+  std::string text = ReadText(file);
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from << " not in " << file;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  std::ofstream(file, std::ios::binary) << text;
+  return std::string();
+}
 
 // Every row of every table, in a fixed order: equal dumps, equal databases.
 std::string Dump(const fs::path& dbFile) {
@@ -579,6 +677,30 @@ TEST(OperatorCheck, DemoInstallationPassesAndEachBreakageIsNamed) {
          std::ofstream(d / "BrivoS.ini", std::ios::binary) << ini;
          return std::string();
        }},
+      {"run log folder not set", "problem: OrvaneS.ini [BATCH Setting] BATCHPath: no folder for the run logs",
+       [](const fs::path& d) { return EditFile(d / "OrvaneS.ini", "BATCHPath=", "Unused="); }},
+      {"run log folder not writable", "problem: OrvaneS.ini [BATCH Setting] BATCHPath: the run log folder ",
+       [](const fs::path& d) {
+         std::ofstream(d / "blocker") << "x";
+         return EditFile(d / "OrvaneS.ini", "BATCHPath=", "BATCHPath=" + (d / "blocker").string() + "/log\r\nX=");
+       }},
+      {"database type mistyped", "problem: OrvaneS.ini [DBE Setting] MainDBType: \"MSQL\" is none of",
+       [](const fs::path& d) { return EditFile(d / "OrvaneS.ini", "MainDBType=MSSQL", "MainDBType=MSQL"); }},
+      {"comment after a profile value", "problem: OrvaneS.ini [DBE Setting] MainDBName: the value \"DEMO",
+       [](const fs::path& d) { return EditFile(d / "OrvaneS.ini", "MainDBName=DEMO", "MainDBName=DEMO   ; company"); }},
+      {"comment after a Brivo value", "problem: BrivoS.ini SYS014: the value \"1",
+       [](const fs::path& d) { return EditFile(d / "BrivoS.ini", "SYS014=1", "SYS014=1          ; standard costing"); }},
+      {"cost mode unknown", "problem: BrivoS.ini SYS014: the cost mode \"Y\" is neither",
+       [](const fs::path& d) { return EditFile(d / "BrivoS.ini", "SYS014=1", "SYS014=Y"); }},
+      {"accounting period table empty", "problem: ACTMH: no accounting period row", sql("DELETE FROM ACTMH")},
+      {"account the chart lacks", "problem: AJSMB.MB006: the voucher category of receipt type 5901 names the account 1409",
+       sql("UPDATE AJSMB SET MB006='1409' WHERE MB002='5901'")},
+      {"daily log not writable", "problem: daily log: the daily log folder ",
+       [](const fs::path& d) {
+         std::ofstream(d / "blocker") << "x";
+         return "ORVANE_REGISTRY=" + Quote((d / "registry.reg").string()) + " ORVANE_LOG_DIR=" +
+                Quote((d / "blocker" / "log").string()) + " ";
+       }},
       {"Brivo class not registered", "problem: BrivoS.Class1: ",
        [](const fs::path& d) {
          std::string reg = ReadText(d / "registry.reg");
@@ -613,6 +735,34 @@ TEST(OperatorCheck, DemoInstallationPassesAndEachBreakageIsNamed) {
       EXPECT_NE(o.output.find(c.expected), std::string::npos) << o.output;
     }
   }
+}
+
+// Findings that do not keep a run from working are warnings: exit 0.
+TEST(OperatorCheck, ReceiptsWithoutChangeCountAndAnOdbcSourceWithoutStepApiAreWarnedAbout) {
+  DemoDir dir;
+  ASSERT_EQ(RunBatchhost("demo --dir " + Quote(dir.path.string()) + " --receipts 3 --no-run --edition bde").exitCode,
+            0);
+  Exec(dir.Db(), "UPDATE MOCTK SET FLAG=NULL WHERE TK002<>'26120000001'");
+  EditFile(dir.path / "odbc.ini", "StepAPI=1", "StepAPI=0");
+  const std::vector<std::pair<std::string, std::string>> env = {
+      {"ORVANE_REGISTRY", (dir.path / "registry.reg").string()},
+      {"ODBCINI", (dir.path / "odbc.ini").string()},
+      {"ODBCSYSINI", dir.path.string()}};
+  Outcome o = RunBatchhost("check --plugin " + Quote((BuildDir() / "lib" / "bde" / "KPVX42S.so").string()), env);
+  EXPECT_EQ(o.exitCode, 0) << o.output;
+  EXPECT_NE(o.output.find("warning: MOCTK: 2 unposted receipts have no change count"), std::string::npos) << o.output;
+  EXPECT_NE(o.output.find("[Vantor]: the SQLite data source has no StepAPI=1"), std::string::npos) << o.output;
+  o = RunBatchhost("check --plugin " + Quote(Plugin().string()), env);
+  EXPECT_EQ(o.exitCode, 0) << o.output;
+  EXPECT_EQ(o.output.find("StepAPI"), std::string::npos) << "the current edition reaches no data source: " << o.output;
+}
+
+TEST(OperatorDemo, ReportOnAFullDiskIsToldAndExitsFive) {
+  DemoDir dir;
+  Outcome o = RunBatchhost("demo --dir " + Quote(dir.path.string()) + " --receipts 3 --report /dev/full");
+  EXPECT_EQ(o.exitCode, 5) << o.output;
+  EXPECT_NE(o.output.find("the report /dev/full could not be written completely"), std::string::npos) << o.output;
+  EXPECT_NE(o.output.find("selected 3 = committed 3"), std::string::npos) << o.output;
 }
 
 }  // namespace

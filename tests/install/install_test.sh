@@ -38,6 +38,7 @@ for f in bin/batchhost bin/orvane-encode-password bin/orvane-sign-plugin bin/orv
     lib/cmake/Orvane/OrvaneTargets.cmake lib/cmake/Orvane/OrvanePlugin.cmake \
     lib/pkgconfig/orvane.pc lib/pkgconfig/orvane-bde.pc share/orvane/plugin.map \
     share/orvane/schema/company.sql share/doc/orvane/README.md share/doc/orvane/writing-a-job.md \
+    share/doc/orvane/operations.md share/doc/orvane/batchhost.md \
     share/doc/orvane/examples/pending-receipts/CMakeLists.txt \
     include/orvane/framework/BaseBatchSD.h include/orvane/plugin/DLLBTSvrCtrller.h; do
   [ -e "$prefix/$f" ] || fail "not installed: $f"
@@ -141,6 +142,18 @@ grep -qxF 'Result text: Pending receipts: 2; Commits: 0 Records, RollBacks: 0 Re
   fail "run T2 result: $out"
 listed=$(lines "$demo/log/PRT2.htm" | cut -d' ' -f1 | tr '\n' ' ')
 [ "$listed" = '5902-26120000002 5903-26120000003 ' ] || fail "run log T2 lists: $listed"
+
+# Named run options come from the job's own description beside its plug-in: the
+# installed voucher job's, and the example's one option (batchhost names neither).
+help=$("$prefix/bin/batchhost" run --plugin "$prefix/lib/KPVX42S.so" --help) || fail "KPVX42S --help: $help"
+grep -q -- '--voucher-type TYPE' <<<"$help" || fail "KPVX42S --help lacks its options: $help"
+help=$("$prefix/bin/batchhost" run --plugin "$viaCMake" --help) || fail "example --help: $help"
+grep -q -- '--receipt-types SEL' <<<"$help" || fail "the example's --help lacks its option: $help"
+grep -q -- '--voucher-type' <<<"$help" && fail "the example's --help lists the voucher job's options: $help"
+out=$(ORVANE_REGISTRY=$demo/registry.reg "$prefix/bin/batchhost" run --plugin "$viaCMake" \
+  --company DEMO --queue PR --user DS --tag T4 --receipt-types 5902) || fail "run T4: $out"
+grep -qxF 'Result text: Pending receipts: 1; Commits: 0 Records, RollBacks: 0 Records; ' <<<"$out" ||
+  fail "run T4 result: $out"
 
 # After the voucher job has run on the same company, the listing names exactly the
 # confirmed receipts it left unposted; none left, the framework's own message says so.

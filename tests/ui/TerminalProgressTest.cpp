@@ -103,5 +103,38 @@ TEST(TerminalProgress, DrawsOnATerminalOnly) {
   close(pipeFds[0]);
 }
 
+// Not a terminal (cron mail, the journal): a plain line per interval with the
+// figures, no carriage return, no escape; nothing at all when progress is off.
+TEST(TerminalProgress, PlainLinesWhenNotATerminal) {
+  for (const bool off : {false, true}) {
+    SCOPED_TRACE(off ? "ORVANE_PROGRESS=off" : "default");
+    if (off) setenv("ORVANE_PROGRESS", "off", 1);
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    {
+      TTerminalProgress progress;
+      progress.SetOutput(pipeFds[1]);
+      progress.SetLineInterval(std::chrono::milliseconds(20));
+      progress.Start("Q", 3);
+      progress.Step(1);  // sooner than the interval: nothing
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      progress.Step(2);
+    }
+    close(pipeFds[1]);
+    const std::string out = ReadAll(pipeFds[0]);
+    close(pipeFds[0]);
+    unsetenv("ORVANE_PROGRESS");
+    if (off) {
+      EXPECT_EQ(out, "");
+      continue;
+    }
+    EXPECT_EQ(Count(out, "\n"), 1u) << out;
+    EXPECT_NE(out.find("Q 2/3  66%"), std::string::npos) << out;
+    EXPECT_NE(out.find("left"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\r"), std::string::npos);
+    EXPECT_EQ(out.find("\x1b"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace orv::test
