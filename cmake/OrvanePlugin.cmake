@@ -76,7 +76,8 @@ function(orv_add_plugin target)
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${ARG_OUTPUT_NAME}
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON LINK_DEPENDS ${map}
     BUILD_RPATH "${rpath}" INSTALL_RPATH "$ORIGIN")
-  # The translation library that the progress window loads lies beside the plug-in.
+  # The translation library that the progress window loads lies beside the plug-in
+  # (in the source tree; a plug-in built on the package finds the installed one).
   if(TARGET Dezuruvero)
     add_dependencies(${target} Dezuruvero)
   endif()

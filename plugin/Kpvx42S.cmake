@@ -1,19 +1,13 @@
 # KPVX42S.so: the voucher-draft job plug-in (build/lib/KPVX42S.so), exporting
 # GetSvrController only.
-if(TARGET orv_job AND COMMAND orv_add_plugin)
-  orv_add_plugin(KPVX42S OUTPUT_NAME KPVX42S SOURCES ${CMAKE_CURRENT_LIST_DIR}/Kpvx42S.cpp LIBS orv_job)
-  # The glyph resource library is linked at load time, as the system's plug-in
-  # is: loading the plug-in needs it beside it, even where no glyph is drawn.
-  if(EXISTS ${PROJECT_SOURCE_DIR}/services/dirada5/CMakeLists.txt)
-    target_link_libraries(KPVX42S PRIVATE "-Wl,--push-state,--no-as-needed" DiRadA5 "-Wl,--pop-state")
-  endif()
-  orv_install_library(KPVX42S)
-endif()
+orv_add_plugin(KPVX42S OUTPUT_NAME KPVX42S SOURCES ${CMAKE_CURRENT_LIST_DIR}/Kpvx42S.cpp LIBS orv_job)
+# The glyph resource library is linked at load time, as the system's plug-in
+# is: loading the plug-in needs it beside it, even where no glyph is drawn.
+target_link_libraries(KPVX42S PRIVATE "-Wl,--push-state,--no-as-needed" DiRadA5 "-Wl,--pop-state")
+orv_install_library(KPVX42S)
 # The BDE edition of the same plug-in: the same file name in its own folder
 # (build/lib/bde/KPVX42S.so), built from the same sources on that edition's
 # framework and job.
-if(TARGET orv_job_bde AND COMMAND orv_add_plugin)
-  orv_add_plugin(KPVX42S_BDE BDE OUTPUT_NAME KPVX42S SOURCES ${CMAKE_CURRENT_LIST_DIR}/Kpvx42S.cpp LIBS orv_job_bde)
-  set_target_properties(KPVX42S_BDE PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/bde)
-  orv_install_library(KPVX42S_BDE SUBDIR bde)
-endif()
+orv_add_plugin(KPVX42S_BDE BDE OUTPUT_NAME KPVX42S SOURCES ${CMAKE_CURRENT_LIST_DIR}/Kpvx42S.cpp LIBS orv_job_bde)
+set_target_properties(KPVX42S_BDE PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/bde)
+orv_install_library(KPVX42S_BDE SUBDIR bde)
