@@ -77,8 +77,9 @@ done < <(find "$build/bin" "$build/lib" -type f)
 # Every installed header compiles with the package's own flags, in both editions.
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 [ "$(pkg-config --modversion orvane)" = "$version" ] || fail "orvane.pc version $(pkg-config --modversion orvane)"
-[ "$(pkg-config --variable=includedir orvane)" = "$prefix/include" ] ||
-  fail "orvane.pc includedir $(pkg-config --variable=includedir orvane), expected $prefix/include"
+includedir=$(pkg-config --variable=includedir orvane)
+[ "$(cd "$includedir" && pwd -P)" = "$(cd "$prefix/include" && pwd -P)" ] ||
+  fail "orvane.pc includedir $includedir, expected $prefix/include"
 # Every installed header lies below include/orvane/, and is included by that path.
 if find "$prefix/include" -type f ! -path "$prefix/include/orvane/*" | grep .; then
   fail "headers outside include/orvane"
