@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures copies of the source tree, each with one fault a rename or a
-# merge makes, and expects the configure to fail with a message that names
+# merge makes (or a plug-in that links both editions' layers), and expects the configure to fail with a message that names
 # it; the unchanged copy must configure.
 #
 # build_checks_test.sh SOURCE_DIR GENERATOR
@@ -29,6 +29,7 @@ cases=(
   "renamed-library|job/CMakeLists.txt|s/orv_job_text/orv_job_texts/g|job_text_tests links 'orv_job_text'"
   "renamed-test-support|tests/support/CMakeLists.txt|s/orv_test_support\\b/orv_testsupport/g|links 'orv_test_support'"
   "renamed-test-plugin|tests/plugin/CMakeLists.txt|s/\\bLCFULL\\b/LCCOMPLETE/g|LCFULL"
+  "mixed-editions|plugin/Kpvx42S.cmake|s/LIBS orv_job_bde\\)/LIBS orv_job_bde orv_ui)/|KPVX42S_BDE: orv_config and orv_config_bde"
 )
 
 copy unchanged

@@ -13,7 +13,6 @@
 #include "LangFiles.h"
 #include "QtEnvironment.h"
 #include "UiFixtures.h"
-#include "platform/Edition.h"
 #include "platform/Text.h"
 #include "support/Installation.h"
 #include "ui/PropertyPath.h"
@@ -85,11 +84,17 @@ TEST(StatusForm, PackageTextsReplaceTheDefaults) {
   form.ShowStatus("Z", "Q1", 1, 0);
   EXPECT_EQ(form.CaptionText(), Utf8ToAnsi("Z作业进度显示"));
   EXPECT_EQ(form.LabelText(), Utf8ToAnsi("Z处理-[Q1]"));
+}
 
-  // The BDE edition has no language packages.
-  SetEdition(Edition::Bde);
+// The BDE edition has no language packages (orv_ui_bde_tests).
+TEST(StatusForm, BdeEditionKeepsTheDefaultTexts) {
+  Installation::Options options;
+  options.clientPath = true;
+  Installation inst(options);
+  WritePackage(inst.Dir() / "MultiLanguage" / "CHS" / "TfrmStatus.Lng", "UTF-8",
+               "<frmStatus><Texts><CaptionB Msg=\"进度\"/><LblO Msg=\"处理\"/></Texts></frmStatus>");
+  TfrmStatus form;
   form.ShowStatus("B", "Q1", 1, 0);
-  SetEdition(Edition::Ado);
   EXPECT_EQ(form.CaptionText(), Utf8ToAnsi("批处理进度显示"));
 }
 
@@ -215,7 +220,6 @@ TEST(StatusForm, StepStatusRepaintsAFewTimesASecond) {
 // The BDE edition's window only advances its gauge.
 TEST(StatusForm, BdeEditionDoesNotProcessEvents) {
   Installation inst;
-  SetEdition(Edition::Bde);
   {
     TfrmStatus form;
     form.ShowStatus("B", "Q", 2, 0);
@@ -226,7 +230,6 @@ TEST(StatusForm, BdeEditionDoesNotProcessEvents) {
     EXPECT_EQ(form.Progress(), 2);
     EXPECT_EQ(counter.paints, 0);
   }
-  SetEdition(Edition::Ado);
 }
 
 }  // namespace
