@@ -7,7 +7,8 @@
 #                            the framework's static libraries,
 #   lib/cmake/Orvane/        the CMake package (find_package(Orvane CONFIG)),
 #   lib/pkgconfig/           orvane.pc, orvane-bde.pc
-#   include/orvane/          the framework's public headers, by source folder
+#   include/orvane/          the framework's public headers, by source folder (the block
+#                            "restructure:begin" below says where they come from)
 #   share/orvane/            the company schema, the plug-in version script
 #   share/doc/orvane/        README, docs, the example job
 #
@@ -16,7 +17,6 @@
 # so lib/ is "lib" whatever GNUInstallDirs would choose.
 set(ORV_INSTALL_BINDIR bin)
 set(ORV_INSTALL_LIBDIR lib)
-set(ORV_INSTALL_INCLUDEDIR include/orvane)
 set(ORV_INSTALL_DATADIR share/orvane)
 set(ORV_INSTALL_DOCDIR share/doc/orvane)
 set(ORV_INSTALL_CMAKEDIR ${ORV_INSTALL_LIBDIR}/cmake/Orvane)
@@ -132,6 +132,12 @@ function(_orv_exported_include_dirs target)
   set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${out}")
 endfunction()
 
+# ---- The installed headers -------------------------------------------------------
+# The block is written by the restructure tool (/work/tools/restructure); run
+# it again instead of editing here.
+# restructure:begin
+# ORV_INSTALL_INCLUDEDIR: the include folder of the package.
+set(ORV_INSTALL_INCLUDEDIR include/orvane)
 # The headers of a framework target's source folder, under include/orvane/<folder>.
 function(_orv_install_headers target)
   get_target_property(srcdir ${target} SOURCE_DIR)
@@ -139,6 +145,7 @@ function(_orv_install_headers target)
   file(GLOB headers CONFIGURE_DEPENDS ${srcdir}/*.h)
   install(FILES ${headers} DESTINATION ${ORV_INSTALL_INCLUDEDIR}/${rel} COMPONENT Development)
 endfunction()
+# restructure:end
 
 # find_dependency() lines for the package file, and pkg-config module names,
 # for the imported targets the framework links.
@@ -227,16 +234,11 @@ function(orv_install_framework)
   set(exported)
   set(imported)
   foreach(root IN LISTS ORV_FRAMEWORK_ROOTS)
-    if(TARGET ${root})
-      set_property(GLOBAL PROPERTY _ORV_VISITING "")
-      _orv_collect_links(${root} exported imported)
-      list(APPEND exported ${root})
-    endif()
+    set_property(GLOBAL PROPERTY _ORV_VISITING "")
+    _orv_collect_links(${root} exported imported)
+    list(APPEND exported ${root})
   endforeach()
   list(REMOVE_DUPLICATES exported)
-  if(NOT exported)
-    return()
-  endif()
 
   foreach(target IN LISTS exported)
     string(REGEX REPLACE "^orv_" "" exportName ${target})
@@ -261,9 +263,7 @@ function(orv_install_framework)
   endforeach()
   list(JOIN archives ":" archiveList)
   foreach(root IN LISTS ORV_FRAMEWORK_ROOTS)
-    if(TARGET ${root})
-      target_link_options(${root} INTERFACE "LINKER:--exclude-libs,${archiveList}")
-    endif()
+    target_link_options(${root} INTERFACE "LINKER:--exclude-libs,${archiveList}")
   endforeach()
   # What the framework's code needs of its users travels with the package.
   target_compile_features(orv_platform PUBLIC cxx_std_20)
@@ -295,14 +295,10 @@ function(orv_install_framework)
   if(ORV_SANITIZE)
     set(sanitize " -fsanitize=address,undefined -fno-omit-frame-pointer")
   endif()
-  if(TARGET orv_plugin_core)
-    _orv_write_pc(orvane "Batch framework for job plug-ins" orv_plugin_core "-std=c++20${sanitize}"
-      "${exported}" "${ORV_PC_MODULES}")
-  endif()
-  if(TARGET orv_plugin_core_bde)
-    _orv_write_pc(orvane-bde "Batch framework for job plug-ins, BDE edition" orv_plugin_core_bde
-      "-std=c++20 -DORV_EDITION_BDE${sanitize}" "${exported}" "${ORV_PC_MODULES}")
-  endif()
+  _orv_write_pc(orvane "Batch framework for job plug-ins" orv_plugin_core "-std=c++20${sanitize}"
+    "${exported}" "${ORV_PC_MODULES}")
+  _orv_write_pc(orvane-bde "Batch framework for job plug-ins, BDE edition" orv_plugin_core_bde
+    "-std=c++20 -DORV_EDITION_BDE${sanitize}" "${exported}" "${ORV_PC_MODULES}")
 
   install(FILES ${PROJECT_SOURCE_DIR}/schema/company.sql DESTINATION ${ORV_INSTALL_DATADIR}/schema
     COMPONENT Runtime)
@@ -310,13 +306,9 @@ function(orv_install_framework)
   # batchhost's commands, options, exit codes and report, beside the operator's guide that points to it.
   install(FILES ${PROJECT_SOURCE_DIR}/host/README.md DESTINATION ${ORV_INSTALL_DOCDIR} RENAME batchhost.md
     COMPONENT Runtime)
-  if(EXISTS ${PROJECT_SOURCE_DIR}/docs)
-    install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${ORV_INSTALL_DOCDIR} COMPONENT Runtime
-      FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
-  endif()
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${ORV_INSTALL_DOCDIR} COMPONENT Runtime
+    FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
   # The example jobs' sources, ready to build against the installed package.
-  if(EXISTS ${PROJECT_SOURCE_DIR}/examples)
-    install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${ORV_INSTALL_DOCDIR}/examples
-      COMPONENT Development PATTERN "build*" EXCLUDE)
-  endif()
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${ORV_INSTALL_DOCDIR}/examples
+    COMPONENT Development PATTERN "build*" EXCLUDE)
 endfunction()

@@ -89,7 +89,8 @@ function(orv_add_plugin target)
               $<TARGET_FILE_DIR:${target}>/${ARG_OUTPUT_NAME}.options.json
       VERBATIM)
   endif()
-  # The translation library that the progress window loads lies beside the plug-in.
+  # The translation library that the progress window loads lies beside the plug-in
+  # (in the source tree; a plug-in built on the package finds the installed one).
   if(TARGET Dezuruvero)
     add_dependencies(${target} Dezuruvero)
   endif()

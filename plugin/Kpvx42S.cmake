@@ -11,30 +11,24 @@ function(orv_plugin_options dir template title voucherDateHelp)
   configure_file(${template} ${dir}/KPVX42S.options.json @ONLY)
 endfunction()
 
-if(TARGET orv_job AND COMMAND orv_add_plugin)
-  orv_add_plugin(KPVX42S OUTPUT_NAME KPVX42S SOURCES ${CMAKE_CURRENT_LIST_DIR}/Kpvx42S.cpp LIBS orv_job)
-  # The glyph resource library is linked at load time, as the system's plug-in
-  # is: loading the plug-in needs it beside it, even where no glyph is drawn.
-  if(EXISTS ${PROJECT_SOURCE_DIR}/services/dirada5/CMakeLists.txt)
-    target_link_libraries(KPVX42S PRIVATE "-Wl,--push-state,--no-as-needed" DiRadA5 "-Wl,--pop-state")
-  endif()
-  orv_install_library(KPVX42S)
-  orv_plugin_options(${CMAKE_LIBRARY_OUTPUT_DIRECTORY} ${PROJECT_SOURCE_DIR}/job/KPVX42S.options.json.in
-    "current edition"
-    "\"current edition: the date of every voucher with --date-source run;\",")
-  install(FILES ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/KPVX42S.options.json DESTINATION ${ORV_INSTALL_LIBDIR}
-    COMPONENT Runtime)
-endif()
+orv_add_plugin(KPVX42S OUTPUT_NAME KPVX42S SOURCES ${CMAKE_CURRENT_LIST_DIR}/Kpvx42S.cpp LIBS orv_job)
+# The glyph resource library is linked at load time, as the system's plug-in
+# is: loading the plug-in needs it beside it, even where no glyph is drawn.
+target_link_libraries(KPVX42S PRIVATE "-Wl,--push-state,--no-as-needed" DiRadA5 "-Wl,--pop-state")
+orv_install_library(KPVX42S)
+orv_plugin_options(${CMAKE_LIBRARY_OUTPUT_DIRECTORY} ${PROJECT_SOURCE_DIR}/job/KPVX42S.options.json.in
+  "current edition"
+  "\"current edition: the date of every voucher with --date-source run;\",")
+install(FILES ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/KPVX42S.options.json DESTINATION ${ORV_INSTALL_LIBDIR}
+  COMPONENT Runtime)
 # The BDE edition of the same plug-in: the same file name in its own folder
 # (build/lib/bde/KPVX42S.so), built from the same sources on that edition's
 # framework and job.
-if(TARGET orv_job_bde AND COMMAND orv_add_plugin)
-  orv_add_plugin(KPVX42S_BDE BDE OUTPUT_NAME KPVX42S SOURCES ${CMAKE_CURRENT_LIST_DIR}/Kpvx42S.cpp LIBS orv_job_bde)
-  set_target_properties(KPVX42S_BDE PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/bde)
-  orv_install_library(KPVX42S_BDE SUBDIR bde)
-  orv_plugin_options(${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/bde ${PROJECT_SOURCE_DIR}/job/KPVX42S.options.json.in
-    "BDE edition"
-    "\"BDE edition: the date of every voucher with --date-source run, and\", \"with --date-source receipt the date of the vouchers that gather\", \"receipts (category MB004 other than 1);\",")
-  install(FILES ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/bde/KPVX42S.options.json DESTINATION ${ORV_INSTALL_LIBDIR}/bde
-    COMPONENT Runtime)
-endif()
+orv_add_plugin(KPVX42S_BDE BDE OUTPUT_NAME KPVX42S SOURCES ${CMAKE_CURRENT_LIST_DIR}/Kpvx42S.cpp LIBS orv_job_bde)
+set_target_properties(KPVX42S_BDE PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/bde)
+orv_install_library(KPVX42S_BDE SUBDIR bde)
+orv_plugin_options(${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/bde ${PROJECT_SOURCE_DIR}/job/KPVX42S.options.json.in
+  "BDE edition"
+  "\"BDE edition: the date of every voucher with --date-source run, and\", \"with --date-source receipt the date of the vouchers that gather\", \"receipts (category MB004 other than 1);\",")
+install(FILES ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/bde/KPVX42S.options.json DESTINATION ${ORV_INSTALL_LIBDIR}/bde
+  COMPONENT Runtime)

@@ -1,12 +1,11 @@
-// Library main of KPVX42S: on load, selects the plug-in's edition (ADO, or
-// BDE in the build on that edition's framework), registers the batch
-// controller and makes the voucher-draft job the data-module class, so that
-// every run of this plug-in runs that job.
+// Library main of KPVX42S: on load, registers the batch controller and makes
+// the voucher-draft job the data-module class, so that every run of this
+// plug-in runs that job. The edition (ADO, or BDE in the build on that
+// edition's framework) is the one the plug-in is compiled for.
 #include "plugin/DLLBTSvrCtrller.h"
 #include "plugin/DLLSvrFunc.h"
 #include "framework/BaseBatchSD.h"
 #include "job/Kpvx42SD.h"
-#include "platform/Edition.h"
 
 namespace {
 
@@ -15,11 +14,6 @@ namespace {
 
 struct LibraryInit {
   LibraryInit() {
-#ifdef ORV_EDITION_BDE
-    orv::SetEdition(orv::Edition::Bde);
-#else
-    orv::SetEdition(orv::Edition::Ado);
-#endif
     orv::RegisterBTSvrController();
     orv::dmBatchClass = &orv::CreateDataModule<orv::TdmKpvx42>;
   }

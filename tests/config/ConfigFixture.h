@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/Edition.h"
 #include "platform/TestFiles.h"
 #include "platform/Text.h"
 
@@ -15,10 +14,7 @@ namespace orv::test {
 
 class ConfigFixture : public ::testing::Test {
  protected:
-  ~ConfigFixture() override {
-    SetEdition(Edition::Ado);
-    ResetSystemCodePageCache();
-  }
+  ~ConfigFixture() override { ResetSystemCodePageCache(); }
 
   // Writes the registry file. Empty `clientPath`/`serverPath` leave the value out;
   // `withKey` false leaves the whole installation key out.

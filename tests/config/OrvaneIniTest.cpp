@@ -8,6 +8,7 @@
 #include "config/ConfigFixture.h"
 #include "config/PasswordCodec.h"
 #include "diagnostics/AlertLog.h"
+#include "platform/Edition.h"
 #include "platform/OleDate.h"
 #include "platform/Paths.h"
 #include "platform/UserName.h"
@@ -175,7 +176,9 @@ TEST(ProfileUserNameTest, NameThatDoesNotFitTheBufferIsNoName) {
   }
 }
 
-TEST_F(ClientIniTest, CodePagesAndConversionModes) {
+// The rows of the edition this test program is built for (orv_config_tests,
+// orv_config_bde_tests).
+TEST_F(ClientIniTest, CodePagesAndConversionModesByEdition) {
   struct Case {
     Edition edition;
     const char* acp;
@@ -200,10 +203,12 @@ TEST_F(ClientIniTest, CodePagesAndConversionModes) {
       {Edition::Bde, "936", "437", nullptr, "936", "437", 2, 0},
   };
   std::string inst = Install();
+  int rows = 0;
   for (const Case& c : kCases) {
+    if (c.edition != kEdition) continue;
+    ++rows;
     SCOPED_TRACE(std::string(c.acp) + " ui=" + (c.uiKey ? c.uiKey : "-") + " db=" + (c.dbKey ? c.dbKey : "-") +
                  (c.edition == Edition::Bde ? " bde" : ""));
-    SetEdition(c.edition);
     SetRegistry(inst, "", "", c.acp);
     std::string profile = "[CodePage]\n";
     if (c.uiKey) profile += std::string("UICodePage=") + c.uiKey + "\n";
@@ -215,20 +220,22 @@ TEST_F(ClientIniTest, CodePagesAndConversionModes) {
     EXPECT_EQ(ini.UIConvertMode, c.uiMode);
     EXPECT_EQ(ini.DBConvertMode, c.dbMode);
   }
+  EXPECT_GT(rows, 0);
 }
 
-TEST_F(ClientIniTest, BdeEditionSkipsItsMissingKeys) {
+// The BDE edition skips keys it does not know; the current one reads them.
+TEST_F(ClientIniTest, MissingKeysByEdition) {
   std::string inst = Install();
   SetRegistry(inst, "");
   dir_.Write("inst/OrvaneC.ini", "[UserDefine]\nCreateGifBeforeSendEF=N\n[TaskMessageCenter Setting]\nPopupMsg=0\n");
-  SetEdition(Edition::Bde);
-  TOrvaneIniC bde;
-  EXPECT_EQ(bde.CreateGifBeforeSendEF, "");
-  EXPECT_EQ(bde.PopupMsg, "");
-  SetEdition(Edition::Ado);
-  TOrvaneIniC ado;
-  EXPECT_EQ(ado.CreateGifBeforeSendEF, "N");
-  EXPECT_EQ(ado.PopupMsg, "0");
+  TOrvaneIniC ini;
+  if (IsBdeEdition()) {
+    EXPECT_EQ(ini.CreateGifBeforeSendEF, "");
+    EXPECT_EQ(ini.PopupMsg, "");
+  } else {
+    EXPECT_EQ(ini.CreateGifBeforeSendEF, "N");
+    EXPECT_EQ(ini.PopupMsg, "0");
+  }
 }
 
 TEST_F(ClientIniTest, SupportCallBackFlag) {
@@ -505,7 +512,6 @@ TEST_F(ServerIniTest, BdeEditionReadsTheServerNameFromTheOdbcDataSource) {
              "SystemControlAddress=ctl\n");
   std::string odbc = dir_.Write("odbc.ini", "[Other]\nServer=wrong\n[companydsn]\nDriver=FreeTDS\nSERVER=sqlbox\n");
   test::ScopedEnv env("ODBCINI", odbc);
-  SetEdition(Edition::Bde);
   TOrvaneIniS ini;
   ASSERT_TRUE(ini.DBSettings.IsArray());
   EXPECT_EQ(ini.DBSettings.HighBound(2), 5);

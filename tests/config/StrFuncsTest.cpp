@@ -192,7 +192,7 @@ TEST(StrFuncsTest, CompareDecimalWithTolerance) {
   };
   const Case kCases[] = {
       {0.1 + 0.2, 0.3, 0}, {1.0, 2.0, -1}, {2.0, 1.0, 1}, {1e-11, 0, 0}, {1e-9, 0, 1},
-      {-1e-9, 0, -1},      {100.01, 100.02, -1},           {0, 0, 0},
+      {-1e-9, 0, -1},      {100.01, 100.02, -1},           {0, 0, 0},   {5e-9, 0, 1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::to_string(c.a) + " vs " + std::to_string(c.b));
@@ -200,15 +200,13 @@ TEST(StrFuncsTest, CompareDecimalWithTolerance) {
   }
 }
 
-TEST(StrFuncsTest, OlderEditionRoundingAndComparison) {
-  SetEdition(Edition::Bde);
+// In orv_config_bde_tests only.
+TEST(StrFuncsTest, BdeEditionRoundingAndComparison) {
   EXPECT_EQ(RoundDecimal(2, 2.675), 2.68);
   EXPECT_EQ(RoundDecimal(2, 1.005), 1.01);
   EXPECT_EQ(CompareDecimal(0.1 + 0.2, 0.3), 0);
   EXPECT_EQ(CompareDecimal(5e-9, 0), 0);   // inside the wider tolerance
   EXPECT_EQ(CompareDecimal(2e-8, 0), 1);
-  SetEdition(Edition::Ado);
-  EXPECT_EQ(CompareDecimal(5e-9, 0), 1);
 }
 
 TEST(StrFuncsTest, GetParamValueAndValueKind) {

@@ -189,11 +189,6 @@ class TdmFwTest : public TdmBatch {
 
 struct Registration {
   Registration() {
-#ifdef ORV_EDITION_BDE
-    SetEdition(Edition::Bde);
-#else
-    SetEdition(Edition::Ado);
-#endif
     RegisterBTSvrController();
     dmBatchClass = &CreateDataModule<TdmFwTest>;
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(&InstallAuthorizer));

@@ -39,11 +39,6 @@ class TdmSubCaller : public orv::TdmBatch {
 
 struct Registration {
   Registration() {
-#ifdef ORV_EDITION_BDE
-    orv::SetEdition(orv::Edition::Bde);
-#else
-    orv::SetEdition(orv::Edition::Ado);
-#endif
     orv::RegisterBTSvrController();
     orv::dmBatchClass = &orv::CreateDataModule<TdmSubCaller>;
   }

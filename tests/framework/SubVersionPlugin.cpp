@@ -22,7 +22,6 @@ class TdmSubVersion : public orv::TdmBatch {
 
 struct Registration {
   Registration() {
-    orv::SetEdition(orv::Edition::Ado);
     orv::RegisterBTSvrController();
     orv::dmBatchClass = &orv::CreateDataModule<TdmSubVersion>;
   }

@@ -3,11 +3,14 @@
 # build into a temporary prefix, checks the layout and run paths, builds the
 # example job from the installed copy through the CMake package and through
 # pkg-config, and runs both with the installed batchhost against the demo
-# company.
+# company. A job reaches the framework through "orvane/..." includes only:
+# the example uses no other, and no internal header of the source tree is
+# reachable from the package.
 #
 # install_test.sh BUILD_DIR VERSION CXX_COMPILER GENERATOR
 set -euo pipefail
 build=$1 version=$2 cxx=$3 generator=$4
+src=$(cd "$(dirname "$0")/../.." && pwd)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orv-install-test-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -75,19 +78,63 @@ done < <(find "$build/bin" "$build/lib" -type f)
 # Every installed header compiles with the package's own flags, in both editions.
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 [ "$(pkg-config --modversion orvane)" = "$version" ] || fail "orvane.pc version $(pkg-config --modversion orvane)"
-(cd "$prefix/include/orvane" && find . -name '*.h' | sort | sed 's|^\./\(.*\)|#include "\1"|') >"$work/all-headers.cpp"
+includedir=$(pkg-config --variable=includedir orvane)
+[ "$(cd "$includedir" && pwd -P)" = "$(cd "$prefix/include" && pwd -P)" ] ||
+  fail "orvane.pc includedir $includedir, expected $prefix/include"
+# Every installed header lies below include/orvane/, and is included by that path.
+if find "$prefix/include" -type f ! -path "$prefix/include/orvane/*" | grep .; then
+  fail "headers outside include/orvane"
+fi
+(cd "$prefix/include" && find orvane -name '*.h' | sort | sed 's|^\(.*\)|#include "\1"|') >"$work/all-headers.cpp"
+[ -s "$work/all-headers.cpp" ] || fail "no headers installed"
 for pc in orvane orvane-bde; do
   # shellcheck disable=SC2046
   "$cxx" -fsyntax-only $(pkg-config --cflags $pc) "$work/all-headers.cpp" || fail "installed headers ($pc)"
 done
 
-# ---- The example through the CMake package -----------------------------------------
+# The internal headers of the framework's folders (those that stay beside the
+# sources) are out of reach, by their tree spelling and by the package's.
+internal=()
+for dir in "$prefix"/include/orvane/*/; do
+  folder=$(basename "$dir")
+  for h in "$src/$folder"/*.h; do
+    [ -e "$h" ] && internal+=("$folder/$(basename "$h")")
+  done
+done
+[ ${#internal[@]} -gt 0 ] || fail "no internal headers found in $src"
+for h in "${internal[@]}"; do
+  [ ! -e "$prefix/include/orvane/$h" ] || fail "internal header installed: include/orvane/$h"
+  for spelling in "$h" "orvane/$h"; do
+    echo "#include \"$spelling\"" >"$work/internal.cpp"
+    # shellcheck disable=SC2046
+    if "$cxx" -fsyntax-only $(pkg-config --cflags orvane) "$work/internal.cpp" 2>/dev/null; then
+      fail "the internal header $spelling is reachable from the package"
+    fi
+  done
+done
+
+# The example includes the framework by "orvane/..." only (its own headers beside it).
 example=$prefix/share/doc/orvane/examples/pending-receipts
+if grep -hE '^\s*#\s*include\s*"' "$example"/*.cpp "$example"/*.h | grep -vE '"orvane/|"[A-Za-z0-9_]+\.h"'; then
+  fail "the example includes headers by another path"
+fi
+
+# ---- The example through the CMake package -----------------------------------------
 cmake -S "$example" -B "$work/example" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build "$work/example" >/dev/null || cmake --build "$work/example"
 viaCMake=$work/example/PendingReceiptsS.so
 check_exports "$viaCMake"
+
+# The same job with one internal header included does not build against the package.
+cp -r "$example" "$work/bad-example"
+sed -i "1i #include \"${internal[0]}\"" "$work/bad-example/PendingReceiptsSD.cpp"
+cmake -S "$work/bad-example" -B "$work/bad-example/build" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
+  -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+if cmake --build "$work/bad-example/build" >"$work/bad-example.log" 2>&1; then
+  fail "a job that includes the internal header ${internal[0]} builds against the package"
+fi
+grep -qF "${internal[0]}" "$work/bad-example.log" || { cat "$work/bad-example.log"; fail "the failed build does not name ${internal[0]}"; }
 
 # ---- The same sources through pkg-config -------------------------------------------
 mkdir -p "$work/pc"

@@ -27,7 +27,6 @@ class TdmLifeCycle : public orv::TdmBatch {
 
 struct Registration {
   Registration() {
-    orv::SetEdition(orv::Edition::Ado);
 #if ORV_REGISTER_CONTROLLER
     orv::RegisterBTSvrController();
 #endif

@@ -14,7 +14,6 @@
 #include "LangFiles.h"
 #include "QtEnvironment.h"
 #include "UiFixtures.h"
-#include "platform/Edition.h"
 #include "platform/Text.h"
 #include "support/DailyLogTail.h"
 #include "ui/ComCtrls.h"
@@ -317,7 +316,6 @@ TEST(QZForm, BdeEdition) {
   auto inst = ClientInstallation("936");
   WritePackage(inst->Dir() / "MultiLanguage" / "CHS" / "TfrmStatus.Lng", "UTF-8",
                "<P><Label1 Caption=\"pkg\"/></P>");
-  SetEdition(Edition::Bde);
   {
     TTestForm form;
     EXPECT_EQ(form.LangController(), nullptr);
@@ -328,7 +326,6 @@ TEST(QZForm, BdeEdition) {
     status.Show();
     EXPECT_EQ(status.Label1()->Caption(), QString::fromUtf8("批处理处理进度"));
   }
-  SetEdition(Edition::Ado);
 }
 
 }  // namespace

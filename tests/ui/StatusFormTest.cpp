@@ -91,11 +91,17 @@ TEST(StatusForm, PackageTextsReplaceTheDefaults) {
   form.ShowStatus("Z", "Q1", 1, 0);
   EXPECT_EQ(form.CaptionText(), Utf8ToAnsi("Z作业进度显示"));
   EXPECT_EQ(form.LabelText(), Utf8ToAnsi("Z处理-[Q1]"));
+}
 
-  // The BDE edition has no language packages.
-  SetEdition(Edition::Bde);
+// The BDE edition has no language packages (orv_ui_bde_tests).
+TEST(StatusForm, BdeEditionKeepsTheDefaultTexts) {
+  Installation::Options options;
+  options.clientPath = true;
+  Installation inst(options);
+  WritePackage(inst.Dir() / "MultiLanguage" / "CHS" / "TfrmStatus.Lng", "UTF-8",
+               "<frmStatus><Texts><CaptionB Msg=\"进度\"/><LblO Msg=\"处理\"/></Texts></frmStatus>");
+  TfrmStatus form;
   form.ShowStatus("B", "Q1", 1, 0);
-  SetEdition(Edition::Ado);
   EXPECT_EQ(form.CaptionText(), Utf8ToAnsi("批处理进度显示"));
 }
 
@@ -263,14 +269,14 @@ std::string ReadTerminal(int master) {
 
 // Mid-run, with no event processing of its own, the test looks at what the
 // platform shows of the window (its backing store offscreen, the X server's
-// pixels on Xvfb): both editions' windows are drawn and their gauges moved,
-// and both terminal lines count.
-TEST(StatusForm, BothEditionsDrawTheWindowAndMoveTheGaugeMidRun) {
+// pixels on Xvfb): this program's edition draws its window and moves its gauge,
+// and its terminal line counts.
+TEST(StatusForm, DrawsTheWindowAndMovesTheGaugeMidRunByEdition) {
   Installation inst;
-  for (Edition edition : {Edition::Ado, Edition::Bde}) {
+  {
+    const Edition edition = kEdition;
     const std::string name = edition == Edition::Bde ? "bde" : "ado";
     SCOPED_TRACE(name);
-    SetEdition(edition);
     int master = -1, slave = -1;
     winsize size{};
     size.ws_col = 100;
@@ -303,7 +309,6 @@ TEST(StatusForm, BothEditionsDrawTheWindowAndMoveTheGaugeMidRun) {
     }
     close(master);
     close(slave);
-    SetEdition(Edition::Ado);
   }
 }
 
