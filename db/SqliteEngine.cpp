@@ -12,12 +12,14 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cmath>
 #include <list>
 #include <unordered_map>
 #include <cstdio>
 #include <optional>
 #include <filesystem>
+#include <thread>
 
 #include "db/SqlServerAdapter.h"
 #include "platform/OleDate.h"
@@ -336,8 +338,8 @@ class SqliteEngine : public Engine {
       throw EDatabaseError("Cannot open database \"" + catalog + "\": " + ToAnsiMessage(msg));
     }
     try {
-      long long ms = std::min(std::max(commandTimeout, 1), kMaxLockWaitSeconds) * 1000LL;
-      sqlite3_busy_timeout(db_, static_cast<int>(ms));
+      lockWaitMs_ = std::min(std::max(commandTimeout, 1), kMaxLockWaitSeconds) * 1000;
+      sqlite3_busy_timeout(db_, lockWaitMs_);
       sqlite3_extended_result_codes(db_, 1);
       Durable("main", catalog);
       RegisterFunctions();
@@ -441,16 +443,28 @@ class SqliteEngine : public Engine {
 
   // WAL journal and full sync for one schema; an attached file keeps its own
   // settings otherwise.
+  // A file not yet in WAL mode needs a moment without other sessions to be
+  // switched; SQLite does not wait for that by itself, so the switch is
+  // retried for as long as a statement would wait for a lock.
   void Durable(const std::string& schema, const std::string& name) {
-    sqlite3_stmt* stmt = nullptr;
-    std::string sql = "PRAGMA \"" + schema + "\".journal_mode=WAL";
-    std::string mode;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-      mode = AsciiUpperCase(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-    std::string err = sqlite3_errmsg(db_);
-    sqlite3_finalize(stmt);
-    if (mode != "WAL")
-      throw EDatabaseError("Cannot switch database \"" + name + "\" to WAL mode: " + ToAnsiMessage(err));
+    const std::string sql = "PRAGMA \"" + schema + "\".journal_mode=WAL";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lockWaitMs_);
+    for (;;) {
+      sqlite3_stmt* stmt = nullptr;
+      std::string mode;
+      int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr);
+      if (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        mode = AsciiUpperCase(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+      std::string err = sqlite3_errmsg(db_);
+      sqlite3_finalize(stmt);
+      if (mode == "WAL") break;
+      const bool busy = IsBusyCode(rc) || IsBusyCode(sqlite3_extended_errcode(db_));
+      if (busy && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        continue;
+      }
+      throw EDatabaseError("Cannot switch database \"" + name + "\" to WAL mode: " + ToAnsiMessage(err), busy);
+    }
     Exec("PRAGMA \"" + schema + "\".synchronous=FULL");
   }
 
@@ -512,6 +526,7 @@ class SqliteEngine : public Engine {
   std::vector<std::string> attachedSchemas_;  // as the statements spell them
   std::vector<int64_t> dataVersions_;
   int64_t changeMark_ = 0;
+  int lockWaitMs_ = 1000;
 };
 
 }  // namespace

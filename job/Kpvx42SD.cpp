@@ -76,10 +76,11 @@ TdmKpvx42::TdmKpvx42()
       UpdateTB003("UpdateTB003", &dbBatch),
       selectACTMA("selectACTMA", &dbBatch),
 #ifdef ORV_EDITION_BDE
-      selectMOCTL("selectMOCTL", &dbBatch) {
+      selectMOCTL("selectMOCTL", &dbBatch),
+      LockNumberLog("LockNumberLog", &dbBatch) {
   for (TBatchQuery* q : {&qryOther1, &SelectACTMH, &InsertAJSLA, &InsertAJSTA, &InsertAJSTB, &UpdateAJSTA,
                          &UpdateAJSTB, &UpdateMOCTK, &SelectAJSTA, &SelectAJSTB, &FlagCheck, &SelectTB003,
-                         &UpdateTB003, &selectACTMA, &selectMOCTL})
+                         &UpdateTB003, &selectACTMA, &selectMOCTL, &LockNumberLog})
     RegisterQuery(*q);
   for (TBatchQuery* q : {&selectACTMA, &selectMOCTL}) {
     q->SQL().Add("select MA001,MA024 from $$ACTMA");
@@ -91,10 +92,12 @@ TdmKpvx42::TdmKpvx42()
 #else
       selectMOCTL("selectMOCTL", &dbBatch),
       selectACPMA("selectACPMA", &dbBatch),
-      SelectVoucherFigures("SelectVoucherFigures", &dbBatch) {
+      SelectVoucherFigures("SelectVoucherFigures", &dbBatch),
+      LockNumberLog("LockNumberLog", &dbBatch) {
   for (TBatchQuery* q : {&qryOther1, &SelectACTMH, &InsertAJSLA, &InsertAJSTA, &InsertAJSTB, &UpdateAJSTA,
                          &UpdateAJSTB, &UpdateMOCTK, &SelectAJSTA, &SelectAJSTB, &FlagCheck, &SelectTB003,
-                         &UpdateTB003, &selectACTMA, &selectMOCTL, &selectACPMA, &SelectVoucherFigures})
+                         &UpdateTB003, &selectACTMA, &selectMOCTL, &selectACPMA, &SelectVoucherFigures,
+                         &LockNumberLog})
     RegisterQuery(*q);
   for (TBatchQuery* q : {&selectACTMA, &selectMOCTL, &selectACPMA}) q->SQL().Add("select MA001,MA024 from $$ACTMA");
 }
@@ -149,11 +152,10 @@ bool TdmKpvx42::CheckParams() {
     VoucherDate = GetParamValue(RunOptions, 7);
     VoucherTA017 = GetParamValue(RunOptions, 8);
     LastReceiptType.clear();
-#ifdef ORV_EDITION_BDE
-    voucherOpen_ = false;
-#else
+#ifndef ORV_EDITION_BDE
     LastReceiptNo.clear();
 #endif
+    voucherOwned_ = false;
     MissingAccountText = GetMessageText("B", "100002", SysText("科目编号不存在"));
     LocalCurrency = GetSysValue("SYS003");
     CostMode = GetSysValue("SYS014");
@@ -214,6 +216,7 @@ void TdmKpvx42::PrepareBatch() {
   SetQuerySQL(UpdateMOCTK, SqlUpdateMOCTK(dialect));
   ParamsFlagCheck = SizedArray(kFlagCheckParams);
   SetQuerySQL(FlagCheck, SqlFlagCheck(dialect));
+  if (dialect == SqlDialect::Oracle) SetQuerySQL(LockNumberLog, SqlLockNumberLog());
 #ifndef ORV_EDITION_BDE
   ParamsACPMA = SizedArray(1);
   SetQuerySQL(selectACPMA, SqlSelectACPMA());
@@ -282,8 +285,7 @@ bool TdmKpvx42::BeforeOneBatch() {
     return false;
   }
 
-  ParamsOther.At(0) = VoucherType;
-  const bool newVoucher = AssignVoucher(grouping, tk001);
+  if (WantsNewVoucher(grouping, tk001)) voucherOwned_ = false;
 #else
   // Receipts dated inside a closed period stay for a later run.
   if (tk003 < ClosingDate && DateFromReceipt()) {
@@ -291,17 +293,14 @@ bool TdmKpvx42::BeforeOneBatch() {
     return false;
   }
 
-  ParamsOther.At(0) = VoucherType;
-  const bool newVoucher = tk001 != LastReceiptType || tk002 != LastReceiptNo;
-  if (newVoucher) {
-    NextLineNo = kFirstLineNo;
-    RenumberSeq = 0;
-    VoucherNo = NextVoucherNumber();
+  // A new receipt starts a new voucher; its number is taken in DoOneBatch,
+  // under the record's write lock.
+  if (tk001 != LastReceiptType || tk002 != LastReceiptNo) {
+    voucherOwned_ = false;
     LastReceiptType = tk001;
     LastReceiptNo = tk002;
   }
 #endif
-  const AnsiString voucherNo = VoucherNoText();
 
   SummaryPieces pieces;
   pieces.receiptType = tk001;
@@ -318,7 +317,6 @@ bool TdmKpvx42::BeforeOneBatch() {
   SummaryB = BuildSummary(Field("MB022"), pieces);
 
   ParamsInsertAJSLA.At(0) = VoucherType;
-  ParamsInsertAJSLA.At(1) = Variant(voucherNo);
   ParamsInsertAJSLA.At(2) = Variant(tk001);
   ParamsInsertAJSLA.At(3) = Variant(tk002);
   ParamsInsertAJSLA.At(4) = Variant(tk003);
@@ -327,7 +325,6 @@ bool TdmKpvx42::BeforeOneBatch() {
   SummaryBCut = CutSummary(SummaryB, SystemCodePage());
 
   ParamsInsertAJSTB.At(0) = VoucherType;
-  ParamsInsertAJSTB.At(1) = Variant(voucherNo);
   ParamsInsertAJSTB.At(9) = Variant(SummaryACut);
   ParamsInsertAJSTB.At(12) = Variant(tk001);
   ParamsInsertAJSTB.At(13) = Variant(tk002);
@@ -336,13 +333,39 @@ bool TdmKpvx42::BeforeOneBatch() {
   ParamsUpdateMOCTK.At(1) = Variant(tk002);
 
   ParamsSelectAJSTA.At(0) = VoucherType;
+  return true;
+}
+
+// The first step of a record's transaction, under its write lock: the
+// voucher the row goes to. A row continues the current voucher only when an
+// earlier record of this run opened it and committed; otherwise (a new
+// receipt, a grouping code that opens one, or the opening record rolled
+// back) it takes the number after the highest logged one, read now that no
+// other session can log one before this commit.
+void TdmKpvx42::AssignVoucher() {
+  if (Dialect() == SqlDialect::Oracle) Exec(LockNumberLog, Variant::ArrayOf({}));
+  const bool opens = !voucherOwned_;
+  if (opens) {
+    NextLineNo = kFirstLineNo;
+    RenumberSeq = 0;
+    ParamsOther.At(0) = VoucherType;
+    VoucherNo = NextVoucherNumber();
+  }
+  const AnsiString voucherNo = VoucherNoText();
+  ParamsInsertAJSLA.At(1) = Variant(voucherNo);
+  ParamsInsertAJSTB.At(1) = Variant(voucherNo);
   ParamsSelectAJSTA.At(1) = Variant(voucherNo);
   Exec(SelectAJSTA, ParamsSelectAJSTA);
   // A voucher of this number that the log does not know may hold lines
   // already: new lines are numbered after them instead of colliding with them.
-  if (newVoucher && !SelectAJSTA.Eof()) RenumberSeq = HighestFinalLineNo(voucherNo);
+  if (opens && !SelectAJSTA.Eof()) RenumberSeq = HighestFinalLineNo(voucherNo);
 
   if (SelectAJSTA.Eof()) {
+#ifdef ORV_EDITION_BDE
+    const AnsiString grouping = Field("MB004");
+#endif
+    const AnsiString tk001 = Field("TK001");
+    const AnsiString tk002 = Field("TK002");
     ParamsInsertAJSTA.At(0) = VoucherType;
     ParamsInsertAJSTA.At(1) = Variant(voucherNo);
     ParamsInsertAJSTA.At(2) = Variant(TimeOfDay());
@@ -361,30 +384,32 @@ bool TdmKpvx42::BeforeOneBatch() {
     ParamsInsertAJSTA.At(15) = Variant("4");
     ParamsInsertAJSTA.At(16) = VoucherTA017;
   }
-  return true;
+}
+
+// After the record's transaction: a committed record leaves its voucher to be
+// continued by the rows that the grouping rules give it.
+void TdmKpvx42::AfterOneBatch() {
+  TdmBatch::AfterOneBatch();
+  if (RecordReason.empty()) voucherOwned_ = true;
 }
 
 #ifdef ORV_EDITION_BDE
 // "1" opens a voucher for every row, "2" for every new receipt type; any other
 // code continues the open voucher, and opens one when the run has none yet
-// (rather than writing into voucher "0000" or one of an earlier run) or when
-// the line limit closed it (rather than filling the full voucher again).
-bool TdmKpvx42::AssignVoucher(const AnsiString& groupingCode, const AnsiString& receiptType) {
+// (rather than writing into voucher "0000" or one of an earlier run), when
+// the line limit closed it (rather than filling the full voucher again) or
+// when the record that opened it did not commit.
+bool TdmKpvx42::WantsNewVoucher(const AnsiString& groupingCode, const AnsiString& receiptType) {
   bool open = false;
   if (groupingCode == "1") {
     open = true;
   } else if (groupingCode == "2") {
-    open = receiptType != LastReceiptType || !voucherOpen_;
+    open = receiptType != LastReceiptType || !voucherOwned_;
     if (open) LastReceiptType = receiptType;
   } else {
-    open = !voucherOpen_;
+    open = !voucherOwned_;
   }
-  if (!open) return false;
-  NextLineNo = kFirstLineNo;
-  RenumberSeq = 0;
-  VoucherNo = NextVoucherNumber();
-  voucherOpen_ = true;
-  return true;
+  return open;
 }
 
 // A voucher of its own names its receipt; a voucher that gathers receipts
@@ -400,79 +425,6 @@ AnsiString TdmKpvx42::VoucherSource(const AnsiString& groupingCode, const AnsiSt
   return tk001 + "-" + tk002;
 }
 #endif
-
-// The number after the highest logged one of the voucher type. The text
-// maximum is the numeric one only up to "9999" ("9999" sorts after "10000"),
-// so once numbering has passed it, the longer numbers are looked at length by
-// length (up to the first length without a number); otherwise every receipt
-// after "10000" would land in voucher 10000.
-//
-// The length-by-length maxima need a scan of the type's number log. Where the
-// connection can tell that no other session has committed since they were
-// read, they are kept instead: the only number logged since then can be the
-// one handed out last, which one index seek confirms (a receipt that rolled
-// back took its log row with it).
-int32_t TdmKpvx42::NextVoucherNumber() {
-  Exec(qryOther, ParamsOther);
-  int32_t next = NextVoucherNo(qryOther.Eof() ? Variant::Null() : qryOther.FieldByName("LA002").Value());
-  if (next <= 9999) return next;
-
-  const std::optional<int64_t> mark = dbBatch.ForeignChangeMark();
-  LongNumbers& n = longNumbers_;
-  const bool current = mark && n.known && *mark == n.mark && n.voucherType == ParamsOther.At(0);
-  if (current) {
-    const size_t length = n.lastAssigned.size();
-    if (length >= 5 && length <= 11) {
-      std::optional<AnsiString>& highest = n.highest[length - 5];
-      if ((!highest || n.lastAssigned > *highest) && NumberLogged(n.lastAssigned)) highest = n.lastAssigned;
-    }
-  } else {
-    ReadHighestOfEachLength(mark.has_value());
-    n.known = mark.has_value();
-    n.mark = mark.value_or(0);
-    n.voucherType = ParamsOther.At(0);
-  }
-  for (const std::optional<AnsiString>& highest : n.highest) {
-    if (!highest) break;
-    next = std::max(next, NextVoucherNo(Variant(*highest)));
-  }
-  n.lastAssigned = NumberText(next);
-  return next;
-}
-
-// The highest logged number of each length from five digits on; allLengths
-// reads every length (to be kept), else up to the first length without one.
-void TdmKpvx42::ReadHighestOfEachLength(bool allLengths) {
-  longNumbers_.highest = {};
-  Variant lengthParams = SizedArray(2);
-  lengthParams.At(0) = ParamsOther.At(0);
-  SetQuerySQL(qryOther, SqlHighestNumberOfLength(Dialect()));
-  QualifyQuery("qryOther");
-  for (size_t length = 5; length <= 11; ++length) {
-    lengthParams.At(1) = Variant(AnsiString(length, '_'));
-    Exec(qryOther, lengthParams);
-    if (qryOther.Eof() || qryOther.FieldByName("LA002").IsNull()) {
-      if (allLengths) continue;
-      break;
-    }
-    longNumbers_.highest[length - 5] = qryOther.FieldByName("LA002").AsString();
-  }
-  SetQuerySQL(qryOther, SqlHighestLoggedNumber(Dialect()));
-  QualifyQuery("qryOther");
-}
-
-bool TdmKpvx42::NumberLogged(const AnsiString& number) {
-  Variant params = SizedArray(kNumberLoggedParams);
-  params.At(0) = ParamsOther.At(0);
-  params.At(1) = Variant(number);
-  SetQuerySQL(qryOther, SqlNumberLogged(Dialect()));
-  QualifyQuery("qryOther");
-  Exec(qryOther, params);
-  const bool logged = !qryOther.Eof();
-  SetQuerySQL(qryOther, SqlHighestLoggedNumber(Dialect()));
-  QualifyQuery("qryOther");
-  return logged;
-}
 
 // The highest line number in digits of the current voucher; 0 when it has
 // none. Runs on SelectTB003, which RenumberLines prepares anew anyway.
@@ -492,6 +444,7 @@ int32_t TdmKpvx42::HighestFinalLineNo(const AnsiString& voucherNo) {
 
 void TdmKpvx42::DoOneBatch() {
   TdmBatch::DoOneBatch();
+  AssignVoucher();
   voucherFull_ = false;
   double voucherTotal = 0;
   const AnsiString voucherNo = VoucherNoText();
@@ -894,11 +847,10 @@ void TdmKpvx42::InsertLine(const char* logFormat, int side, double amount, const
 void TdmKpvx42::LineLimitReached() {
   voucherFull_ = true;
   LastReceiptType.clear();
-#ifdef ORV_EDITION_BDE
-  voucherOpen_ = false;
-#else
+#ifndef ORV_EDITION_BDE
   LastReceiptNo.clear();
 #endif
+  voucherOwned_ = false;
   ErrorFlag = true;
   AdvanceRecord = false;
   NextLineNo = kFirstLineNo;
