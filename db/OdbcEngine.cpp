@@ -82,6 +82,11 @@ std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
 
 // The first diagnostic record says the statement waited in vain for a lock:
 // a time-out (HYT00, HYT01) or a deadlock victim (40001).
+// A text value that the system code page cannot hold.
+struct EUnreadableText : EDatabaseError {
+  using EDatabaseError::EDatabaseError;
+};
+
 // sqlite: the driver reports SQLite's own busy and locked codes (5, 6) as
 // native errors of a general state.
 bool IsLockState(SQLSMALLINT type, SQLHANDLE handle, bool sqlite) {
@@ -521,7 +526,11 @@ void OdbcStatement::Run(const std::vector<const Variant*>& values, ResultSet& rs
                         p.minute, p.second, p.msec);
           b.text = buf;
         } else {
-          b.text = engine_.ToServer(v.AsString());
+          try {
+            b.text = engine_.ToServer(v.AsString());
+          } catch (const EDatabaseError& e) {
+            throw EParameterError(i, e.what());
+          }
         }
         b.indicator = static_cast<SQLLEN>(b.text.size());
         SQLULEN size = std::max<SQLULEN>(b.text.size(), 1);
@@ -539,6 +548,7 @@ void OdbcStatement::Run(const std::vector<const Variant*>& values, ResultSet& rs
 
   rs.columns.clear();
   rs.rows.Clear();
+  rs.badCells.clear();
   rs.rowsAffected = 0;
   SQLSMALLINT cols = 0;
   SQLNumResultCols(stmt_, &cols);
@@ -580,7 +590,15 @@ void OdbcStatement::Run(const std::vector<const Variant*>& values, ResultSet& rs
     if (!Ok(rc)) Fail();
     std::vector<Variant> row;
     row.reserve(kinds.size());
-    for (size_t c = 0; c < kinds.size(); ++c) row.push_back(ReadValue(static_cast<SQLUSMALLINT>(c + 1), kinds[c]));
+    for (size_t c = 0; c < kinds.size(); ++c) {
+      try {
+        row.push_back(ReadValue(static_cast<SQLUSMALLINT>(c + 1), kinds[c]));
+      } catch (const EUnreadableText& e) {
+        // One value the code page cannot hold fails the record that reads it, not the result.
+        rs.badCells.push_back({rs.rows.Count(), c, "column " + rs.columns[c] + ": " + e.what()});
+        row.push_back(Variant::Null());
+      }
+    }
     rs.rows.AddRow(row);
   }
   SQLFreeStmt(stmt_, SQL_CLOSE);
@@ -637,7 +655,11 @@ Variant OdbcStatement::ReadValue(SQLUSMALLINT col, ColumnKind kind) {
     text.append(buf, truncated ? sizeof buf - 1 : static_cast<size_t>(ind));
     if (!truncated) break;
   }
-  return Variant(engine_.FromServer(text));
+  try {
+    return Variant(engine_.FromServer(text));
+  } catch (const EDatabaseError& e) {
+    throw EUnreadableText(e.what());
+  }
 }
 
 }  // namespace

@@ -161,10 +161,11 @@ class SqliteStatement : public Statement {
     for (size_t i = 0; i < values.size(); ++i) Bind(static_cast<int>(i) + 1, *values[i]);
     if (out.columns != columns_) out.columns = columns_;
     out.rows.Clear();
+    out.badCells.clear();
     out.rowsAffected = 0;
     int rc;
     try {
-      while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) ReadRow(out.rows);
+      while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) ReadRow(out);
     } catch (...) {
       sqlite3_reset(stmt_);
       throw;
@@ -215,7 +216,7 @@ class SqliteStatement : public Statement {
         try {
           codec_.ToUtf8(text, scratch_);
         } catch (const ETextConversionError& e) {
-          throw EDatabaseError(std::string("parameter text: ") + e.what());
+          throw EParameterError(static_cast<size_t>(pos - 1), e.what());
         }
         rc = sqlite3_bind_text(stmt_, pos, scratch_.data(), static_cast<int>(scratch_.size()), SQLITE_TRANSIENT);
         break;
@@ -227,7 +228,8 @@ class SqliteStatement : public Statement {
   }
 
   // The current row of the statement into rows, straight from SQLite's values.
-  void ReadRow(RowStore& rows) {
+  void ReadRow(ResultSet& out) {
+    RowStore& rows = out.rows;
     rows.BeginRow();
     for (size_t i = 0; i < columns_.size(); ++i) {
       int c = static_cast<int>(i);
@@ -257,13 +259,22 @@ class SqliteStatement : public Statement {
           try {
             codec_.FromUtf8(utf8, scratch_);
           } catch (const ETextConversionError& e) {
-            throw EDatabaseError("column " + columns_[i] + ": " + e.what());
+            out.badCells.push_back({rows.Count(), i, ColumnName(c) + ": " + e.what()});
+            rows.AddNull();
+            break;
           }
           rows.AddText(scratch_);
         }
       }
     }
     rows.EndRow();
+  }
+
+  // "column MA002 of table PURMA" where SQLite knows the column's table.
+  AnsiString ColumnName(int c) const {
+    AnsiString name = "column " + columns_[static_cast<size_t>(c)];
+    if (const char* table = sqlite3_column_table_name(stmt_, c)) name += " of table " + ToAnsiMessage(table);
+    return name;
   }
 
   sqlite3* db_;

@@ -126,9 +126,59 @@ double TdmKpvx42::FieldFloat(const char* name) { return qryMain.FieldByName(name
 
 // A statement whose values do not fill its parameters is a fault of the job:
 // raise, so that the row is rolled back instead of silently skipped.
+// A statement the database refuses fails its record only, with a reason that
+// names the table and the record's receipt (the database's own message names
+// the column or parameter); a lock held elsewhere stays a lock.
 void TdmKpvx42::Exec(TBatchQuery& query, const Variant& values) {
-  if (!ExecQuery(query, values))
-    throw std::runtime_error("Kpvx42: too few parameter values for " + query.Name());
+  bool done = false;
+  try {
+    done = ExecQuery(query, values);
+  } catch (const db::EDatabaseError& e) {
+    throw db::EDatabaseError(TableOf(query) + ", " + RecordContext() + ": " + e.what(), e.Busy());
+  }
+  if (!done) throw std::runtime_error("Kpvx42: too few parameter values for " + query.Name());
+}
+
+// The table a statement of the job reads or writes, by its component.
+AnsiString TdmKpvx42::TableOf(const TBatchQuery& query) {
+  const AnsiString& name = query.Name();
+  if (&query == &qryOther || &query == &LockNumberLog) return "AJSLA";
+  if (&query == &qryTemp) return "ACTMA";
+  if (&query == &FlagCheck) return "MOCTK";
+  if (&query == &SelectTB003 || &query == &UpdateTB003) return "AJSTB";
+  for (const char* verb : {"Insert", "Update", "Select", "select"})
+    if (name.rfind(verb, 0) == 0 && name.size() == std::char_traits<char>::length(verb) + 5)
+      return name.substr(name.size() - 5);
+  return name;
+}
+
+// "receipt 5901-R1, voucher JV-0012" (the voucher once one is assigned).
+AnsiString TdmKpvx42::RecordContext() {
+  AnsiString text = "receipt ";
+  try {
+    text += Field("TK001") + "-" + Field("TK002");
+  } catch (const std::exception&) {
+    text += "?";
+  }
+  if (assigned_) text += ", voucher " + LogText(VoucherType) + "-" + VoucherNoText();
+  return text;
+}
+
+// An amount the columns (NUMERIC(18,6)) cannot hold, or no number at all,
+// fails the record with the table, column and record named.
+void TdmKpvx42::CheckAmount(const char* column, double value) {
+  if (std::isfinite(value) && std::fabs(value) < kAmountLimit) return;
+  char text[40];
+  std::snprintf(text, sizeof text, "%g", value);
+  throw std::runtime_error(AnsiString(column) + ", " + RecordContext() + ": the amount " + text +
+                           " is out of range (the column holds less than 1e12)");
+}
+
+// A new or merged line of the row: its amounts checked, its side summed.
+void TdmKpvx42::CountLine(int side, double amount, double amountInLineCurrency) {
+  CheckAmount("AJSTB.TB007", amount);
+  CheckAmount("AJSTB.TB017", amountInLineCurrency);
+  (side == 1 ? rowDebit_ : rowCredit_) += amount;
 }
 
 // ---- Run preparation ------------------------------------------------------------
@@ -159,6 +209,16 @@ bool TdmKpvx42::CheckParams() {
     MissingAccountText = GetMessageText("B", "100002", SysText("科目编号不存在"));
     LocalCurrency = GetSysValue("SYS003");
     CostMode = GetSysValue("SYS014");
+    localCurrencyMissing_ = LocalCurrency.empty();
+    if (localCurrencyMissing_) {
+      // No line would carry a currency and no amount its decimals: no record
+      // runs (single-step mode with nothing to do), the run is refused.
+      const AnsiString message = "the local currency (system value SYS003) is empty: no voucher can be written";
+      AddResultMessage("No Local Currency (SYS003), Batch Not Run !!");
+      Events.Refused("local currency (SYS003)", message);
+      LoopMode = false;
+      return false;
+    }
     return true;
   } catch (...) {
     return false;
@@ -226,6 +286,7 @@ void TdmKpvx42::PrepareBatch() {
 
 void TdmKpvx42::BeforeBatch() {
   TdmBatch::BeforeBatch();
+  if (localCurrencyMissing_) return;  // refused by CheckParams: nothing was prepared
   // CMSMF is joined on the constant local currency, so every row carries the same values.
   if (!qryMain.Eof()) {
     db::TField& mf004 = qryMain.FieldByName("MF004");
@@ -444,7 +505,10 @@ int32_t TdmKpvx42::HighestFinalLineNo(const AnsiString& voucherNo) {
 
 void TdmKpvx42::DoOneBatch() {
   TdmBatch::DoOneBatch();
+  assigned_ = false;
+  rowDebit_ = rowCredit_ = 0;
   AssignVoucher();
+  assigned_ = true;
   voucherFull_ = false;
   double voucherTotal = 0;
   const AnsiString voucherNo = VoucherNoText();
@@ -537,6 +601,15 @@ void TdmKpvx42::DoOneBatch() {
   }
 #endif
 
+  // The row's lines leave the voucher as balanced as it was (a full voucher is rolled back anyway).
+  if (!voucherFull_ && CompareDecimal(RoundDecimal(AmountDecimals, rowDebit_),
+                                      RoundDecimal(AmountDecimals, rowCredit_)) != 0) {
+    char text[96];
+    std::snprintf(text, sizeof text, "voucher does not balance (debit %.*f, credit %.*f)", AmountDecimals, rowDebit_,
+                  AmountDecimals, rowCredit_);
+    throw std::runtime_error(text + (": " + RecordContext()));
+  }
+
   // Change check: the receipt must be unchanged and unposted since it was selected.
   ParamsFlagCheck.At(0) = Variant(Field("TK001"));
   ParamsFlagCheck.At(1) = Variant(Field("TK002"));
@@ -561,11 +634,13 @@ void TdmKpvx42::DoOneBatch() {
     ParamsInsertAJSTA.At(6) = Variant(voucherTotal);
     ParamsInsertAJSTA.At(7) = Variant(voucherTotal);
     ParamsInsertAJSTA.At(8) = Variant(voucherTotal);
+    CheckAmount("AJSTA.TA007", voucherTotal);
     if (LogOn()) WriteLog(FormatLogLine(kLogInsertAJSTA,
                            LogTexts(ParamsInsertAJSTA, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})));
     Exec(InsertAJSTA, ParamsInsertAJSTA);
   } else {
     const double total = SelectAJSTA.FieldByName("TA007").AsFloat() + voucherTotal;
+    CheckAmount("AJSTA.TA007", total);
     ParamsUpdateAJSTA.At(0) = Variant(total);
     ParamsUpdateAJSTA.At(1) = Variant(total);
     ParamsUpdateAJSTA.At(2) = Variant(total);
@@ -704,9 +779,12 @@ void TdmKpvx42::SelectMergeCandidates(int side, const AnsiString& accountNo) {
   Exec(SelectAJSTB, ParamsSelectAJSTB);
 }
 
-void TdmKpvx42::MergeIntoLine(double amount, double amountInLineCurrency) {
+void TdmKpvx42::MergeIntoLine(int side, double amount, double amountInLineCurrency) {
   ParamsUpdateAJSTB.At(0) = Variant(SelectAJSTB.FieldByName("TB007").AsFloat() + amount);
   ParamsUpdateAJSTB.At(1) = Variant(SelectAJSTB.FieldByName("TB017").AsFloat() + amountInLineCurrency);
+  CountLine(side, amount, 0);
+  CheckAmount("AJSTB.TB007", ParamsUpdateAJSTB.At(0).AsDouble());
+  CheckAmount("AJSTB.TB017", ParamsUpdateAJSTB.At(1).AsDouble());
   ParamsUpdateAJSTB.At(2) = Variant(SelectAJSTB.FieldByName("TB001").AsString());
   ParamsUpdateAJSTB.At(3) = Variant(SelectAJSTB.FieldByName("TB002").AsString());
   ParamsUpdateAJSTB.At(4) = Variant(SelectAJSTB.FieldByName("TB003").AsString());
@@ -732,7 +810,7 @@ void TdmKpvx42::AppendOrMergeLine(int side, const ResolvedAccount& account, doub
     if (SelectAJSTB.FieldByName("TB008").AsString() != account.aux1.code ||
         SelectAJSTB.FieldByName("TB009").AsString() != account.aux2.code)
       continue;
-    MergeIntoLine(amount, AmountInLineCurrency(amount, std::nullopt));
+    MergeIntoLine(side, amount, AmountInLineCurrency(amount, std::nullopt));
     return;
   }
   if (ExceedsLineLimit(NextLineNo)) {
@@ -770,6 +848,7 @@ void TdmKpvx42::InsertLine(int side, const ResolvedAccount& account, double amou
   p.At(14) = Variant(local ? LocalCurrency : receiptCurrency_);
   p.At(15) = local ? Variant(static_cast<int32_t>(1)) : Variant(receiptRate_);
   p.At(16) = Variant(AmountInLineCurrency(amount, original));
+  CountLine(side, amount, p.At(16).AsDouble());
   p.At(17) = Variant(AnsiString());
   p.At(18) = Variant(account.aux1.name);
   p.At(19) = Variant(account.aux2.name);
@@ -786,7 +865,7 @@ void TdmKpvx42::AppendOrMergeLine(int side, const AnsiString& account, double am
   SelectMergeCandidates(side, accountNo);
   for (SelectAJSTB.First(); !SelectAJSTB.Eof(); SelectAJSTB.Next()) {
     if (SelectAJSTB.FieldByName("TB032").AsString() != vendor) continue;
-    MergeIntoLine(amount, AmountInLineCurrency(amount, currencySwitch));
+    MergeIntoLine(side, amount, AmountInLineCurrency(amount, currencySwitch));
     return;
   }
 
@@ -831,6 +910,7 @@ void TdmKpvx42::InsertLine(const char* logFormat, int side, double amount, const
   p.At(14) = Variant(foreign ? receiptCurrency_ : LocalCurrency);
   p.At(15) = foreign ? Variant(receiptRate_) : Variant(static_cast<int32_t>(1));
   p.At(16) = Variant(AmountInLineCurrency(amount, currencySwitch));
+  CountLine(side, amount, p.At(16).AsDouble());
   p.At(17) = Variant(AnsiString());
   p.At(18) = Variant(AnsiString());
   p.At(19) = Variant(AnsiString());

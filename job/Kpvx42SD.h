@@ -173,7 +173,12 @@ class TdmKpvx42 : public TdmBatch {
   // The lines of this voucher and receipt that a new line may merge into (SelectAJSTB).
   void SelectMergeCandidates(int side, const AnsiString& accountNo);
   // Adds the amount to the current line of SelectAJSTB.
-  void MergeIntoLine(double amount, double amountInLineCurrency);
+  void MergeIntoLine(int side, double amount, double amountInLineCurrency);
+  // Amounts checked against the columns, the row's debit and credit summed.
+  void CountLine(int side, double amount, double amountInLineCurrency);
+  void CheckAmount(const char* column, double value);
+  AnsiString TableOf(const TBatchQuery& query);
+  AnsiString RecordContext();
   // Writes the new line whose values ParamsInsertAJSTB holds under its
   // temporary number, with the account list's TB021.
   void WriteNewLine(const AnsiString& digits, const AnsiString& accountNo);
@@ -215,6 +220,15 @@ class TdmKpvx42 : public TdmBatch {
   } longNumbers_;
 
   ResolvedAccount resolved_;
+  // The current row's voucher is assigned (AssignVoucher ran), and the sums
+  // of its new and merged line amounts by side.
+  bool assigned_ = false;
+  // SYS003 is empty: CheckParams refused the run.
+  bool localCurrencyMissing_ = false;
+  double rowDebit_ = 0;
+  double rowCredit_ = 0;
+  // Amounts are NUMERIC(18,6): less than 1e12 in magnitude.
+  static constexpr double kAmountLimit = 1e12;
   // The line limit was reached in the current row: it is rolled back and done again.
   bool voucherFull_ = false;
   // TK007 of the current receipt row, for the lines in its currency.

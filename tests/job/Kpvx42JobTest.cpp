@@ -749,7 +749,6 @@ TEST_F(Kpvx42Job, ForeignCurrencyLines) {
 }
 
 TEST_F(Kpvx42Job, SystemValuesMissingFromTheBackendReadAsEmpty) {
-  SetSysValue("SYS003", "");  // no local currency: no CMSMF row joins
   SetSysValue("SYS014", "");  // no standard costing
   inst.Exec("INSERT INTO CSTLA (LA001, LA002, LA003, LA007) VALUES ('V1', 'I1', '202612', 6);"
             "UPDATE ACTMA SET MA031='Y' WHERE MA001='2141'; UPDATE AJSMA SET MA004='Y';");
@@ -759,13 +758,26 @@ TEST_F(Kpvx42Job, SystemValuesMissingFromTheBackendReadAsEmpty) {
   RunResult r = Run();
   ASSERT_FALSE(r.raised) << r.error;
   EXPECT_NE(r.text.find(Summary(1, 0)), std::string::npos) << r.text;
-  // The cost is TK030, no price-difference line; local lines carry an empty
-  // currency, and 100 / 3 is rounded to no decimals.
-  const Rows expected = {{"1401", "117", "", "1", "117"},
-                         {"2141", "100", "USD", "3", "33"},
-                         {"1147", "17", "", "1", "17"}};
+  // The cost is TK030, no price-difference line; 100 / 3 is rounded to the
+  // local currency's MF004 decimals.
+  const Rows expected = {{"1401", "117", "NTD", "1", "117"},
+                         {"2141", "100", "USD", "3", "33.33"},
+                         {"1147", "17", "NTD", "1", "17"}};
   EXPECT_EQ(inst.Query("SELECT TB005, TB007, TB015, TB016, TB017 FROM AJSTB ORDER BY TB003"), expected);
   ExpectPosted("5901", "R1");
+}
+
+// Without a local currency no line has a currency and no amount its decimals
+// (before, 8 of 20 vouchers of such a company did not balance): the run is
+// refused before any record.
+TEST_F(Kpvx42Job, EmptyLocalCurrencyRefusesTheRun) {
+  SetSysValue("SYS003", "");
+  AddReceipt("5901", "R1", 100, 17);
+  RunResult r = Run();
+  ASSERT_FALSE(r.raised) << r.error;
+  EXPECT_NE(r.text.find("No Local Currency (SYS003), Batch Not Run !!"), std::string::npos) << r.text;
+  EXPECT_NE(r.text.find(Summary(0, 0)), std::string::npos) << r.text;
+  ExpectUntouched("5901", "R1");
 }
 
 TEST_F(Kpvx42Job, ClosedPeriodSkipOnlyWithReceiptDates) {
