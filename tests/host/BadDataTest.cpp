@@ -55,6 +55,42 @@ TEST_P(BadData, EachBadReceiptRollsBackNamingTheColumnTheOthersPost) {
   fs::remove_all(dir);
 }
 
+// Without a local currency no voucher would balance in it: refused before any record (exit 4).
+TEST_P(BadData, EmptyLocalCurrencyRefusesTheRunBeforeAnyRecord) {
+  const bool bde = std::string(GetParam()) == "bde";
+  const fs::path dir = fs::temp_directory_path() / ("orv-nosys003-" + std::to_string(::getpid()) + GetParam());
+  fs::remove_all(dir);
+  Outcome made = RunBatchhost("demo --dir " + Quote(dir.string()) + " --no-run" + (bde ? " --edition bde" : ""));
+  ASSERT_EQ(made.exitCode, 0) << made.output;
+  std::string ini = ReadText(dir / "BrivoS.ini");
+  ini.replace(ini.find("SYS003=NTD"), 10, "SYS003=");
+  std::ofstream(dir / "BrivoS.ini") << ini;
+  std::vector<std::pair<std::string, std::string>> env = {{"ORVANE_REGISTRY", (dir / "registry.reg").string()}};
+  std::string plugin = Plugin().string();
+  if (bde) {
+    env.push_back({"ODBCINI", (dir / "odbc.ini").string()});
+    env.push_back({"ODBCSYSINI", dir.string()});
+    plugin = (BuildDir() / "lib" / "bde" / "KPVX42S.so").string();
+  }
+  Outcome run = RunBatchhost("run --plugin " + Quote(plugin) +
+                                 " --company DEMO --queue Q1 --user DS --voucher-type JV --voucher-date 20261231",
+                             env);
+  EXPECT_EQ(run.exitCode, 4) << run.output;
+  EXPECT_NE(run.output.find("refused by the check local currency (SYS003)"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("run options (CheckParams)"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Commits: 0 Records, RollBacks: 0 Records"), std::string::npos) << run.output;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir / "data" / "DEMO.db").c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, "SELECT (SELECT COUNT(*) FROM AJSTA) + (SELECT COUNT(*) FROM MOCTK WHERE TK025='Y')", -1,
+                     &stmt, nullptr);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(stmt, 0), 0);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  fs::remove_all(dir);
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, BadData, ::testing::Values("ado", "bde"));
 
 }  // namespace
