@@ -1,6 +1,7 @@
 // Bad data of one receipt fails that receipt only: a vendor name that the
-// code page cannot hold (an emoji) and an amount no column can hold (1e308)
-// among the demo company's 20 receipts. Both editions.
+// code page cannot hold (an emoji), an amount no column can hold (1e308) and
+// a receipt whose voucher would not balance, among the demo company's 20
+// receipts. Both editions.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -29,10 +30,14 @@ TEST_P(BadData, EachBadReceiptRollsBackNamingTheColumnTheOthersPost) {
   fs::remove_all(dir);
   Outcome made = RunBatchhost("demo --dir " + Quote(dir.string()) + " --no-run" + (bde ? " --edition bde" : ""));
   ASSERT_EQ(made.exitCode, 0) << made.output;
+  // Under standard costing a receipt amount 10 above its lines' amounts leaves line 1 10 above the
+  // cost and the price difference: that voucher would not balance. (The BDE edition credits TK030
+  // itself and books the difference as a pair: its vouchers balance by construction.)
   Exec(dir / "data" / "DEMO.db",
        "INSERT INTO PURMA (MA001, MA002, MA003, FLAG) VALUES ('V777', 'Tools \xF0\x9F\x94\xA7 Ltd', 'T', 1);"
        "UPDATE MOCTK SET TK004='V777' WHERE TK002='26120000004';"
-       "UPDATE MOCTK SET TK030=1e308 WHERE TK002='26120000007';");
+       "UPDATE MOCTK SET TK030=1e308 WHERE TK002='26120000007';"
+       "UPDATE MOCTK SET TK030=TK030+10 WHERE TK002='26120000010';");
   std::vector<std::pair<std::string, std::string>> env = {{"ORVANE_REGISTRY", (dir / "registry.reg").string()}};
   std::string plugin = Plugin().string();
   if (bde) {
@@ -46,12 +51,17 @@ TEST_P(BadData, EachBadReceiptRollsBackNamingTheColumnTheOthersPost) {
                                  " --receipt-types 5901..5903 --report " + Quote(report.string()),
                              env);
   EXPECT_EQ(run.exitCode, 3) << run.output;
-  EXPECT_NE(run.output.find("selected 20 = committed 18 + rolled back 2 + skipped 0"), std::string::npos)
+  EXPECT_NE(run.output.find(bde ? "selected 20 = committed 18 + rolled back 2 + skipped 0"
+                                : "selected 20 = committed 17 + rolled back 3 + skipped 0"),
+            std::string::npos)
       << run.output;
   const std::string text = ReadText(report);
   EXPECT_NE(text.find("column MA002"), std::string::npos) << text;
   EXPECT_NE(text.find("AJSTB.TB007, receipt 5903-26120000007"), std::string::npos) << text;
   EXPECT_NE(text.find("1e+308 is out of range"), std::string::npos) << text;
+  if (!bde) {
+    EXPECT_NE(text.find("\"reason\":\"voucher does not balance (debit "), std::string::npos) << text;
+  }
   fs::remove_all(dir);
 }
 
