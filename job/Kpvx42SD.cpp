@@ -125,8 +125,8 @@ AnsiString TdmKpvx42::Field(const char* name) { return qryMain.FieldByName(name)
 double TdmKpvx42::FieldFloat(const char* name) { return qryMain.FieldByName(name).AsFloat(); }
 
 // A statement whose values do not fill its parameters is a fault of the job:
-// raise, so that the row is rolled back instead of silently skipped.
-// A statement the database refuses fails its record only, with a reason that
+// raise, so that the row is rolled back instead of silently skipped. A
+// statement the database refuses fails its record only, with a reason that
 // names the table and the record's receipt (the database's own message names
 // the column or parameter); a lock held elsewhere stays a lock.
 void TdmKpvx42::Exec(TBatchQuery& query, const Variant& values) {
@@ -328,6 +328,7 @@ void TdmKpvx42::WarnUnknownVoucherType() {
 
 bool TdmKpvx42::BeforeOneBatch() {
   TdmBatch::BeforeOneBatch();
+  assigned_ = false;
   const AnsiString tk001 = Field("TK001");
   const AnsiString tk002 = Field("TK002");
   const AnsiString tk003 = Field("TK003");
