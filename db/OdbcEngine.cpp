@@ -15,10 +15,12 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "db/SqlServerAdapter.h"
 #include "platform/OleDate.h"
@@ -80,7 +82,14 @@ std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
 
 // The first diagnostic record says the statement waited in vain for a lock:
 // a time-out (HYT00, HYT01) or a deadlock victim (40001).
-bool IsLockState(SQLSMALLINT type, SQLHANDLE handle) {
+// A text value that the system code page cannot hold.
+struct EUnreadableText : EDatabaseError {
+  using EDatabaseError::EDatabaseError;
+};
+
+// sqlite: the driver reports SQLite's own busy and locked codes (5, 6) as
+// native errors of a general state.
+bool IsLockState(SQLSMALLINT type, SQLHANDLE handle, bool sqlite) {
   SQLCHAR state[6] = {0};
   SQLINTEGER native = 0;
   SQLCHAR text[8];
@@ -88,6 +97,7 @@ bool IsLockState(SQLSMALLINT type, SQLHANDLE handle) {
   SQLRETURN rc = SQLGetDiagRec(type, handle, 1, state, &native, text, sizeof text, &len);
   if (!Ok(rc)) return false;  // a message cut short still reports its state
   const std::string code(reinterpret_cast<char*>(state));
+  if (sqlite && ((native & 0xff) == 5 || (native & 0xff) == 6)) return true;
   return code == "HYT00" || code == "HYT01" || code == "40001";
 }
 
@@ -209,11 +219,35 @@ class OdbcEngine : public Engine {
     return std::make_shared<OdbcStatement>(*this, stmt, markers, rows);
   }
 
+  // A SQLite data source: the driver would open a manual-commit transaction
+  // with a deferred BEGIN, which takes the write lock only at the first
+  // write (after the record has read its voucher number). The session stays
+  // in autocommit mode, where the driver leaves transactions alone, and the
+  // transaction is ours: BEGIN IMMEDIATE takes the write lock first.
   void Begin() override {
+    if (dialect_ == ServerDialect::SQLite) {
+      Direct("BEGIN IMMEDIATE");
+      inTransaction_ = true;
+      return;
+    }
     Check(SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
   }
-  void Commit() override { End(SQL_COMMIT); }
-  void Rollback() override { End(SQL_ROLLBACK); }
+  void Commit() override {
+    if (dialect_ != ServerDialect::SQLite) return End(SQL_COMMIT);
+    Direct("COMMIT");  // a refused commit keeps the transaction open for the caller's rollback
+    inTransaction_ = false;
+  }
+  void Rollback() override {
+    if (dialect_ != ServerDialect::SQLite) return End(SQL_ROLLBACK);
+    if (!inTransaction_) return;
+    try {
+      Direct("ROLLBACK");
+    } catch (const EDatabaseError& e) {
+      // SQLite ends a transaction by itself after some failures (a full disk)
+      if (std::string(e.what()).find("no transaction is active") == std::string::npos) throw;
+    }
+    inTransaction_ = false;
+  }
   // SQL Server and Oracle keep a savepoint until the transaction ends; SQLite
   // data sources speak the standard forms.
   void Savepoint(const std::string& name) override {
@@ -277,7 +311,7 @@ class OdbcEngine : public Engine {
 
   [[noreturn]] void FailOn(SQLHSTMT stmt) {
     std::string msg = Diagnostics(SQL_HANDLE_STMT, stmt);
-    bool busy = IsLockState(SQL_HANDLE_STMT, stmt);
+    bool busy = IsLockState(SQL_HANDLE_STMT, stmt, dialect_ == ServerDialect::SQLite);
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     throw EDatabaseError(ScrubSecret(FromServerLenient(msg), secret_), busy);
   }
@@ -355,6 +389,10 @@ class OdbcEngine : public Engine {
         }
       }
       adapter_.emplace(own);
+      // Another session's lock is waited for as on the embedded engine, at
+      // most kMaxLockWaitSeconds (the driver's own wait is its DSN's).
+      const int wait = std::min(queryTimeout_ > 0 ? queryTimeout_ : kMaxLockWaitSeconds, kMaxLockWaitSeconds);
+      Direct("PRAGMA busy_timeout=" + std::to_string(wait * 1000));
       Durable("main");
       return;
     }
@@ -370,10 +408,23 @@ class OdbcEngine : public Engine {
     }
   }
 
+  // As on the embedded engine, a file not yet in WAL mode waits for a moment
+  // without other sessions, as long as a statement would wait for a lock.
   void Durable(const std::string& schema) {
-    auto mode = Direct("PRAGMA \"" + schema + "\".journal_mode=WAL");
-    if (mode.empty() || mode[0].empty() || AsciiUpperCase(mode[0][0]) != "WAL")
+    const int wait = std::min(queryTimeout_ > 0 ? queryTimeout_ : kMaxLockWaitSeconds, kMaxLockWaitSeconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(wait);
+    for (;;) {
+      std::vector<std::vector<std::string>> mode;
+      try {
+        mode = Direct("PRAGMA \"" + schema + "\".journal_mode=WAL");
+      } catch (const EDatabaseError& e) {
+        if (!e.Busy() || std::chrono::steady_clock::now() >= deadline) throw;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        continue;
+      }
+      if (!mode.empty() && !mode[0].empty() && AsciiUpperCase(mode[0][0]) == "WAL") break;
       throw EDatabaseError("Cannot switch database \"" + schema + "\" to WAL mode");
+    }
     Direct("PRAGMA \"" + schema + "\".synchronous=FULL");
   }
 
@@ -415,6 +466,7 @@ class OdbcEngine : public Engine {
   bool connected_ = false;
   ServerDialect dialect_ = ServerDialect::Unknown;
   bool utf8_ = false;
+  bool inTransaction_ = false;  // our own BEGIN IMMEDIATE on a SQLite source
   std::optional<SqlServerAdapter> adapter_;
   fs::path folder_;
   std::vector<std::string> attached_;
@@ -474,7 +526,11 @@ void OdbcStatement::Run(const std::vector<const Variant*>& values, ResultSet& rs
                         p.minute, p.second, p.msec);
           b.text = buf;
         } else {
-          b.text = engine_.ToServer(v.AsString());
+          try {
+            b.text = engine_.ToServer(v.AsString());
+          } catch (const EDatabaseError& e) {
+            throw EParameterError(i, e.what());
+          }
         }
         b.indicator = static_cast<SQLLEN>(b.text.size());
         SQLULEN size = std::max<SQLULEN>(b.text.size(), 1);
@@ -492,6 +548,7 @@ void OdbcStatement::Run(const std::vector<const Variant*>& values, ResultSet& rs
 
   rs.columns.clear();
   rs.rows.Clear();
+  rs.badCells.clear();
   rs.rowsAffected = 0;
   SQLSMALLINT cols = 0;
   SQLNumResultCols(stmt_, &cols);
@@ -533,7 +590,15 @@ void OdbcStatement::Run(const std::vector<const Variant*>& values, ResultSet& rs
     if (!Ok(rc)) Fail();
     std::vector<Variant> row;
     row.reserve(kinds.size());
-    for (size_t c = 0; c < kinds.size(); ++c) row.push_back(ReadValue(static_cast<SQLUSMALLINT>(c + 1), kinds[c]));
+    for (size_t c = 0; c < kinds.size(); ++c) {
+      try {
+        row.push_back(ReadValue(static_cast<SQLUSMALLINT>(c + 1), kinds[c]));
+      } catch (const EUnreadableText& e) {
+        // One value the code page cannot hold fails the record that reads it, not the result.
+        rs.badCells.push_back({rs.rows.Count(), c, "column " + rs.columns[c] + ": " + e.what()});
+        row.push_back(Variant::Null());
+      }
+    }
     rs.rows.AddRow(row);
   }
   SQLFreeStmt(stmt_, SQL_CLOSE);
@@ -590,7 +655,11 @@ Variant OdbcStatement::ReadValue(SQLUSMALLINT col, ColumnKind kind) {
     text.append(buf, truncated ? sizeof buf - 1 : static_cast<size_t>(ind));
     if (!truncated) break;
   }
-  return Variant(engine_.FromServer(text));
+  try {
+    return Variant(engine_.FromServer(text));
+  } catch (const EDatabaseError& e) {
+    throw EUnreadableText(e.what());
+  }
 }
 
 }  // namespace

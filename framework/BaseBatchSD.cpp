@@ -128,7 +128,6 @@ void TdmBatch::Execute(const Variant& params) {
   RecordReason.clear();
   AddResultMessage("");
   LoopMode = true;
-  SetupRefused = false;
   KeyFields.clear();
   LogDir.clear();
   // A run that ended with an exception after OpenLog left its lines behind;
@@ -180,7 +179,7 @@ void TdmBatch::Execute(const Variant& params) {
     QualifyQuery("All");
   } else if (!sessionOk) {
     Events.Refused("session (CheckSession)", Trim(ResultText));
-  } else if (!SetupRefused) {
+  } else if (!Events.WasRefused()) {  // a job that refused the run named its own check
     Events.Refused("run options (CheckParams)", "the job's run options are missing or cannot be read");
   }
   Events.RunStarted(BatchID, HtmlLogOn && LogLines ? LogFileName() : AnsiString());
@@ -345,7 +344,6 @@ void TdmBatch::RunSetupCheck() {
 void TdmBatch::CheckSetup() {}
 
 void TdmBatch::RefuseSetup(const AnsiString& check, const AnsiString& message) {
-  SetupRefused = true;
   AddResultMessage(message);
   Events.Refused(check, message);
 }

@@ -263,8 +263,6 @@ class TdmBatch {
   int CommitCount = 0;
   int RollbackCount = 0;
   bool LoopMode = true;
-  // The job refused the run itself (RefuseSetup); no refusal of its own is added.
-  bool SetupRefused = false;
   Variant BrivoServer;
   Variant CheqroServer;
   Variant TxnManager;

@@ -12,6 +12,7 @@
 #include "host/Commands.h"
 #include "host/JobOptions.h"
 #include "host/ParamsJson.h"
+#include "host/RunLock.h"
 #include "host/RunDriver.h"
 #include "host/StopSignals.h"
 #include "host/VoucherTable.h"
@@ -102,13 +103,16 @@ std::string PluginArgument(const std::vector<std::string>& args) {
   return {};
 }
 
-int RunCommand(const std::vector<std::string>& args) {
+int RunCommand(const std::vector<std::string>& commandLine) {
+  std::vector<std::string> args = commandLine;
+  RunLockOptions lockOptions;
   std::string plugin, paramsFile, reportFile, logDir;
   ParamFlags flags;
   bool anyFlag = false, optionsGiven = false, preview = false, quiet = false;
   std::optional<JobOptionSpec> spec;
   std::map<std::string, std::string> job;
   try {
+    lockOptions = TakeRunLockOptions(args);
     if (const std::string given = PluginArgument(args); !given.empty()) {
       try {
         spec = JobOptionSpec::ForPlugin(ResolvePlugin(given));
@@ -123,7 +127,7 @@ int RunCommand(const std::vector<std::string>& args) {
         {"--options", &flags.options},   {"--database", &flags.database}, {"--tag", &flags.tag}};
     while (reader.Next(name)) {
       if (name == "--help" || name == "-h") {
-        std::cout << kRunUsage;
+        std::cout << kRunUsage << kRunLockUsage;
         if (spec) {
           std::cout << spec->Help();
         } else if (PluginArgument(args).empty()) {
@@ -215,6 +219,9 @@ int RunCommand(const std::vector<std::string>& args) {
   }
   try {
     CheckInstallation();
+    RunLock lock;
+    const std::string lockFolder = lockOptions.concurrent ? std::string() : RunLockFolder();
+    if (!lockFolder.empty()) lock = RunLock::Acquire(lockFolder, plugin, request.params.At(1).AsString(), lockOptions);
     DriveResult result = DriveRun(request);
     PrintOutcome(result, preview, quiet, vouchers);
     if (!result.reportOk)
@@ -225,6 +232,9 @@ int RunCommand(const std::vector<std::string>& args) {
       std::cerr << "batchhost: exit 5: every record posted, but the run's output is incomplete\n";
     return ExitCodeAfterRun(result.exitCode);
   } catch (const EPluginError& e) {
+    std::cerr << "batchhost: " << e.what() << "\n";
+    return kExitUsage;
+  } catch (const ERunLockBusy& e) {
     std::cerr << "batchhost: " << e.what() << "\n";
     return kExitUsage;
   } catch (const std::runtime_error& e) {
