@@ -106,7 +106,11 @@ class ConcurrentRuns : public ::testing::TestWithParam<RaceCase> {
     Outcome made = RunBatchhost("demo --dir " + Quote(dir_.string()) + " --receipts " + std::to_string(kReceipts) +
                                 " --no-run" + edition);
     ASSERT_EQ(made.exitCode, 0) << made.output;
-    env_ = {{"ORVANE_REGISTRY", (dir_ / "registry.reg").string()}};
+    // The runs race each other on purpose; under a sanitizer build on a loaded
+    // machine LeakSanitizer's tracer has crashed at the exit of such a run
+    // after it had finished its work, which says nothing about posting. Leaks
+    // of the same paths are looked for by the other batchhost tests.
+    env_ = {{"ORVANE_REGISTRY", (dir_ / "registry.reg").string()}, {"ASAN_OPTIONS", "detect_leaks=0"}};
     plugin_ = Plugin().string();
     if (c.engine != Engine::Embedded) {
       env_.push_back({"ODBCINI", (dir_ / "odbc.ini").string()});
