@@ -423,6 +423,12 @@ class OdbcEngine : public Engine {
         continue;
       }
       if (!mode.empty() && !mode[0].empty() && AsciiUpperCase(mode[0][0]) == "WAL") break;
+      // A switch that another session's lock prevents is no error to SQLite:
+      // the pragma answers with the old mode, so that is waited out too.
+      if (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        continue;
+      }
       throw EDatabaseError("Cannot switch database \"" + schema + "\" to WAL mode");
     }
     Direct("PRAGMA \"" + schema + "\".synchronous=FULL");

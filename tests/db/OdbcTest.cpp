@@ -4,8 +4,12 @@
 
 #include <dlfcn.h>
 
+#include <sqlite3.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "db/BDE.h"
 #include "db/Engine.h"
@@ -79,6 +83,32 @@ TEST(OdbcEngine, UnknownDataSourceFailsWithTheDriverManagersMessage) {
     EXPECT_EQ(msg.find(testing::kSecret), std::string::npos) << msg;
   }
   EXPECT_FALSE(db.Connected());
+}
+
+// A company file not yet in WAL mode while another session writes it: through
+// the driver the switch answers with the old mode instead of a busy error, and
+// the connection waits for the lock as the embedded engine does.
+TEST(OdbcEngine, NotYetWalFileWaitsForAnotherSessionsLock) {
+  test::Installation inst;
+  inst.Exec("PRAGMA journal_mode=DELETE");
+  OdbcIni ini(inst.Dir() / "odbc.ini",
+              "[OrvTest]\nDriver=SQLite3\nDatabase=" + inst.DatabaseFile().string() + "\n");
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(inst.DatabaseFile().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO AJSLA(LA001) VALUES('X')", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  });
+  ResetSystemCodePageCache();
+  TDatabase db("dbBatch");
+  db.SetAliasName("OrvTest");
+  db.Params().Add("DATABASE NAME=DEMO");
+  EXPECT_NO_THROW(db.SetConnected(true));
+  release.join();
+  sqlite3_close(other);
+  EXPECT_EQ(inst.QueryValue("PRAGMA journal_mode"), "wal");
 }
 
 TEST(OdbcEngine, MissingSqliteDatabaseFileIsNotCreated) {
