@@ -13,13 +13,12 @@
 #include <sqlite3.h>
 
 #include <cmath>
-#include <list>
-#include <unordered_map>
 #include <cstdio>
 #include <optional>
 #include <filesystem>
 
 #include "db/SqlServerAdapter.h"
+#include "db/StatementCache.h"
 #include "platform/OleDate.h"
 #include "platform/Text.h"
 
@@ -272,51 +271,6 @@ class SqliteStatement : public Statement {
   std::string scratch_;
 };
 
-// Compiled statements of one connection by their engine-ready text, the most
-// recently used kept when the bound is reached; and the ready text of each
-// source text, so a repeated request skips the adapter too.
-class StatementCache {
- public:
-  static constexpr size_t kBound = 128;
-
-  std::shared_ptr<SqliteStatement> Find(const std::string& source) {
-    auto ready = readyOf_.find(source);
-    if (ready == readyOf_.end()) return nullptr;
-    return FindReady(ready->second);
-  }
-  std::shared_ptr<SqliteStatement> FindReady(const std::string& ready) {
-    auto it = byReady_.find(ready);
-    if (it == byReady_.end()) return nullptr;
-    order_.splice(order_.begin(), order_, it->second);
-    return it->second->statement;
-  }
-  void Put(const std::string& source, const std::string& ready, std::shared_ptr<SqliteStatement> statement) {
-    if (readyOf_.size() >= 2 * kBound) readyOf_.clear();
-    readyOf_[source] = ready;
-    if (byReady_.count(ready)) return;
-    order_.push_front({ready, std::move(statement)});
-    byReady_[ready] = order_.begin();
-    if (order_.size() > kBound) {
-      byReady_.erase(order_.back().ready);
-      order_.pop_back();
-    }
-  }
-  void Clear() {
-    readyOf_.clear();
-    byReady_.clear();
-    order_.clear();
-  }
-
- private:
-  struct Entry {
-    std::string ready;
-    std::shared_ptr<SqliteStatement> statement;
-  };
-  std::list<Entry> order_;  // most recently used first
-  std::unordered_map<std::string, std::list<Entry>::iterator> byReady_;
-  std::unordered_map<std::string, std::string> readyOf_;
-};
-
 class SqliteEngine : public Engine {
  public:
   SqliteEngine(const std::string& folder, const std::string& catalog, int commandTimeout)
@@ -508,7 +462,7 @@ class SqliteEngine : public Engine {
   sqlite3* db_ = nullptr;
   std::vector<std::string> attached_;
   TextCodec codec_;
-  StatementCache cache_;
+  StatementCache<SqliteStatement> cache_;
   std::vector<std::string> attachedSchemas_;  // as the statements spell them
   std::vector<int64_t> dataVersions_;
   int64_t changeMark_ = 0;
