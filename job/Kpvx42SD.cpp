@@ -711,10 +711,14 @@ const TdmKpvx42::ResolvedAccount& TdmKpvx42::ResolveAccount(const AnsiString& ac
   resolved_.project = needs.ma045 == "Y" ? receipt.project : AnsiString();
   resolved_.currencySwitch = col("MA031");
 
+  // Only the texts of the items that are missing go into the line: the others
+  // are not looked up (most lines miss none).
+  const std::array<bool, 7> missing = MissingItems(needs, receipt);
   std::array<AnsiString, 7> texts;
   for (size_t i = 0; i < texts.size(); ++i)
-    texts[i] = GetMessageText("B", kMissingItemMessages[i].code, SysText(kMissingItemMessages[i].defaultUtf8));
-  resolved_.auxMissingText = AuxMissingText(texts, MissingItems(needs, receipt));
+    if (missing[i])
+      texts[i] = GetMessageText("B", kMissingItemMessages[i].code, SysText(kMissingItemMessages[i].defaultUtf8));
+  resolved_.auxMissingText = AuxMissingText(texts, missing);
 #endif
   return resolved_;
 }
