@@ -315,18 +315,20 @@ class OdbcEngine : public Engine {
   // Helpers of the statements.
   bool Utf8() const { return utf8_; }
   const std::string& Secret() const { return secret_; }
+  // Through the session's own converter (one iconv descriptor per direction,
+  // opened on first use); plain ASCII passes as it is.
   std::string ToServer(const std::string& ansi) const {
-    if (!utf8_) return ansi;
+    if (!utf8_ || IsAscii(ansi)) return ansi;
     try {
-      return AnsiToUtf8(ansi);
+      return codec_.ToUtf8(ansi);
     } catch (const ETextConversionError& e) {
       throw EDatabaseError(std::string("text: ") + e.what());
     }
   }
   AnsiString FromServer(const std::string& text) const {
-    if (!utf8_) return text;
+    if (!utf8_ || IsAscii(text)) return text;
     try {
-      return Utf8ToAnsi(text);
+      return codec_.FromUtf8(text);
     } catch (const ETextConversionError& e) {
       throw EDatabaseError(std::string("text: ") + e.what());
     }
@@ -504,6 +506,7 @@ class OdbcEngine : public Engine {
   fs::path folder_;
   std::vector<std::string> attached_;
   StatementCache<OdbcStatement> cache_;
+  mutable TextCodec codec_{SystemCodePage()};
   bool canPrepare_ = true;
   bool commitDeletes_ = false;    // the driver drops prepared statements at a commit
   bool rollbackDeletes_ = false;  // ... at a rollback
