@@ -142,8 +142,15 @@ enum class ColumnKind { Text, Integer, Float };
 // that outlives its session only forgets its handle.
 class OdbcStatement : public Statement {
  public:
-  OdbcStatement(OdbcEngine& engine, SQLHSTMT stmt, std::string text, bool prepared, int markers, bool rows)
-      : engine_(engine), stmt_(stmt), text_(std::move(text)), prepared_(prepared), markers_(markers), rows_(rows) {}
+  OdbcStatement(OdbcEngine& engine, SQLHSTMT stmt, std::string text, bool prepared, int markers, bool rows,
+                std::shared_ptr<const bool> sessionOpen)
+      : engine_(engine),
+        stmt_(stmt),
+        text_(std::move(text)),
+        prepared_(prepared),
+        markers_(markers),
+        rows_(rows),
+        sessionOpen_(std::move(sessionOpen)) {}
   ~OdbcStatement() override;
   bool ReturnsRows() const override { return rows_; }
   int MarkerCount() const override { return markers_; }
@@ -164,6 +171,7 @@ class OdbcStatement : public Statement {
   int markers_;
   bool rows_;
   uint64_t epoch_ = 0;    // the engine's prepare epoch this handle was prepared in
+  std::shared_ptr<const bool> sessionOpen_;  // false once the session (and with it the handle) is gone
   std::vector<BoundValue> bound_;  // parameter buffers, reused from run to run
   std::vector<ColumnKind> kinds_;
   std::string text;       // scratch for one text value
@@ -256,10 +264,11 @@ class OdbcEngine : public Engine {
       SQLSMALLINT cols = 0, params = 0;
       bool rows = Ok(SQLNumResultCols(stmt, &cols)) ? cols > 0 : LooksLikeQuery(sql);
       int markers = Ok(SQLNumParams(stmt, &params)) ? params : -1;
-      statement = std::make_shared<OdbcStatement>(*this, stmt, std::move(text), true, markers, rows);
+      statement = std::make_shared<OdbcStatement>(*this, stmt, std::move(text), true, markers, rows, sessionOpen_);
       statement->epoch_ = prepareEpoch_;
     } else {
-      statement = std::make_shared<OdbcStatement>(*this, stmt, std::move(text), false, -1, LooksLikeQuery(sql));
+      statement =
+          std::make_shared<OdbcStatement>(*this, stmt, std::move(text), false, -1, LooksLikeQuery(sql), sessionOpen_);
     }
     cache_.Put(sql, ready, statement);
     return statement;
@@ -284,7 +293,6 @@ class OdbcEngine : public Engine {
     s.epoch_ = prepareEpoch_;
   }
   void CountDirect() { ++compiles_; }
-  bool Alive() const { return connected_; }
   int64_t Compiles() const override { return compiles_; }
 
   void Begin() override {
@@ -337,6 +345,7 @@ class OdbcEngine : public Engine {
  private:
   void Release() {
     cache_.Clear();
+    *sessionOpen_ = false;
     if (dbc_) {
       if (connected_) {
         SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
@@ -506,6 +515,7 @@ class OdbcEngine : public Engine {
   fs::path folder_;
   std::vector<std::string> attached_;
   StatementCache<OdbcStatement> cache_;
+  std::shared_ptr<bool> sessionOpen_ = std::make_shared<bool>(true);
   mutable TextCodec codec_{SystemCodePage()};
   bool canPrepare_ = true;
   bool commitDeletes_ = false;    // the driver drops prepared statements at a commit
@@ -515,7 +525,7 @@ class OdbcEngine : public Engine {
 };
 
 OdbcStatement::~OdbcStatement() {
-  if (engine_.Alive()) SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
+  if (*sessionOpen_) SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
 }
 
 void OdbcStatement::Fail() {
