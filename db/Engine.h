@@ -21,6 +21,26 @@ struct ResultSet {
   std::vector<AnsiString> columns;
   RowStore rows;
   int rowsAffected = 0;
+  // Values that could not be read (text the code page cannot hold): stored as
+  // null, and reading the field raises this message, so that one bad value
+  // fails the record that uses it rather than the whole result. In row order.
+  struct BadCell {
+    size_t row;
+    size_t column;
+    AnsiString message;
+  };
+  std::vector<BadCell> badCells;
+};
+
+// A value the engine cannot bind (text the server's code page cannot hold);
+// marker is the '?' it was meant for, from 0. The query names the parameter.
+class EParameterError : public EDatabaseError {
+ public:
+  EParameterError(size_t marker, const std::string& message) : EDatabaseError(message), marker_(marker) {}
+  size_t Marker() const { return marker_; }
+
+ private:
+  size_t marker_;
 };
 
 // One compiled statement. Its text has positional '?' markers; Run binds one

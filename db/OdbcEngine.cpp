@@ -15,10 +15,12 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "db/SqlServerAdapter.h"
 #include "db/StatementCache.h"
@@ -81,7 +83,10 @@ std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
 
 // The first diagnostic record says the statement waited in vain for a lock:
 // a time-out (HYT00, HYT01) or a deadlock victim (40001).
-bool IsLockState(SQLSMALLINT type, SQLHANDLE handle) {
+
+// sqlite: the driver reports SQLite's own busy and locked codes (5, 6) as
+// native errors of a general state.
+bool IsLockState(SQLSMALLINT type, SQLHANDLE handle, bool sqlite) {
   SQLCHAR state[6] = {0};
   SQLINTEGER native = 0;
   SQLCHAR text[8];
@@ -89,6 +94,7 @@ bool IsLockState(SQLSMALLINT type, SQLHANDLE handle) {
   SQLRETURN rc = SQLGetDiagRec(type, handle, 1, state, &native, text, sizeof text, &len);
   if (!Ok(rc)) return false;  // a message cut short still reports its state
   const std::string code(reinterpret_cast<char*>(state));
+  if (sqlite && ((native & 0xff) == 5 || (native & 0xff) == 6)) return true;
   return code == "HYT00" || code == "HYT01" || code == "40001";
 }
 
@@ -161,7 +167,7 @@ class OdbcStatement : public Statement {
   [[noreturn]] void Fail();
   void Bind(const std::vector<const Variant*>& values);
   void Describe(SQLSMALLINT cols, ResultSet& rs);
-  void ReadRow(RowStore& rows);
+  void ReadRow(ResultSet& rs);
   bool ReadText(SQLUSMALLINT col);
 
   OdbcEngine& engine_;
@@ -295,11 +301,36 @@ class OdbcEngine : public Engine {
   void CountDirect() { ++compiles_; }
   int64_t Compiles() const override { return compiles_; }
 
+  // A SQLite data source: the driver would open a manual-commit transaction
+  // with a deferred BEGIN, which takes the write lock only at the first
+  // write (after the record has read its voucher number). The session stays
+  // in autocommit mode, where the driver leaves transactions alone, and the
+  // transaction is ours: BEGIN IMMEDIATE takes the write lock first. Its
+  // three statements are prepared once, like every other.
   void Begin() override {
+    if (dialect_ == ServerDialect::SQLite) {
+      RunOwn("BEGIN IMMEDIATE");
+      inTransaction_ = true;
+      return;
+    }
     Check(SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
   }
-  void Commit() override { End(SQL_COMMIT); }
-  void Rollback() override { End(SQL_ROLLBACK); }
+  void Commit() override {
+    if (dialect_ != ServerDialect::SQLite) return End(SQL_COMMIT);
+    RunOwn("COMMIT");  // a refused commit keeps the transaction open for the caller's rollback
+    inTransaction_ = false;
+  }
+  void Rollback() override {
+    if (dialect_ != ServerDialect::SQLite) return End(SQL_ROLLBACK);
+    if (!inTransaction_) return;
+    try {
+      RunOwn("ROLLBACK");
+    } catch (const EDatabaseError& e) {
+      // SQLite ends a transaction by itself after some failures (a full disk)
+      if (std::string(e.what()).find("no transaction is active") == std::string::npos) throw;
+    }
+    inTransaction_ = false;
+  }
   // SQL Server and Oracle keep a savepoint until the transaction ends; SQLite
   // data sources speak the standard forms.
   void Savepoint(const std::string& name) override {
@@ -367,7 +398,7 @@ class OdbcEngine : public Engine {
 
   [[noreturn]] void FailOn(SQLHSTMT stmt) {
     std::string msg = Diagnostics(SQL_HANDLE_STMT, stmt);
-    bool busy = IsLockState(SQL_HANDLE_STMT, stmt);
+    bool busy = IsLockState(SQL_HANDLE_STMT, stmt, dialect_ == ServerDialect::SQLite);
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     throw EDatabaseError(ScrubSecret(FromServerLenient(msg), secret_), busy);
   }
@@ -400,6 +431,11 @@ class OdbcEngine : public Engine {
     if (msg.empty())
       SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     if (!msg.empty()) throw EDatabaseError(ScrubSecret(FromServerLenient(msg), secret_));
+  }
+
+  // Runs one of the engine's own statements without parameters, prepared once.
+  void RunOwn(const char* sql) {
+    Prepare(sql)->Run({}, ownResult_);
   }
 
   // Runs a statement without parameters and returns its rows as texts.
@@ -451,6 +487,10 @@ class OdbcEngine : public Engine {
         }
       }
       adapter_.emplace(own);
+      // Another session's lock is waited for as on the embedded engine, at
+      // most kMaxLockWaitSeconds (the driver's own wait is its DSN's).
+      const int wait = std::min(queryTimeout_ > 0 ? queryTimeout_ : kMaxLockWaitSeconds, kMaxLockWaitSeconds);
+      Direct("PRAGMA busy_timeout=" + std::to_string(wait * 1000));
       Durable("main");
       return;
     }
@@ -466,10 +506,23 @@ class OdbcEngine : public Engine {
     }
   }
 
+  // As on the embedded engine, a file not yet in WAL mode waits for a moment
+  // without other sessions, as long as a statement would wait for a lock.
   void Durable(const std::string& schema) {
-    auto mode = Direct("PRAGMA \"" + schema + "\".journal_mode=WAL");
-    if (mode.empty() || mode[0].empty() || AsciiUpperCase(mode[0][0]) != "WAL")
+    const int wait = std::min(queryTimeout_ > 0 ? queryTimeout_ : kMaxLockWaitSeconds, kMaxLockWaitSeconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(wait);
+    for (;;) {
+      std::vector<std::vector<std::string>> mode;
+      try {
+        mode = Direct("PRAGMA \"" + schema + "\".journal_mode=WAL");
+      } catch (const EDatabaseError& e) {
+        if (!e.Busy() || std::chrono::steady_clock::now() >= deadline) throw;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        continue;
+      }
+      if (!mode.empty() && !mode[0].empty() && AsciiUpperCase(mode[0][0]) == "WAL") break;
       throw EDatabaseError("Cannot switch database \"" + schema + "\" to WAL mode");
+    }
     Direct("PRAGMA \"" + schema + "\".synchronous=FULL");
   }
 
@@ -511,10 +564,12 @@ class OdbcEngine : public Engine {
   bool connected_ = false;
   ServerDialect dialect_ = ServerDialect::Unknown;
   bool utf8_ = false;
+  bool inTransaction_ = false;  // our own BEGIN IMMEDIATE on a SQLite source
   std::optional<SqlServerAdapter> adapter_;
   fs::path folder_;
   std::vector<std::string> attached_;
   StatementCache<OdbcStatement> cache_;
+  ResultSet ownResult_;  // what RunOwn's statements run into
   std::shared_ptr<bool> sessionOpen_ = std::make_shared<bool>(true);
   mutable TextCodec codec_{SystemCodePage()};
   bool canPrepare_ = true;
@@ -530,7 +585,7 @@ OdbcStatement::~OdbcStatement() {
 
 void OdbcStatement::Fail() {
   std::string msg = Diagnostics(SQL_HANDLE_STMT, stmt_);
-  bool busy = IsLockState(SQL_HANDLE_STMT, stmt_);
+  bool busy = IsLockState(SQL_HANDLE_STMT, stmt_, engine_.Utf8());
   SQLFreeStmt(stmt_, SQL_CLOSE);
   try {
     msg = engine_.FromServer(msg);
@@ -581,7 +636,11 @@ void OdbcStatement::Bind(const std::vector<const Variant*>& values) {
         } else if (!engine_.Utf8() || IsAscii(v.StringValue())) {
           b.text = v.StringValue();
         } else {
-          b.text = engine_.ToServer(v.StringValue());
+          try {
+            b.text = engine_.ToServer(v.StringValue());
+          } catch (const EDatabaseError& e) {
+            throw EParameterError(i, e.what());
+          }
         }
         b.indicator = static_cast<SQLLEN>(b.text.size());
         SQLULEN size = std::max<SQLULEN>(b.text.size(), 1);
@@ -618,6 +677,7 @@ void OdbcStatement::Run(const std::vector<const Variant*>& values, ResultSet& rs
   if (!Ok(rc) && rc != SQL_NO_DATA) Fail();
 
   rs.rows.Clear();
+  rs.badCells.clear();
   rs.rowsAffected = 0;
   SQLSMALLINT cols = 0;
   SQLNumResultCols(stmt_, &cols);
@@ -633,7 +693,7 @@ void OdbcStatement::Run(const std::vector<const Variant*>& values, ResultSet& rs
     rc = SQLFetch(stmt_);
     if (rc == SQL_NO_DATA) break;
     if (!Ok(rc)) Fail();
-    ReadRow(rs.rows);
+    ReadRow(rs);
   }
   SQLFreeStmt(stmt_, SQL_CLOSE);
 }
@@ -696,9 +756,12 @@ bool AddNumber(const std::string& text, ColumnKind kind, RowStore& rows) {
   return false;
 }
 
-// One fetched row into rows. A SQLite source's values are read as text and
-// turned into numbers only when the text is one (NumberFromText).
-void OdbcStatement::ReadRow(RowStore& rows) {
+// One fetched row into the rows. A SQLite source's values are read as text
+// and turned into numbers only when the text is one (AddNumber). A text the
+// code page cannot hold fails the record that reads it, not the result: it
+// is held as null and named in badCells.
+void OdbcStatement::ReadRow(ResultSet& rs) {
+  RowStore& rows = rs.rows;
   rows.BeginRow();
   for (size_t c = 0; c < kinds_.size(); ++c) {
     const SQLUSMALLINT col = static_cast<SQLUSMALLINT>(c + 1);
@@ -711,7 +774,12 @@ void OdbcStatement::ReadRow(RowStore& rows) {
       } else if (!engine_.Utf8() || IsAscii(text)) {
         rows.AddText(text);
       } else {
-        rows.AddText(engine_.FromServer(text));
+        try {
+          rows.AddText(engine_.FromServer(text));
+        } catch (const EDatabaseError& e) {
+          rs.badCells.push_back({rows.Count(), c, "column " + rs.columns[c] + ": " + e.what()});
+          rows.AddNull();
+        }
       }
     } else if (kind == ColumnKind::Integer) {
       SQLBIGINT v = 0;

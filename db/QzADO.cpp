@@ -1,6 +1,7 @@
 #include "db/QzADO.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "db/ConnectionString.h"
 #include "db/Engine.h"
@@ -179,7 +180,10 @@ void TQzADOConnection::DataSetClosed(TQzADOQuery* query) { std::erase(dataSets_,
 
 // --------------------------------------------------------------------- field
 
-const Variant& TField::Value() const { return value_ ? *value_ : NullValue(); }
+const Variant& TField::Value() const {
+  if (error_) throw EDatabaseError(*error_);
+  return value_ ? *value_ : NullValue();
+}
 
 bool TField::IsNull() const { return Value().IsEmptyOrNull(); }
 
@@ -313,13 +317,34 @@ TParam& TQzADOQuery::Params(int index) {
 }
 
 // Pointers to the parameters' own values: nothing is copied for binding.
+// A number that is not finite is refused here on every engine (SQLite would
+// store an infinity, a server would fail on it less clearly).
 const std::vector<const Variant*>& TQzADOQuery::MarkerValues() {
   markerValues_.resize(markers_.size());
-  for (size_t i = 0; i < markers_.size(); ++i) markerValues_[i] = &params_[static_cast<size_t>(markers_[i])].Value();
+  for (size_t i = 0; i < markers_.size(); ++i) {
+    const Variant& v = params_[static_cast<size_t>(markers_[i])].Value();
+    if ((v.Type() == VarType::Double || v.Type() == VarType::Single) && !std::isfinite(v.AsDouble()))
+      Fail("parameter :" + params_[static_cast<size_t>(markers_[i])].Name() + " is not a finite number (" +
+           v.AsString() + ")");
+    markerValues_[i] = &v;
+  }
   return markerValues_;
 }
 
-void TQzADOQuery::Run() { statement_->Run(MarkerValues(), *result_); }
+// The engine's failure to bind a value names the parameter by its marker.
+void TQzADOQuery::RunInto(ResultSet& out) {
+  const std::vector<const Variant*>& values = MarkerValues();
+  try {
+    statement_->Run(values, out);
+  } catch (const EParameterError& e) {
+    const size_t marker = e.Marker();
+    const AnsiString name =
+        marker < markers_.size() ? params_[static_cast<size_t>(markers_[marker])].Name() : std::to_string(marker + 1);
+    Fail("parameter :" + name + ": " + e.what());
+  }
+}
+
+void TQzADOQuery::Run() { RunInto(*result_); }
 
 // Fields and their name index are made again only when the columns differ
 // from the last result's.
@@ -353,8 +378,9 @@ void TQzADOQuery::Close() {
   if (!active_) return;
   active_ = false;
   result_->rows.Clear();
+  result_->badCells.clear();
   recordCount_ = 0;
-  for (TField& f : fields_) f.value_ = nullptr;
+  for (TField& f : fields_) f.value_ = nullptr, f.error_ = nullptr;
   recNo_ = 0;
   bof_ = eof_ = true;
   if (connection_) connection_->DataSetClosed(this);
@@ -364,11 +390,16 @@ void TQzADOQuery::MoveTo(int recNo) {
   recNo_ = recNo;
   eof_ = recordCount_ == 0;
   if (eof_) {
-    for (TField& f : fields_) f.value_ = nullptr;
+    for (TField& f : fields_) f.value_ = nullptr, f.error_ = nullptr;
     return;
   }
   result_->rows.Read(static_cast<size_t>(recNo_), current_);
-  for (size_t i = 0; i < fields_.size(); ++i) fields_[i].value_ = i < current_.size() ? &current_[i] : nullptr;
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    fields_[i].value_ = i < current_.size() ? &current_[i] : nullptr;
+    fields_[i].error_ = nullptr;
+  }
+  for (const ResultSet::BadCell& bad : result_->badCells)
+    if (bad.row == static_cast<size_t>(recNo_) && bad.column < fields_.size()) fields_[bad.column].error_ = &bad.message;
 }
 
 void TQzADOQuery::CheckActive(const char* operation) const {
@@ -428,7 +459,7 @@ void TQzADOQuery::ExecSQL() {
   rowsAffected_ = 0;
   // Its own result, so an open result of this query stays as it is.
   if (!execResult_) execResult_ = std::make_unique<ResultSet>();
-  statement_->Run(MarkerValues(), *execResult_);
+  RunInto(*execResult_);
   rowsAffected_ = execResult_->rowsAffected;
   execResult_->rows.Clear();
 }

@@ -144,6 +144,7 @@ class TField {
   friend class TQzADOQuery;
   AnsiString name_;
   const Variant* value_;  // points into the current record; null when there is none
+  const AnsiString* error_ = nullptr;  // the current record's value could not be read: reading raises this
 };
 
 class TQzADOQuery;
@@ -221,6 +222,7 @@ class TQzADOQuery {
   void TextChanged();
   const std::vector<const Variant*>& MarkerValues();
   void Run();
+  void RunInto(ResultSet& out);
   void ColumnsRead();
   void EnsureStatement();
   void ReleaseStatement();

@@ -95,6 +95,10 @@ std::vector<Token> Tokenize(std::string_view s) {
 bool IsNameTok(const Token& t) { return t.kind == Tok::Name || t.kind == Tok::QuotedName; }
 bool IsPunct(const Token& t, char c) { return t.kind == Tok::Punct && t.text.size() == 1 && t.text[0] == c; }
 bool IsWord(const Token& t, std::string_view upper) { return t.kind == Tok::Name && AsciiUpperCase(t.text) == upper; }
+// The locking hints the job's statements carry on SQL Server.
+bool IsTableHint(const std::string& upper) {
+  return upper == "UPDLOCK" || upper == "HOLDLOCK" || upper == "ROWLOCK" || upper == "SERIALIZABLE";
+}
 
 // The bare text of a name token ([x] and "x" without their quotes).
 std::string BareName(const Token& t) {
@@ -280,6 +284,12 @@ class Rewriter {
     std::string up = AsciiUpperCase(tok.text);
     if (up == "@@VERSION") return "('SQLite ' || sqlite_version())";
     size_t p = NextSignificant(i + 1, e);
+    // The Oracle row lock of a SELECT (FOR UPDATE): on SQLite the
+    // transaction holds the write lock already.
+    if (up == "FOR" && p < e && IsWord(t_[p], "UPDATE")) {
+      next = p + 1;
+      return "";
+    }
     bool call = p < e && IsPunct(t_[p], '(');
     if (!call) return tok.text;
     if (up == "GETDATE") {
@@ -291,6 +301,22 @@ class Rewriter {
       return tok.text;
     }
     if (up == "SUBSTRING") return "substr";
+    // Table hints (WITH (UPDLOCK, HOLDLOCK)): SQLite's write lock is taken by
+    // the transaction itself (BEGIN IMMEDIATE), so they are dropped.
+    if (up == "WITH") {
+      size_t m = MatchingParen(p, e);
+      if (m >= e) return tok.text;
+      bool hints = false;
+      for (size_t k = p + 1; k < m; ++k) {
+        const Token& h = t_[k];
+        if (h.kind == Tok::Space || h.kind == Tok::Comment || IsPunct(h, ',')) continue;
+        if (h.kind != Tok::Name || !IsTableHint(AsciiUpperCase(h.text))) return tok.text;
+        hints = true;
+      }
+      if (!hints) return tok.text;
+      next = m + 1;
+      return "";
+    }
     if (up == "CONVERT") {
       size_t m = MatchingParen(p, e);
       if (m >= e) return tok.text;

@@ -12,10 +12,12 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <optional>
 #include <filesystem>
+#include <thread>
 
 #include "db/SqlServerAdapter.h"
 #include "db/StatementCache.h"
@@ -158,10 +160,11 @@ class SqliteStatement : public Statement {
     for (size_t i = 0; i < values.size(); ++i) Bind(static_cast<int>(i) + 1, *values[i]);
     if (out.columns != columns_) out.columns = columns_;
     out.rows.Clear();
+    out.badCells.clear();
     out.rowsAffected = 0;
     int rc;
     try {
-      while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) ReadRow(out.rows);
+      while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) ReadRow(out);
     } catch (...) {
       sqlite3_reset(stmt_);
       throw;
@@ -212,7 +215,7 @@ class SqliteStatement : public Statement {
         try {
           codec_.ToUtf8(text, scratch_);
         } catch (const ETextConversionError& e) {
-          throw EDatabaseError(std::string("parameter text: ") + e.what());
+          throw EParameterError(static_cast<size_t>(pos - 1), e.what());
         }
         rc = sqlite3_bind_text(stmt_, pos, scratch_.data(), static_cast<int>(scratch_.size()), SQLITE_TRANSIENT);
         break;
@@ -224,7 +227,8 @@ class SqliteStatement : public Statement {
   }
 
   // The current row of the statement into rows, straight from SQLite's values.
-  void ReadRow(RowStore& rows) {
+  void ReadRow(ResultSet& out) {
+    RowStore& rows = out.rows;
     rows.BeginRow();
     for (size_t i = 0; i < columns_.size(); ++i) {
       int c = static_cast<int>(i);
@@ -254,13 +258,22 @@ class SqliteStatement : public Statement {
           try {
             codec_.FromUtf8(utf8, scratch_);
           } catch (const ETextConversionError& e) {
-            throw EDatabaseError("column " + columns_[i] + ": " + e.what());
+            out.badCells.push_back({rows.Count(), i, ColumnName(c) + ": " + e.what()});
+            rows.AddNull();
+            break;
           }
           rows.AddText(scratch_);
         }
       }
     }
     rows.EndRow();
+  }
+
+  // "column MA002 of table PURMA" where SQLite knows the column's table.
+  AnsiString ColumnName(int c) const {
+    AnsiString name = "column " + columns_[static_cast<size_t>(c)];
+    if (const char* table = sqlite3_column_table_name(stmt_, c)) name += " of table " + ToAnsiMessage(table);
+    return name;
   }
 
   sqlite3* db_;
@@ -290,8 +303,8 @@ class SqliteEngine : public Engine {
       throw EDatabaseError("Cannot open database \"" + catalog + "\": " + ToAnsiMessage(msg));
     }
     try {
-      long long ms = std::min(std::max(commandTimeout, 1), kMaxLockWaitSeconds) * 1000LL;
-      sqlite3_busy_timeout(db_, static_cast<int>(ms));
+      lockWaitMs_ = std::min(std::max(commandTimeout, 1), kMaxLockWaitSeconds) * 1000;
+      sqlite3_busy_timeout(db_, lockWaitMs_);
       sqlite3_extended_result_codes(db_, 1);
       Durable("main", catalog);
       RegisterFunctions();
@@ -446,16 +459,28 @@ class SqliteEngine : public Engine {
 
   // WAL journal and full sync for one schema; an attached file keeps its own
   // settings otherwise.
+  // A file not yet in WAL mode needs a moment without other sessions to be
+  // switched; SQLite does not wait for that by itself, so the switch is
+  // retried for as long as a statement would wait for a lock.
   void Durable(const std::string& schema, const std::string& name) {
-    sqlite3_stmt* stmt = nullptr;
-    std::string sql = "PRAGMA \"" + schema + "\".journal_mode=WAL";
-    std::string mode;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-      mode = AsciiUpperCase(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-    std::string err = sqlite3_errmsg(db_);
-    sqlite3_finalize(stmt);
-    if (mode != "WAL")
-      throw EDatabaseError("Cannot switch database \"" + name + "\" to WAL mode: " + ToAnsiMessage(err));
+    const std::string sql = "PRAGMA \"" + schema + "\".journal_mode=WAL";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lockWaitMs_);
+    for (;;) {
+      sqlite3_stmt* stmt = nullptr;
+      std::string mode;
+      int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr);
+      if (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        mode = AsciiUpperCase(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+      std::string err = sqlite3_errmsg(db_);
+      sqlite3_finalize(stmt);
+      if (mode == "WAL") break;
+      const bool busy = IsBusyCode(rc) || IsBusyCode(sqlite3_extended_errcode(db_));
+      if (busy && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        continue;
+      }
+      throw EDatabaseError("Cannot switch database \"" + name + "\" to WAL mode: " + ToAnsiMessage(err), busy);
+    }
     Exec("PRAGMA \"" + schema + "\".synchronous=FULL");
   }
 
@@ -521,6 +546,7 @@ class SqliteEngine : public Engine {
   Compiled begin_, commit_, rollback_;
   std::vector<MarkStatements> markStatements_;  // main, then each attached database
   int64_t compiles_ = 0;
+  int lockWaitMs_ = 1000;
 };
 
 }  // namespace

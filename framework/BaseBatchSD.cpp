@@ -179,7 +179,7 @@ void TdmBatch::Execute(const Variant& params) {
     QualifyQuery("All");
   } else if (!sessionOk) {
     Events.Refused("session (CheckSession)", Trim(ResultText));
-  } else {
+  } else if (!Events.WasRefused()) {  // a job that refused the run named its own check
     Events.Refused("run options (CheckParams)", "the job's run options are missing or cannot be read");
   }
   Events.RunStarted(BatchID, HtmlLogOn && LogLines ? LogFileName() : AnsiString());

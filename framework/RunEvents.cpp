@@ -70,6 +70,7 @@ void TRunEvents::End() {
   sink_ = Variant();
   mode_ = "run";
   wantsDetails_ = false;
+  refused_ = false;
   documents_.clear();
 }
 
@@ -130,6 +131,7 @@ void TRunEvents::Problem(const AnsiString& subject, const AnsiString& message) {
 }
 
 void TRunEvents::Refused(const AnsiString& check, const AnsiString& message) {
+  refused_ = true;
   DailyLog("run refused by the check " + check + ": " + message);
   Tell(ev::kRunRefused, {Variant(check), Variant(message)});
 }

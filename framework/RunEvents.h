@@ -51,6 +51,8 @@ class TRunEvents {
   void Problem(const AnsiString& subject, const AnsiString& message);
   // Told to the host and written to the daily log.
   void Refused(const AnsiString& check, const AnsiString& message);
+  // Some check refused this run.
+  bool WasRefused() const { return refused_; }
   void Warning(const AnsiString& message);
 
   // ---- The current record ----------------------------------------------------
@@ -85,6 +87,7 @@ class TRunEvents {
   Variant sink_;
   AnsiString mode_ = "run";
   bool wantsDetails_ = false;
+  bool refused_ = false;
   AnsiString runKey_;
 
   State state_ = State::None;

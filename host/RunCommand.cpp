@@ -7,6 +7,7 @@
 #include "host/Commands.h"
 #include "host/JobOptions.h"
 #include "host/ParamsJson.h"
+#include "host/RunLock.h"
 #include "host/RunDriver.h"
 #include "host/VoucherTable.h"
 
@@ -51,12 +52,15 @@ void PrintOutcome(const DriveResult& r, bool preview, const std::vector<VoucherF
 
 }  // namespace
 
-int RunCommand(const std::vector<std::string>& args) {
+int RunCommand(const std::vector<std::string>& commandLine) {
+  std::vector<std::string> args = commandLine;
+  RunLockOptions lockOptions;
   std::string plugin, paramsFile, reportFile;
   ParamFlags flags;
   bool anyFlag = false, optionsGiven = false, preview = false;
   JobOptionFlags job;
   try {
+    lockOptions = TakeRunLockOptions(args);
     ArgReader reader(args);
     std::string name;
     std::pair<const char*, std::string*> kFlags[] = {
@@ -69,7 +73,7 @@ int RunCommand(const std::vector<std::string>& args) {
         {"--voucher-ta017", &job.voucherTa017}};
     while (reader.Next(name)) {
       if (name == "--help" || name == "-h") {
-        std::cout << kRunUsage << kExitCodeHelp;
+        std::cout << kRunUsage << kRunLockUsage << kExitCodeHelp;
         return kExitPosted;
       }
       if (name == "--plugin") {
@@ -138,12 +142,18 @@ int RunCommand(const std::vector<std::string>& args) {
     return kExitUsage;
   }
   try {
+    RunLock lock;
+    const std::string lockFolder = lockOptions.concurrent ? std::string() : RunLockFolder();
+    if (!lockFolder.empty()) lock = RunLock::Acquire(lockFolder, plugin, request.params.At(1).AsString(), lockOptions);
     DriveResult result = DriveRun(request);
     PrintOutcome(result, preview, vouchers);
     if (!result.reportOk)
       std::cerr << "batchhost: the report " << reportFile << " could not be written completely\n";
     return result.exitCode;
   } catch (const EPluginError& e) {
+    std::cerr << "batchhost: " << e.what() << "\n";
+    return kExitUsage;
+  } catch (const ERunLockBusy& e) {
     std::cerr << "batchhost: " << e.what() << "\n";
     return kExitUsage;
   } catch (const std::runtime_error& e) {

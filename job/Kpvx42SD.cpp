@@ -76,10 +76,11 @@ TdmKpvx42::TdmKpvx42()
       UpdateTB003("UpdateTB003", &dbBatch),
       selectACTMA("selectACTMA", &dbBatch),
 #ifdef ORV_EDITION_BDE
-      selectMOCTL("selectMOCTL", &dbBatch) {
+      selectMOCTL("selectMOCTL", &dbBatch),
+      LockNumberLog("LockNumberLog", &dbBatch) {
   for (TBatchQuery* q : {&qryOther1, &SelectACTMH, &InsertAJSLA, &InsertAJSTA, &InsertAJSTB, &UpdateAJSTA,
                          &UpdateAJSTB, &UpdateMOCTK, &SelectAJSTA, &SelectAJSTB, &FlagCheck, &SelectTB003,
-                         &UpdateTB003, &selectACTMA, &selectMOCTL})
+                         &UpdateTB003, &selectACTMA, &selectMOCTL, &LockNumberLog})
     RegisterQuery(*q);
   for (TBatchQuery* q : {&selectACTMA, &selectMOCTL}) {
     q->SQL().Add("select MA001,MA024 from $$ACTMA");
@@ -91,10 +92,12 @@ TdmKpvx42::TdmKpvx42()
 #else
       selectMOCTL("selectMOCTL", &dbBatch),
       selectACPMA("selectACPMA", &dbBatch),
-      SelectVoucherFigures("SelectVoucherFigures", &dbBatch) {
+      SelectVoucherFigures("SelectVoucherFigures", &dbBatch),
+      LockNumberLog("LockNumberLog", &dbBatch) {
   for (TBatchQuery* q : {&qryOther1, &SelectACTMH, &InsertAJSLA, &InsertAJSTA, &InsertAJSTB, &UpdateAJSTA,
                          &UpdateAJSTB, &UpdateMOCTK, &SelectAJSTA, &SelectAJSTB, &FlagCheck, &SelectTB003,
-                         &UpdateTB003, &selectACTMA, &selectMOCTL, &selectACPMA, &SelectVoucherFigures})
+                         &UpdateTB003, &selectACTMA, &selectMOCTL, &selectACPMA, &SelectVoucherFigures,
+                         &LockNumberLog})
     RegisterQuery(*q);
   for (TBatchQuery* q : {&selectACTMA, &selectMOCTL, &selectACPMA}) q->SQL().Add("select MA001,MA024 from $$ACTMA");
 }
@@ -122,10 +125,60 @@ AnsiString TdmKpvx42::Field(const char* name) { return qryMain.FieldByName(name)
 double TdmKpvx42::FieldFloat(const char* name) { return qryMain.FieldByName(name).AsFloat(); }
 
 // A statement whose values do not fill its parameters is a fault of the job:
-// raise, so that the row is rolled back instead of silently skipped.
+// raise, so that the row is rolled back instead of silently skipped. A
+// statement the database refuses fails its record only, with a reason that
+// names the table and the record's receipt (the database's own message names
+// the column or parameter); a lock held elsewhere stays a lock.
 void TdmKpvx42::Exec(TBatchQuery& query, const Variant& values) {
-  if (!ExecQuery(query, values))
-    throw std::runtime_error("Kpvx42: too few parameter values for " + query.Name());
+  bool done = false;
+  try {
+    done = ExecQuery(query, values);
+  } catch (const db::EDatabaseError& e) {
+    throw db::EDatabaseError(TableOf(query) + ", " + RecordContext() + ": " + e.what(), e.Busy());
+  }
+  if (!done) throw std::runtime_error("Kpvx42: too few parameter values for " + query.Name());
+}
+
+// The table a statement of the job reads or writes, by its component.
+AnsiString TdmKpvx42::TableOf(const TBatchQuery& query) {
+  const AnsiString& name = query.Name();
+  if (&query == &qryOther || &query == &LockNumberLog) return "AJSLA";
+  if (&query == &qryTemp) return "ACTMA";
+  if (&query == &FlagCheck) return "MOCTK";
+  if (&query == &SelectTB003 || &query == &UpdateTB003) return "AJSTB";
+  for (const char* verb : {"Insert", "Update", "Select", "select"})
+    if (name.rfind(verb, 0) == 0 && name.size() == std::char_traits<char>::length(verb) + 5)
+      return name.substr(name.size() - 5);
+  return name;
+}
+
+// "receipt 5901-R1, voucher JV-0012" (the voucher once one is assigned).
+AnsiString TdmKpvx42::RecordContext() {
+  AnsiString text = "receipt ";
+  try {
+    text += Field("TK001") + "-" + Field("TK002");
+  } catch (const std::exception&) {
+    text += "?";
+  }
+  if (assigned_) text += ", voucher " + LogText(VoucherType) + "-" + VoucherNoText();
+  return text;
+}
+
+// An amount the columns (NUMERIC(18,6)) cannot hold, or no number at all,
+// fails the record with the table, column and record named.
+void TdmKpvx42::CheckAmount(const char* column, double value) {
+  if (std::isfinite(value) && std::fabs(value) < kAmountLimit) return;
+  char text[40];
+  std::snprintf(text, sizeof text, "%g", value);
+  throw std::runtime_error(AnsiString(column) + ", " + RecordContext() + ": the amount " + text +
+                           " is out of range (the column holds less than 1e12)");
+}
+
+// A new or merged line of the row: its amounts checked, its side summed.
+void TdmKpvx42::CountLine(int side, double amount, double amountInLineCurrency) {
+  CheckAmount("AJSTB.TB007", amount);
+  CheckAmount("AJSTB.TB017", amountInLineCurrency);
+  (side == 1 ? rowDebit_ : rowCredit_) += amount;
 }
 
 // ---- Run preparation ------------------------------------------------------------
@@ -149,14 +202,23 @@ bool TdmKpvx42::CheckParams() {
     VoucherDate = GetParamValue(RunOptions, 7);
     VoucherTA017 = GetParamValue(RunOptions, 8);
     LastReceiptType.clear();
-#ifdef ORV_EDITION_BDE
-    voucherOpen_ = false;
-#else
+#ifndef ORV_EDITION_BDE
     LastReceiptNo.clear();
 #endif
+    voucherOwned_ = false;
     MissingAccountText = GetMessageText("B", "100002", SysText("科目编号不存在"));
     LocalCurrency = GetSysValue("SYS003");
     CostMode = GetSysValue("SYS014");
+    localCurrencyMissing_ = LocalCurrency.empty();
+    if (localCurrencyMissing_) {
+      // No line would carry a currency and no amount its decimals: no record
+      // runs (single-step mode with nothing to do), the run is refused.
+      const AnsiString message = "the local currency (system value SYS003) is empty: no voucher can be written";
+      AddResultMessage("No Local Currency (SYS003), Batch Not Run !!");
+      Events.Refused("local currency (SYS003)", message);
+      LoopMode = false;
+      return false;
+    }
     return true;
   } catch (...) {
     return false;
@@ -214,6 +276,7 @@ void TdmKpvx42::PrepareBatch() {
   SetQuerySQL(UpdateMOCTK, SqlUpdateMOCTK(dialect));
   ParamsFlagCheck = SizedArray(kFlagCheckParams);
   SetQuerySQL(FlagCheck, SqlFlagCheck(dialect));
+  if (dialect == SqlDialect::Oracle) SetQuerySQL(LockNumberLog, SqlLockNumberLog());
 #ifndef ORV_EDITION_BDE
   ParamsACPMA = SizedArray(1);
   SetQuerySQL(selectACPMA, SqlSelectACPMA());
@@ -223,6 +286,7 @@ void TdmKpvx42::PrepareBatch() {
 
 void TdmKpvx42::BeforeBatch() {
   TdmBatch::BeforeBatch();
+  if (localCurrencyMissing_) return;  // refused by CheckParams: nothing was prepared
   // CMSMF is joined on the constant local currency, so every row carries the same values.
   if (!qryMain.Eof()) {
     db::TField& mf004 = qryMain.FieldByName("MF004");
@@ -264,6 +328,7 @@ void TdmKpvx42::WarnUnknownVoucherType() {
 
 bool TdmKpvx42::BeforeOneBatch() {
   TdmBatch::BeforeOneBatch();
+  assigned_ = false;
   const AnsiString tk001 = Field("TK001");
   const AnsiString tk002 = Field("TK002");
   const AnsiString tk003 = Field("TK003");
@@ -282,8 +347,7 @@ bool TdmKpvx42::BeforeOneBatch() {
     return false;
   }
 
-  ParamsOther.At(0) = VoucherType;
-  const bool newVoucher = AssignVoucher(grouping, tk001);
+  if (WantsNewVoucher(grouping, tk001)) voucherOwned_ = false;
 #else
   // Receipts dated inside a closed period stay for a later run.
   if (tk003 < ClosingDate && DateFromReceipt()) {
@@ -291,17 +355,14 @@ bool TdmKpvx42::BeforeOneBatch() {
     return false;
   }
 
-  ParamsOther.At(0) = VoucherType;
-  const bool newVoucher = tk001 != LastReceiptType || tk002 != LastReceiptNo;
-  if (newVoucher) {
-    NextLineNo = kFirstLineNo;
-    RenumberSeq = 0;
-    VoucherNo = NextVoucherNumber();
+  // A new receipt starts a new voucher; its number is taken in DoOneBatch,
+  // under the record's write lock.
+  if (tk001 != LastReceiptType || tk002 != LastReceiptNo) {
+    voucherOwned_ = false;
     LastReceiptType = tk001;
     LastReceiptNo = tk002;
   }
 #endif
-  const AnsiString voucherNo = VoucherNoText();
 
   SummaryPieces pieces;
   pieces.receiptType = tk001;
@@ -318,7 +379,6 @@ bool TdmKpvx42::BeforeOneBatch() {
   SummaryB = BuildSummary(Field("MB022"), pieces);
 
   ParamsInsertAJSLA.At(0) = VoucherType;
-  ParamsInsertAJSLA.At(1) = Variant(voucherNo);
   ParamsInsertAJSLA.At(2) = Variant(tk001);
   ParamsInsertAJSLA.At(3) = Variant(tk002);
   ParamsInsertAJSLA.At(4) = Variant(tk003);
@@ -327,7 +387,6 @@ bool TdmKpvx42::BeforeOneBatch() {
   SummaryBCut = CutSummary(SummaryB, SystemCodePage());
 
   ParamsInsertAJSTB.At(0) = VoucherType;
-  ParamsInsertAJSTB.At(1) = Variant(voucherNo);
   ParamsInsertAJSTB.At(9) = Variant(SummaryACut);
   ParamsInsertAJSTB.At(12) = Variant(tk001);
   ParamsInsertAJSTB.At(13) = Variant(tk002);
@@ -336,13 +395,39 @@ bool TdmKpvx42::BeforeOneBatch() {
   ParamsUpdateMOCTK.At(1) = Variant(tk002);
 
   ParamsSelectAJSTA.At(0) = VoucherType;
+  return true;
+}
+
+// The first step of a record's transaction, under its write lock: the
+// voucher the row goes to. A row continues the current voucher only when an
+// earlier record of this run opened it and committed; otherwise (a new
+// receipt, a grouping code that opens one, or the opening record rolled
+// back) it takes the number after the highest logged one, read now that no
+// other session can log one before this commit.
+void TdmKpvx42::AssignVoucher() {
+  if (Dialect() == SqlDialect::Oracle) Exec(LockNumberLog, Variant::ArrayOf({}));
+  const bool opens = !voucherOwned_;
+  if (opens) {
+    NextLineNo = kFirstLineNo;
+    RenumberSeq = 0;
+    ParamsOther.At(0) = VoucherType;
+    VoucherNo = NextVoucherNumber();
+  }
+  const AnsiString voucherNo = VoucherNoText();
+  ParamsInsertAJSLA.At(1) = Variant(voucherNo);
+  ParamsInsertAJSTB.At(1) = Variant(voucherNo);
   ParamsSelectAJSTA.At(1) = Variant(voucherNo);
   Exec(SelectAJSTA, ParamsSelectAJSTA);
   // A voucher of this number that the log does not know may hold lines
   // already: new lines are numbered after them instead of colliding with them.
-  if (newVoucher && !SelectAJSTA.Eof()) RenumberSeq = HighestFinalLineNo(voucherNo);
+  if (opens && !SelectAJSTA.Eof()) RenumberSeq = HighestFinalLineNo(voucherNo);
 
   if (SelectAJSTA.Eof()) {
+#ifdef ORV_EDITION_BDE
+    const AnsiString grouping = Field("MB004");
+#endif
+    const AnsiString tk001 = Field("TK001");
+    const AnsiString tk002 = Field("TK002");
     ParamsInsertAJSTA.At(0) = VoucherType;
     ParamsInsertAJSTA.At(1) = Variant(voucherNo);
     ParamsInsertAJSTA.At(2) = Variant(TimeOfDay());
@@ -361,30 +446,32 @@ bool TdmKpvx42::BeforeOneBatch() {
     ParamsInsertAJSTA.At(15) = Variant("4");
     ParamsInsertAJSTA.At(16) = VoucherTA017;
   }
-  return true;
+}
+
+// After the record's transaction: a committed record leaves its voucher to be
+// continued by the rows that the grouping rules give it.
+void TdmKpvx42::AfterOneBatch() {
+  TdmBatch::AfterOneBatch();
+  if (RecordReason.empty()) voucherOwned_ = true;
 }
 
 #ifdef ORV_EDITION_BDE
 // "1" opens a voucher for every row, "2" for every new receipt type; any other
 // code continues the open voucher, and opens one when the run has none yet
-// (rather than writing into voucher "0000" or one of an earlier run) or when
-// the line limit closed it (rather than filling the full voucher again).
-bool TdmKpvx42::AssignVoucher(const AnsiString& groupingCode, const AnsiString& receiptType) {
+// (rather than writing into voucher "0000" or one of an earlier run), when
+// the line limit closed it (rather than filling the full voucher again) or
+// when the record that opened it did not commit.
+bool TdmKpvx42::WantsNewVoucher(const AnsiString& groupingCode, const AnsiString& receiptType) {
   bool open = false;
   if (groupingCode == "1") {
     open = true;
   } else if (groupingCode == "2") {
-    open = receiptType != LastReceiptType || !voucherOpen_;
+    open = receiptType != LastReceiptType || !voucherOwned_;
     if (open) LastReceiptType = receiptType;
   } else {
-    open = !voucherOpen_;
+    open = !voucherOwned_;
   }
-  if (!open) return false;
-  NextLineNo = kFirstLineNo;
-  RenumberSeq = 0;
-  VoucherNo = NextVoucherNumber();
-  voucherOpen_ = true;
-  return true;
+  return open;
 }
 
 // A voucher of its own names its receipt; a voucher that gathers receipts
@@ -400,79 +487,6 @@ AnsiString TdmKpvx42::VoucherSource(const AnsiString& groupingCode, const AnsiSt
   return tk001 + "-" + tk002;
 }
 #endif
-
-// The number after the highest logged one of the voucher type. The text
-// maximum is the numeric one only up to "9999" ("9999" sorts after "10000"),
-// so once numbering has passed it, the longer numbers are looked at length by
-// length (up to the first length without a number); otherwise every receipt
-// after "10000" would land in voucher 10000.
-//
-// The length-by-length maxima need a scan of the type's number log. Where the
-// connection can tell that no other session has committed since they were
-// read, they are kept instead: the only number logged since then can be the
-// one handed out last, which one index seek confirms (a receipt that rolled
-// back took its log row with it).
-int32_t TdmKpvx42::NextVoucherNumber() {
-  Exec(qryOther, ParamsOther);
-  int32_t next = NextVoucherNo(qryOther.Eof() ? Variant::Null() : qryOther.FieldByName("LA002").Value());
-  if (next <= 9999) return next;
-
-  const std::optional<int64_t> mark = dbBatch.ForeignChangeMark();
-  LongNumbers& n = longNumbers_;
-  const bool current = mark && n.known && *mark == n.mark && n.voucherType == ParamsOther.At(0);
-  if (current) {
-    const size_t length = n.lastAssigned.size();
-    if (length >= 5 && length <= 11) {
-      std::optional<AnsiString>& highest = n.highest[length - 5];
-      if ((!highest || n.lastAssigned > *highest) && NumberLogged(n.lastAssigned)) highest = n.lastAssigned;
-    }
-  } else {
-    ReadHighestOfEachLength(mark.has_value());
-    n.known = mark.has_value();
-    n.mark = mark.value_or(0);
-    n.voucherType = ParamsOther.At(0);
-  }
-  for (const std::optional<AnsiString>& highest : n.highest) {
-    if (!highest) break;
-    next = std::max(next, NextVoucherNo(Variant(*highest)));
-  }
-  n.lastAssigned = NumberText(next);
-  return next;
-}
-
-// The highest logged number of each length from five digits on; allLengths
-// reads every length (to be kept), else up to the first length without one.
-void TdmKpvx42::ReadHighestOfEachLength(bool allLengths) {
-  longNumbers_.highest = {};
-  Variant lengthParams = SizedArray(2);
-  lengthParams.At(0) = ParamsOther.At(0);
-  SetQuerySQL(qryOther, SqlHighestNumberOfLength(Dialect()));
-  QualifyQuery("qryOther");
-  for (size_t length = 5; length <= 11; ++length) {
-    lengthParams.At(1) = Variant(AnsiString(length, '_'));
-    Exec(qryOther, lengthParams);
-    if (qryOther.Eof() || qryOther.FieldByName("LA002").IsNull()) {
-      if (allLengths) continue;
-      break;
-    }
-    longNumbers_.highest[length - 5] = qryOther.FieldByName("LA002").AsString();
-  }
-  SetQuerySQL(qryOther, SqlHighestLoggedNumber(Dialect()));
-  QualifyQuery("qryOther");
-}
-
-bool TdmKpvx42::NumberLogged(const AnsiString& number) {
-  Variant params = SizedArray(kNumberLoggedParams);
-  params.At(0) = ParamsOther.At(0);
-  params.At(1) = Variant(number);
-  SetQuerySQL(qryOther, SqlNumberLogged(Dialect()));
-  QualifyQuery("qryOther");
-  Exec(qryOther, params);
-  const bool logged = !qryOther.Eof();
-  SetQuerySQL(qryOther, SqlHighestLoggedNumber(Dialect()));
-  QualifyQuery("qryOther");
-  return logged;
-}
 
 // The highest line number in digits of the current voucher; 0 when it has
 // none. Runs on SelectTB003, which RenumberLines prepares anew anyway.
@@ -492,6 +506,10 @@ int32_t TdmKpvx42::HighestFinalLineNo(const AnsiString& voucherNo) {
 
 void TdmKpvx42::DoOneBatch() {
   TdmBatch::DoOneBatch();
+  assigned_ = false;
+  rowDebit_ = rowCredit_ = 0;
+  AssignVoucher();
+  assigned_ = true;
   voucherFull_ = false;
   double voucherTotal = 0;
   const AnsiString voucherNo = VoucherNoText();
@@ -584,6 +602,15 @@ void TdmKpvx42::DoOneBatch() {
   }
 #endif
 
+  // The row's lines leave the voucher as balanced as it was (a full voucher is rolled back anyway).
+  if (!voucherFull_ && CompareDecimal(RoundDecimal(AmountDecimals, rowDebit_),
+                                      RoundDecimal(AmountDecimals, rowCredit_)) != 0) {
+    char text[96];
+    std::snprintf(text, sizeof text, "voucher does not balance (debit %.*f, credit %.*f)", AmountDecimals, rowDebit_,
+                  AmountDecimals, rowCredit_);
+    throw std::runtime_error(text + (": " + RecordContext()));
+  }
+
   // Change check: the receipt must be unchanged and unposted since it was selected.
   ParamsFlagCheck.At(0) = Variant(Field("TK001"));
   ParamsFlagCheck.At(1) = Variant(Field("TK002"));
@@ -608,11 +635,13 @@ void TdmKpvx42::DoOneBatch() {
     ParamsInsertAJSTA.At(6) = Variant(voucherTotal);
     ParamsInsertAJSTA.At(7) = Variant(voucherTotal);
     ParamsInsertAJSTA.At(8) = Variant(voucherTotal);
+    CheckAmount("AJSTA.TA007", voucherTotal);
     if (LogOn()) WriteLog(FormatLogLine(kLogInsertAJSTA,
                            LogTexts(ParamsInsertAJSTA, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})));
     Exec(InsertAJSTA, ParamsInsertAJSTA);
   } else {
     const double total = SelectAJSTA.FieldByName("TA007").AsFloat() + voucherTotal;
+    CheckAmount("AJSTA.TA007", total);
     ParamsUpdateAJSTA.At(0) = Variant(total);
     ParamsUpdateAJSTA.At(1) = Variant(total);
     ParamsUpdateAJSTA.At(2) = Variant(total);
@@ -755,9 +784,12 @@ void TdmKpvx42::SelectMergeCandidates(int side, const AnsiString& accountNo) {
   Exec(SelectAJSTB, ParamsSelectAJSTB);
 }
 
-void TdmKpvx42::MergeIntoLine(double amount, double amountInLineCurrency) {
+void TdmKpvx42::MergeIntoLine(int side, double amount, double amountInLineCurrency) {
   ParamsUpdateAJSTB.At(0) = Variant(SelectAJSTB.FieldByName("TB007").AsFloat() + amount);
   ParamsUpdateAJSTB.At(1) = Variant(SelectAJSTB.FieldByName("TB017").AsFloat() + amountInLineCurrency);
+  CountLine(side, amount, 0);
+  CheckAmount("AJSTB.TB007", ParamsUpdateAJSTB.At(0).AsDouble());
+  CheckAmount("AJSTB.TB017", ParamsUpdateAJSTB.At(1).AsDouble());
   ParamsUpdateAJSTB.At(2) = Variant(SelectAJSTB.FieldByName("TB001").AsString());
   ParamsUpdateAJSTB.At(3) = Variant(SelectAJSTB.FieldByName("TB002").AsString());
   ParamsUpdateAJSTB.At(4) = Variant(SelectAJSTB.FieldByName("TB003").AsString());
@@ -783,7 +815,7 @@ void TdmKpvx42::AppendOrMergeLine(int side, const ResolvedAccount& account, doub
     if (SelectAJSTB.FieldByName("TB008").AsString() != account.aux1.code ||
         SelectAJSTB.FieldByName("TB009").AsString() != account.aux2.code)
       continue;
-    MergeIntoLine(amount, AmountInLineCurrency(amount, std::nullopt));
+    MergeIntoLine(side, amount, AmountInLineCurrency(amount, std::nullopt));
     return;
   }
   if (ExceedsLineLimit(NextLineNo)) {
@@ -821,6 +853,7 @@ void TdmKpvx42::InsertLine(int side, const ResolvedAccount& account, double amou
   p.At(14) = Variant(local ? LocalCurrency : receiptCurrency_);
   p.At(15) = local ? Variant(static_cast<int32_t>(1)) : Variant(receiptRate_);
   p.At(16) = Variant(AmountInLineCurrency(amount, original));
+  CountLine(side, amount, p.At(16).AsDouble());
   p.At(17) = Variant(AnsiString());
   p.At(18) = Variant(account.aux1.name);
   p.At(19) = Variant(account.aux2.name);
@@ -837,7 +870,7 @@ void TdmKpvx42::AppendOrMergeLine(int side, const AnsiString& account, double am
   SelectMergeCandidates(side, accountNo);
   for (SelectAJSTB.First(); !SelectAJSTB.Eof(); SelectAJSTB.Next()) {
     if (SelectAJSTB.FieldByName("TB032").AsString() != vendor) continue;
-    MergeIntoLine(amount, AmountInLineCurrency(amount, currencySwitch));
+    MergeIntoLine(side, amount, AmountInLineCurrency(amount, currencySwitch));
     return;
   }
 
@@ -882,6 +915,7 @@ void TdmKpvx42::InsertLine(const char* logFormat, int side, double amount, const
   p.At(14) = Variant(foreign ? receiptCurrency_ : LocalCurrency);
   p.At(15) = foreign ? Variant(receiptRate_) : Variant(static_cast<int32_t>(1));
   p.At(16) = Variant(AmountInLineCurrency(amount, currencySwitch));
+  CountLine(side, amount, p.At(16).AsDouble());
   p.At(17) = Variant(AnsiString());
   p.At(18) = Variant(AnsiString());
   p.At(19) = Variant(AnsiString());
@@ -898,11 +932,10 @@ void TdmKpvx42::InsertLine(const char* logFormat, int side, double amount, const
 void TdmKpvx42::LineLimitReached() {
   voucherFull_ = true;
   LastReceiptType.clear();
-#ifdef ORV_EDITION_BDE
-  voucherOpen_ = false;
-#else
+#ifndef ORV_EDITION_BDE
   LastReceiptNo.clear();
 #endif
+  voucherOwned_ = false;
   ErrorFlag = true;
   AdvanceRecord = false;
   NextLineNo = kFirstLineNo;

@@ -33,6 +33,7 @@ class TdmKpvx42 : public TdmBatch {
   void BeforeBatch() override;
   bool BeforeOneBatch() override;
   void DoOneBatch() override;
+  void AfterOneBatch() override;
   // The tables, system values and master rows a run needs.
   void CheckSetup() override;
 
@@ -97,6 +98,8 @@ class TdmKpvx42 : public TdmBatch {
   // Only when the host asks for the documents of each record.
   TBatchQuery SelectVoucherFigures;
 #endif
+  // Oracle only: the number log locked at the start of each record's transaction.
+  TBatchQuery LockNumberLog;
 
   // ---- Run state, in declaration order ------------------------------------------------
   Variant ReceiptTypeRange;
@@ -154,6 +157,11 @@ class TdmKpvx42 : public TdmBatch {
   bool LogOn() const { return HtmlLogOn && LogLines; }
   bool DateFromReceipt() const;  // DateSource element 0 is "1"
   AnsiString VoucherNoText() const;
+  // The voucher of the current row, inside its transaction (see Kpvx42SD.cpp).
+  void AssignVoucher();
+  // The voucher-number look-up (Kpvx42Numbers.cpp): the number after the
+  // highest logged one of the voucher type. Runs inside the record's
+  // transaction, after the write lock is taken.
   int32_t NextVoucherNumber();
   void ReadHighestOfEachLength(bool allLengths);
   bool NumberLogged(const AnsiString& number);
@@ -165,7 +173,12 @@ class TdmKpvx42 : public TdmBatch {
   // The lines of this voucher and receipt that a new line may merge into (SelectAJSTB).
   void SelectMergeCandidates(int side, const AnsiString& accountNo);
   // Adds the amount to the current line of SelectAJSTB.
-  void MergeIntoLine(double amount, double amountInLineCurrency);
+  void MergeIntoLine(int side, double amount, double amountInLineCurrency);
+  // Amounts checked against the columns, the row's debit and credit summed.
+  void CountLine(int side, double amount, double amountInLineCurrency);
+  void CheckAmount(const char* column, double value);
+  AnsiString TableOf(const TBatchQuery& query);
+  AnsiString RecordContext();
   // Writes the new line whose values ParamsInsertAJSTB holds under its
   // temporary number, with the account list's TB021.
   void WriteNewLine(const AnsiString& digits, const AnsiString& accountNo);
@@ -173,7 +186,7 @@ class TdmKpvx42 : public TdmBatch {
 #ifdef ORV_EDITION_BDE
   double AmountInLineCurrency(double amount, std::optional<double> original) const;
   // Voucher assignment by the category's grouping code; true when a new voucher starts.
-  bool AssignVoucher(const AnsiString& groupingCode, const AnsiString& receiptType);
+  bool WantsNewVoucher(const AnsiString& groupingCode, const AnsiString& receiptType);
   // TA010 of a new header.
   AnsiString VoucherSource(const AnsiString& groupingCode, const AnsiString& tk001, const AnsiString& tk002);
   // The insertion steps shared by both line writers.
@@ -207,16 +220,25 @@ class TdmKpvx42 : public TdmBatch {
   } longNumbers_;
 
   ResolvedAccount resolved_;
+  // The current row's voucher is assigned (AssignVoucher ran), and the sums
+  // of its new and merged line amounts by side.
+  bool assigned_ = false;
+  // SYS003 is empty: CheckParams refused the run.
+  bool localCurrencyMissing_ = false;
+  double rowDebit_ = 0;
+  double rowCredit_ = 0;
+  // Amounts are NUMERIC(18,6): less than 1e12 in magnitude.
+  static constexpr double kAmountLimit = 1e12;
   // The line limit was reached in the current row: it is rolled back and done again.
   bool voucherFull_ = false;
   // TK007 of the current receipt row, for the lines in its currency.
   double receiptRate_ = 0;
   AnsiString receiptCurrency_;
-#ifdef ORV_EDITION_BDE
-  // A voucher is open for rows whose grouping code opens none (neither "1"
-  // nor "2"); none at run start and after the line limit.
-  bool voucherOpen_ = false;
-#endif
+  // The current voucher was opened by a record of this run that committed:
+  // only then may later rows continue it (never a voucher another session
+  // took meanwhile). False at run start, for a new receipt (or grouping),
+  // after the line limit, and until the opening record commits.
+  bool voucherOwned_ = false;
 };
 
 }  // namespace orv

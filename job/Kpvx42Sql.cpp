@@ -37,20 +37,21 @@ AnsiString SqlAccountLookup(SqlDialect dialect) {
 AnsiString SqlHighestLoggedNumber(SqlDialect dialect) {
   if (dialect == SqlDialect::Oracle)
     return " SELECT MAX(LA002) LA002  FROM $$AJSLA  WHERE NVL(LA001,CHR(3))=NVL(:LA001,CHR(3)) ";
-  return " SELECT MAX(LA002) LA002  FROM $$AJSLA WHERE LA001=:LA001 ";
+  return " SELECT MAX(LA002) LA002  FROM $$AJSLA WITH (UPDLOCK, HOLDLOCK) WHERE LA001=:LA001 ";
 }
 
 AnsiString SqlHighestNumberOfLength(SqlDialect dialect) {
   if (dialect == SqlDialect::Oracle)
     return " SELECT MAX(LA002) LA002  FROM $$AJSLA  WHERE NVL(LA001,CHR(3))=NVL(:LA001,CHR(3)) AND "
            "LA002 LIKE :PATTERN ";
-  return " SELECT MAX(LA002) LA002  FROM $$AJSLA WHERE LA001=:LA001 AND LA002 LIKE :PATTERN ";
+  return " SELECT MAX(LA002) LA002  FROM $$AJSLA WITH (UPDLOCK, HOLDLOCK) WHERE LA001=:LA001 AND LA002 LIKE "
+         ":PATTERN ";
 }
 
 AnsiString SqlNumberLogged(SqlDialect dialect) {
   if (dialect == SqlDialect::Oracle)
     return " SELECT LA002  FROM $$AJSLA  WHERE NVL(LA001,CHR(3))=NVL(:LA001,CHR(3)) AND LA002=:LA002 ";
-  return " SELECT LA002  FROM $$AJSLA WHERE LA001=:LA001 AND LA002=:LA002 ";
+  return " SELECT LA002  FROM $$AJSLA WITH (UPDLOCK, HOLDLOCK) WHERE LA001=:LA001 AND LA002=:LA002 ";
 }
 
 AnsiString SqlSelectACTMH(SqlDialect dialect) {
@@ -115,8 +116,8 @@ AnsiString SqlSelectMOCTL(SqlDialect dialect, const AnsiString& costVersion, Edi
 AnsiString SqlSelectAJSTA(SqlDialect dialect) {
   if (dialect == SqlDialect::Oracle)
     return " SELECT AJSTA.*  FROM $$AJSTA AJSTA  WHERE NVL(TA001,CHR(3))=NVL(:TA001,CHR(3)) AND  "
-           "NVL(TA002,CHR(3))=NVL(:TA002,CHR(3)) ";
-  return " SELECT AJSTA.*  FROM $$AJSTA AJSTA  WHERE TA001=:TA001 AND TA002=:TA002 ";
+           "NVL(TA002,CHR(3))=NVL(:TA002,CHR(3)) FOR UPDATE ";
+  return " SELECT AJSTA.*  FROM $$AJSTA AJSTA WITH (UPDLOCK, HOLDLOCK) WHERE TA001=:TA001 AND TA002=:TA002 ";
 }
 
 AnsiString SqlSelectAJSTB(SqlDialect dialect) {
@@ -172,8 +173,9 @@ AnsiString SqlUpdateMOCTK(SqlDialect dialect) {
 AnsiString SqlFlagCheck(SqlDialect dialect) {
   if (dialect == SqlDialect::Oracle)
     return " SELECT * FROM $$MOCTK  WHERE NVL(TK001,CHR(3))=NVL(:TK001,CHR(3)) AND  "
-           "NVL(TK002,CHR(3))=NVL(:TK002,CHR(3)) AND  NVL(FLAG,0)=NVL(:FLAG,0) AND TK025='N' ";
-  return " SELECT * FROM $$MOCTK  WHERE TK001=:TK001 AND TK002=:TK002 AND FLAG=:FLAG AND TK025='N' ";
+           "NVL(TK002,CHR(3))=NVL(:TK002,CHR(3)) AND  NVL(FLAG,0)=NVL(:FLAG,0) AND TK025='N' FOR UPDATE ";
+  return " SELECT * FROM $$MOCTK WITH (UPDLOCK, HOLDLOCK) WHERE TK001=:TK001 AND TK002=:TK002 AND FLAG=:FLAG AND "
+         "TK025='N' ";
 }
 
 AnsiString SqlSelectACPMA() { return " SELECT MA004 FROM $$ACPMA "; }
@@ -201,6 +203,11 @@ AnsiString SqlVoucherFigures() {
          " FROM $$AJSTA AJSTA WHERE TA001=:TA001 AND TA002=:TA002 ";
 }
 
-AnsiString SqlLoggedVoucherType(SqlDialect dialect) { return SqlHighestLoggedNumber(dialect); }
+AnsiString SqlLoggedVoucherType(SqlDialect dialect) {
+  if (dialect == SqlDialect::Oracle) return SqlHighestLoggedNumber(dialect);
+  return " SELECT MAX(LA002) LA002  FROM $$AJSLA WHERE LA001=:LA001 ";
+}
+
+AnsiString SqlLockNumberLog() { return " LOCK TABLE $$AJSLA IN SHARE ROW EXCLUSIVE MODE "; }
 
 }  // namespace orv::kpvx42

@@ -20,7 +20,11 @@ SqlDialect DialectOf(uint8_t dbKind);
 AnsiString SqlVoucherSettings();                        // AJSMA.MA004, on qryTemp
 AnsiString SqlCostSettings();                           // CSTMA.MA013, on qryTemp
 AnsiString SqlAccountLookup(SqlDialect dialect);        // ACTMA row by MA001, on qryTemp
-AnsiString SqlHighestLoggedNumber(SqlDialect dialect);  // MAX(LA002) of a voucher type, on qryOther
+// MAX(LA002) of a voucher type, on qryOther. Inside the record's transaction:
+// the SQL Server form is a locking read (UPDLOCK, HOLDLOCK: a second session
+// waits here until the first commits), as are the other number look-ups, the
+// header search and the change check; Oracle takes SqlLockNumberLog first.
+AnsiString SqlHighestLoggedNumber(SqlDialect dialect);
 // The highest logged number of one length (LA002 LIKE a pattern of "_"):
 // numbers of five or more digits, whose text order is not their number order.
 AnsiString SqlHighestNumberOfLength(SqlDialect dialect);
@@ -53,8 +57,13 @@ AnsiString SqlHighestFinalLineNo();
 // A voucher as it stands: header totals, line count, debit and credit sums
 // (read back for the host's report, inside the receipt's transaction).
 AnsiString SqlVoucherFigures();
-// Whether a voucher type was ever logged: MAX(LA002) of the type, null when never.
+// Whether a voucher type was ever logged: MAX(LA002) of the type, null when
+// never. Read once before the record loop, without a lock.
 AnsiString SqlLoggedVoucherType(SqlDialect dialect);
+// Oracle: the number log locked for the record's transaction (other sessions
+// still read it; a second run or a writer of AJSLA waits until the commit),
+// so the highest number read afterwards is the one the record may use.
+AnsiString SqlLockNumberLog();
 
 // Sizes of the parameter arrays, one per parameterised statement.
 inline constexpr int kAccountLookupParams = 1;

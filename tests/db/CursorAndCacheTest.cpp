@@ -2,8 +2,12 @@
 // mark of the embedded engine.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "db/Engine.h"
 #include "db/QzADO.h"
@@ -150,6 +154,61 @@ TEST_F(EmbeddedTest, ChangeMarkMovesOnlyWithOtherSessionsCommits) {
   EXPECT_EQ(conn_->ForeignChangeMark(), std::nullopt);
   conn_->Close();
   EXPECT_EQ(conn_->ForeignChangeMark(), std::nullopt);
+}
+
+// The statement cache tells texts apart byte by byte: the literal 'a' is not 'A'.
+TEST_F(EmbeddedTest, CachedStatementsKeepTheLetterCaseOfTheirText) {
+  inst_.Exec("INSERT INTO AJSLA(LA001,LA002) VALUES('a','0001')");
+  for (const char* value : {"a", "A", "a"}) {
+    auto q = Query(std::string("SELECT COUNT(*) N FROM DEMO.dbo.AJSLA WHERE LA001='") + value + "'");
+    q->Open();
+    EXPECT_EQ(q->FieldByName("N").AsInteger(), value[0] == 'a' ? 1 : 0) << value;
+  }
+}
+
+// A company database reached as an attached file (the connection's own
+// database is another one) marks another session's commit to it too.
+TEST(ChangeMark, WatchesAttachedDatabases) {
+  test::Installation inst;
+  inst.CreateDatabase("OTHER");
+  std::string cs = inst.ConnectionString();
+  const std::string own = "Initial Catalog=" + inst.Company() + ";";
+  cs.replace(cs.find(own), own.size(), "Initial Catalog=OTHER;");
+  TQzADOConnection conn;
+  conn.SetConnectionString(cs);
+  conn.Open();
+  TQzADOQuery q("qryTest", &conn);
+  q.SQL().Add("SELECT COUNT(*) N FROM " + inst.Company() + ".dbo.AJSLA");  // attaches the company file
+  q.Open();
+  const auto first = conn.ForeignChangeMark();
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(conn.ForeignChangeMark(), first);
+  inst.Exec("INSERT INTO AJSLA(LA001,LA002) VALUES('JV','0002')");  // another session, the attached file
+  EXPECT_NE(conn.ForeignChangeMark(), first);
+}
+
+// A company database not yet in WAL mode, locked by another session when the
+// connection opens: the switch to WAL waits for the lock as a statement would.
+TEST(NotYetWal, OpeningWaitsForAnotherSessionsLock) {
+  test::Installation inst;
+  inst.Exec("PRAGMA journal_mode=DELETE");
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(inst.DatabaseFile().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO AJSLA(LA001) VALUES('X')", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  });
+  TQzADOConnection conn;
+  conn.SetConnectionString(inst.ConnectionString());
+  EXPECT_NO_THROW(conn.Open());
+  release.join();
+  sqlite3_close(other);
+  TQzADOQuery q("qryTest", &conn);
+  q.SQL().Add("PRAGMA journal_mode");
+  q.Open();
+  EXPECT_EQ(q.Fields(0).AsString(), "wal");
 }
 
 }  // namespace

@@ -140,7 +140,9 @@ TEST(OdbcStatementCache, OnePreparePerTextAndSession) {
       EXPECT_EQ(q1.FieldByName("MA002").AsString(), std::string(name) == "Till" ? "Cash" : "Vault");
       EXPECT_EQ(q2.FieldByName("MA002").AsString(), "Bank");
     }
-    EXPECT_EQ(engine.Compiles(), start + 5);  // the queries' text (its line ends) and the update, once each
+    // Once each: the queries' text (its line ends), the update, and the
+    // SQLite source's BEGIN IMMEDIATE, ROLLBACK and COMMIT.
+    EXPECT_EQ(engine.Compiles(), start + 8);
 
     // Past the bound the least recently used text is prepared again.
     for (int i = 0; i < 128; ++i) engine.Prepare("SELECT " + std::to_string(i) + " FROM DEMO.dbo.ACTMA");

@@ -474,6 +474,26 @@ TEST_P(QzADOTest, PreviewUndoesEveryTransactionAtItsEnd) {
   EXPECT_EQ(inst_.Count("CMSNO"), 1);
 }
 
+// A record's transaction holds the write lock from its start, before any
+// write: another session cannot log a number in between (a deferred BEGIN,
+// which the SQLite driver would issue, takes it only at the first write).
+// Locks are waited for 30 s at most, also on a data source.
+TEST_P(QzADOTest, TransactionTakesTheWriteLockAtItsStart) {
+  auto wait = Query("PRAGMA busy_timeout");
+  wait->Open();
+  EXPECT_EQ(wait->Fields(0).AsInteger(), 30000);
+  wait->Close();
+  conn_->StartTransaction();
+  auto read = Query("SELECT COUNT(*) N FROM DEMO.dbo.AJSLA");
+  read->Open();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(inst_.DatabaseFile().c_str(), &other), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_BUSY);
+  conn_->Rollback();
+  EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, QzADOTest, ::testing::Values(EngineKind::Embedded, EngineKind::Odbc, EngineKind::OdbcDsn),
                          [](const auto& info) { return std::string(testing::EngineName(info.param)); });
 

@@ -7,6 +7,7 @@
 // [3] key fields, [4] flags (comma list), [5] the log switch, [6] unused.
 // FWREC(SEQ, K, ACT): one record per row; ACT tells the per-record hooks what
 // to do (ok, skip, errflag, raise, raise-before, raise-after, again,
+// errflag-raise, locked: a lock held elsewhere met inside the transaction,
 // rollback-fails: raise, and the database refuses the rollback that follows).
 // Flag "reasons" writes RecordReason to the page after each record.
 #include <sqlite3.h>
@@ -112,6 +113,12 @@ class TdmFwTest : public TdmBatch {
     Insert(Key());
     if (act_ == "errflag") ErrorFlag = true;
     if (act_ == "raise") throw std::runtime_error("record failed");
+    if (act_ == "errflag-raise") {
+      ErrorFlag = true;
+      throw std::runtime_error("record failed after setting ErrorFlag");
+    }
+    // A lock met inside the transaction, after it began (a statement that waited in vain).
+    if (act_ == "locked") throw db::EDatabaseError("database is locked", true);
     if (act_ == "rollback-fails") {
       gRefuseRollback = true;
       throw std::runtime_error("record failed");

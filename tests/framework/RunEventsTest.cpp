@@ -82,7 +82,10 @@ TEST(RunEvents, EveryRecordEndsWithOneOutcomeAndItsReason) {
                      {"<null>", "ok"},
                      {"e", "raise-before"},
                      {"f", "raise-after"},
-                     {"g", "again"}});
+                     {"g", "again"},
+                     {"h", "errflag-raise"},
+                     {"i", "ok"},
+                     {"j", "locked"}});
   auto sink = std::make_shared<TestSink>();
   RunSpec spec;
   spec.keyFields = "K";
@@ -96,15 +99,18 @@ TEST(RunEvents, EveryRecordEndsWithOneOutcomeAndItsReason) {
       "Record(e|rolled back|before one failed)",
       "Record(f|committed|)",
       "Record(g|committed|)",  // handed to the hooks twice, one outcome
+      "Record(h|rolled back|record failed after setting ErrorFlag)",
+      "Record(i|committed|)",  // the flag of h does not roll i back
+      "Record(j|skipped|database is locked)",  // a lock is no fault of the record: the next run posts it
   };
   EXPECT_EQ(sink->Records(), expected);
-  EXPECT_EQ(sink->Find("RecordsSelected"), "RecordsSelected(8)");
+  EXPECT_EQ(sink->Find("RecordsSelected"), "RecordsSelected(11)");
   EXPECT_EQ(sink->Find("Warning"), "Warning(f: committed, then after one failed)");
   // g was handed back once by the run before (the job remembers it): committed once here.
-  EXPECT_EQ(sink->Find("RunEnded"), "RunEnded(3|1)");
+  EXPECT_EQ(sink->Find("RunEnded"), "RunEnded(4|3)");
   EXPECT_NE(sink->Find("RunStarted(FwTest|"), "");
   // The page and the result are those of a run without a sink.
-  EXPECT_EQ(r.text, "Commits: 3 Records, RollBacks: 1 Records; ");
+  EXPECT_EQ(r.text, "Commits: 4 Records, RollBacks: 3 Records; ");
   // The daily log holds each reason with the run's key.
   const std::string daily = ReadFileBytes(TRunEvents::DailyLogFile());
   EXPECT_NE(daily.find("FwTest Q1/T1 b rolled back: record failed"), std::string::npos);

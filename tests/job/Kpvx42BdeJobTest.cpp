@@ -3,6 +3,7 @@
 // driver, vouchers read back from the tables. The last case loads both
 // plug-in files into this one process and runs each.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Automation.h"
+#include "platform/HostEvents.h"
 #include "platform/HostFolder.h"
 #include "platform/Library.h"
 #include "platform/Text.h"
@@ -296,6 +299,56 @@ TEST_F(Kpvx42BdeJob, ClosedPeriodSkipsOnlyReceiptsWithAVoucherOfTheirOwn) {
       EXPECT_EQ(Header("TA006"), "20261231");
     }
   }
+}
+
+// Another writer between two records: after the first record, an ERP user
+// logs the next number (and opens its voucher) on a connection of its own.
+class NumberTakenBetweenRecords : public AutomationObject {
+ public:
+  explicit NumberTakenBetweenRecords(std::filesystem::path db) : db_(std::move(db)) {}
+  Variant Invoke(const std::string& name, std::vector<Variant*>&) override {
+    if (name == host_events::kMode) return Variant(AnsiString("run"));
+    if (name == host_events::kRecordDone) ++done_;
+    if (name == host_events::kStopRequested && done_ == 1 && !taken_) {
+      taken_ = true;
+      sqlite3* db = nullptr;
+      sqlite3_open(db_.c_str(), &db);
+      sqlite3_busy_timeout(db, 10000);
+      sqlite3_exec(db,
+                   "INSERT INTO AJSLA (LA001, LA002, LA003, LA004) VALUES ('JV', '0001', 'ERP', 'E1');"
+                   "INSERT INTO AJSTA (TA001, TA002, TA007, TA008, TA009, TA010) VALUES ('JV', '0001', 0, 0, 0, 'ERP')",
+                   nullptr, nullptr, nullptr);
+      sqlite3_close(db);
+    }
+    return Variant(false);
+  }
+
+ private:
+  std::filesystem::path db_;
+  int done_ = 0;
+  bool taken_ = false;
+};
+
+// The record that opened a gathering voucher rolled back, and meanwhile
+// another session took that number: the next receipt of the type opens a
+// voucher of its own instead of writing into the other session's voucher.
+TEST_F(Kpvx42BdeJob, AVoucherWhoseOpenerRolledBackIsNotContinued) {
+  AddReceipt("A", "1", 1e308, 0);  // no column holds it: rolled back
+  AddReceipt("A", "2", 50, 0);
+  Variant options = Variant::ArrayOf({Variant(""), Variant(""), Variant(""), Variant(""), Variant(""),
+                                      Variant::ArrayOf({Variant("0")}), Variant("JV"), Variant("20261231"),
+                                      Variant("T17")});
+  auto sink = std::make_shared<NumberTakenBetweenRecords>(inst.DatabaseFile());
+  Variant params = Variant::ArrayOf({Variant("Q1"), Variant(inst.Company()), Variant("U1"), options,
+                                     Variant(inst.Company()), Variant("T1"),
+                                     Variant(std::shared_ptr<AutomationObject>(sink))});
+  RunResult r = test::RunOnce(BdeExport(), params);
+  ASSERT_FALSE(r.raised) << r.error;
+  EXPECT_EQ(r.text, Summary(1, 1));
+  EXPECT_EQ(Lines("0001").size(), 0u);  // the ERP user's voucher stays as it was
+  EXPECT_EQ(Header("TA007", "0001"), "0");
+  ExpectLines("0002", {{"0010", 1, "1401", 50, "A-2"}, {"0020", -1, "2141", 50, "A-2"}});
+  EXPECT_EQ(Total("0002"), 50);
 }
 
 TEST_F(Kpvx42BdeJob, OtherGroupingCodeContinuesTheOpenVoucherAndOpensOneFirst) {

@@ -5,11 +5,14 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/Automation.h"
+#include "platform/HostEvents.h"
 #include "platform/HostFolder.h"
 #include "platform/Library.h"
 #include "platform/Text.h"
@@ -113,13 +116,16 @@ class Kpvx42Job : public ::testing::Test {
 
   // One run on a new controller, released afterwards; or on `reused`, which
   // keeps its data module for the next run.
-  RunResult Run(const JobOptions& o = JobOptions(), TDLLBaseSvrController* reused = nullptr) {
+  // `sink`: the host's event sink (run parameter 6), when given.
+  RunResult Run(const JobOptions& o = JobOptions(), TDLLBaseSvrController* reused = nullptr,
+                const Variant& sink = Variant()) {
     std::vector<Variant> options = {Variant(""), o.receiptTypes, o.receiptNos, o.receiptDates, Variant(""),
                                     o.dateSource, o.voucherType, o.voucherDate};
     if (!o.eightElements) options.push_back(o.ta017);
-    Variant params = Variant::ArrayOf({Variant("Q1"), Variant(inst.Company()), Variant("U1"),
-                                       Variant::ArrayOf(options), Variant(inst.Company()), Variant("T1")});
-    return test::RunOnce(Export(), params, reused);
+    std::vector<Variant> params = {Variant("Q1"), Variant(inst.Company()), Variant("U1"), Variant::ArrayOf(options),
+                                   Variant(inst.Company()), Variant("T1")};
+    if (sink.IsObject()) params.push_back(sink);
+    return test::RunOnce(Export(), Variant::ArrayOf(params), reused);
   }
 
   // The run log of the last run (queue Q1, run tag T1).
@@ -748,8 +754,47 @@ TEST_F(Kpvx42Job, ForeignCurrencyLines) {
   }
 }
 
+// The host's event sink that lets another writer in between two records.
+class BetweenRecords : public AutomationObject {
+ public:
+  explicit BetweenRecords(std::function<void()> write) : write_(std::move(write)) {}
+  Variant Invoke(const std::string& name, std::vector<Variant*>&) override {
+    if (name == host_events::kMode) return Variant(AnsiString("run"));
+    if (name == host_events::kRecordDone) ++done_;
+    if (name == host_events::kStopRequested && done_ == 1 && write_) std::exchange(write_, nullptr)();
+    return Variant(false);
+  }
+
+ private:
+  std::function<void()> write_;
+  int done_ = 0;
+};
+
+// The first row of a receipt rolls back; before its second row (a second
+// voucher category) an ERP user takes the number the first row had and opens
+// its voucher. The second row opens a voucher of its own instead of writing
+// into the ERP user's.
+TEST_F(Kpvx42Job, AVoucherWhoseOpenerRolledBackIsNotContinued) {
+  inst.Exec("INSERT INTO AJSMB (MB001, MB002, MB003, MB006, MB012, MB013, MB017, MB018, MB020, MB022, MB034, MB035, "
+            "MB036) VALUES ('M2', '5901', 'SUB', '1401', '2141', '', '5121', '100000', '4', '120000', '0', '0', '0')");
+  AddReceipt("5901", "R1", 100, 1e308);  // with a tax account (M1) no column holds the amount
+  auto sink = std::make_shared<BetweenRecords>([this] {
+    inst.Exec("INSERT INTO AJSLA (LA001, LA002, LA003, LA004) VALUES ('JV', '0001', 'ERP', 'E1');"
+              "INSERT INTO AJSTA (TA001, TA002, TA007, TA008, TA009, TA010) VALUES ('JV', '0001', 0, 0, 0, 'ERP')");
+  });
+  RunResult r = Run(JobOptions(), nullptr, Variant(std::shared_ptr<AutomationObject>(sink)));
+  ASSERT_FALSE(r.raised) << r.error;
+  EXPECT_EQ(r.text, Summary(1, 1));
+  EXPECT_TRUE(Lines("JV", "0001").empty());
+  EXPECT_EQ(Number("SELECT TA007 FROM AJSTA WHERE TA002='0001'"), 0);
+  const std::vector<Line> lines = Lines("JV", "0002");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].no, "0010");
+  EXPECT_DOUBLE_EQ(lines[0].amount, 100);
+  EXPECT_EQ(Number("SELECT TA007 FROM AJSTA WHERE TA002='0002'"), 100);
+}
+
 TEST_F(Kpvx42Job, SystemValuesMissingFromTheBackendReadAsEmpty) {
-  SetSysValue("SYS003", "");  // no local currency: no CMSMF row joins
   SetSysValue("SYS014", "");  // no standard costing
   inst.Exec("INSERT INTO CSTLA (LA001, LA002, LA003, LA007) VALUES ('V1', 'I1', '202612', 6);"
             "UPDATE ACTMA SET MA031='Y' WHERE MA001='2141'; UPDATE AJSMA SET MA004='Y';");
@@ -759,13 +804,26 @@ TEST_F(Kpvx42Job, SystemValuesMissingFromTheBackendReadAsEmpty) {
   RunResult r = Run();
   ASSERT_FALSE(r.raised) << r.error;
   EXPECT_NE(r.text.find(Summary(1, 0)), std::string::npos) << r.text;
-  // The cost is TK030, no price-difference line; local lines carry an empty
-  // currency, and 100 / 3 is rounded to no decimals.
-  const Rows expected = {{"1401", "117", "", "1", "117"},
-                         {"2141", "100", "USD", "3", "33"},
-                         {"1147", "17", "", "1", "17"}};
+  // The cost is TK030, no price-difference line; 100 / 3 is rounded to the
+  // local currency's MF004 decimals.
+  const Rows expected = {{"1401", "117", "NTD", "1", "117"},
+                         {"2141", "100", "USD", "3", "33.33"},
+                         {"1147", "17", "NTD", "1", "17"}};
   EXPECT_EQ(inst.Query("SELECT TB005, TB007, TB015, TB016, TB017 FROM AJSTB ORDER BY TB003"), expected);
   ExpectPosted("5901", "R1");
+}
+
+// Without a local currency no line has a currency and no amount its decimals
+// (before, 8 of 20 vouchers of such a company did not balance): the run is
+// refused before any record.
+TEST_F(Kpvx42Job, EmptyLocalCurrencyRefusesTheRun) {
+  SetSysValue("SYS003", "");
+  AddReceipt("5901", "R1", 100, 17);
+  RunResult r = Run();
+  ASSERT_FALSE(r.raised) << r.error;
+  EXPECT_NE(r.text.find("No Local Currency (SYS003), Batch Not Run !!"), std::string::npos) << r.text;
+  EXPECT_NE(r.text.find(Summary(0, 0)), std::string::npos) << r.text;
+  ExpectUntouched("5901", "R1");
 }
 
 TEST_F(Kpvx42Job, ClosedPeriodSkipOnlyWithReceiptDates) {
