@@ -449,7 +449,12 @@ class OdbcEngine : public Engine {
     std::vector<std::vector<std::string>> rows;
     SQLSMALLINT cols = 0;
     SQLNumResultCols(stmt, &cols);
-    while (cols > 0 && Ok(SQLFetch(stmt))) {
+    // A driver that steps through results (the SQLite driver's StepAPI) may
+    // report a failure, a lock among them, only at the fetch.
+    while (cols > 0) {
+      rc = SQLFetch(stmt);
+      if (rc == SQL_NO_DATA) break;
+      if (!Ok(rc)) FailOn(stmt);
       std::vector<std::string> row;
       for (SQLUSMALLINT c = 1; c <= cols; ++c) {
         char text[4096];

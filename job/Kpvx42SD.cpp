@@ -77,10 +77,11 @@ TdmKpvx42::TdmKpvx42()
       selectACTMA("selectACTMA", &dbBatch),
 #ifdef ORV_EDITION_BDE
       selectMOCTL("selectMOCTL", &dbBatch),
+      SelectAJSLA("SelectAJSLA", &dbBatch),
       LockNumberLog("LockNumberLog", &dbBatch) {
   for (TBatchQuery* q : {&qryOther1, &SelectACTMH, &InsertAJSLA, &InsertAJSTA, &InsertAJSTB, &UpdateAJSTA,
                          &UpdateAJSTB, &UpdateMOCTK, &SelectAJSTA, &SelectAJSTB, &FlagCheck, &SelectTB003,
-                         &UpdateTB003, &selectACTMA, &selectMOCTL, &LockNumberLog})
+                         &UpdateTB003, &selectACTMA, &selectMOCTL, &SelectAJSLA, &LockNumberLog})
     RegisterQuery(*q);
   for (TBatchQuery* q : {&selectACTMA, &selectMOCTL}) {
     q->SQL().Add("select MA001,MA024 from $$ACTMA");
@@ -93,11 +94,12 @@ TdmKpvx42::TdmKpvx42()
       selectMOCTL("selectMOCTL", &dbBatch),
       selectACPMA("selectACPMA", &dbBatch),
       SelectVoucherFigures("SelectVoucherFigures", &dbBatch),
+      SelectAJSLA("SelectAJSLA", &dbBatch),
       LockNumberLog("LockNumberLog", &dbBatch) {
   for (TBatchQuery* q : {&qryOther1, &SelectACTMH, &InsertAJSLA, &InsertAJSTA, &InsertAJSTB, &UpdateAJSTA,
                          &UpdateAJSTB, &UpdateMOCTK, &SelectAJSTA, &SelectAJSTB, &FlagCheck, &SelectTB003,
                          &UpdateTB003, &selectACTMA, &selectMOCTL, &selectACPMA, &SelectVoucherFigures,
-                         &LockNumberLog})
+                         &SelectAJSLA, &LockNumberLog})
     RegisterQuery(*q);
   for (TBatchQuery* q : {&selectACTMA, &selectMOCTL, &selectACPMA}) q->SQL().Add("select MA001,MA024 from $$ACTMA");
 }
@@ -276,6 +278,8 @@ void TdmKpvx42::PrepareBatch() {
   SetQuerySQL(UpdateMOCTK, SqlUpdateMOCTK(dialect));
   ParamsFlagCheck = SizedArray(kFlagCheckParams);
   SetQuerySQL(FlagCheck, SqlFlagCheck(dialect));
+  ParamsSelectAJSLA = SizedArray(kNumberLoggedParams);
+  SetQuerySQL(SelectAJSLA, SqlNumberLogged(dialect));
   if (dialect == SqlDialect::Oracle) SetQuerySQL(LockNumberLog, SqlLockNumberLog());
 #ifndef ORV_EDITION_BDE
   ParamsACPMA = SizedArray(1);

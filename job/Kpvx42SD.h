@@ -98,6 +98,8 @@ class TdmKpvx42 : public TdmBatch {
   // Only when the host asks for the documents of each record.
   TBatchQuery SelectVoucherFigures;
 #endif
+  // Whether a voucher number is logged: one index seek (the number look-up).
+  TBatchQuery SelectAJSLA;
   // Oracle only: the number log locked at the start of each record's transaction.
   TBatchQuery LockNumberLog;
 
@@ -144,6 +146,7 @@ class TdmKpvx42 : public TdmBatch {
   Variant ParamsUpdateAJSTB;
   Variant ParamsUpdateMOCTK;
   Variant ParamsFlagCheck;
+  Variant ParamsSelectAJSLA;
 #ifndef ORV_EDITION_BDE
   Variant ParamsACPMA;
 #endif
@@ -165,6 +168,7 @@ class TdmKpvx42 : public TdmBatch {
   int32_t NextVoucherNumber();
   void ReadHighestOfEachLength(bool allLengths);
   bool NumberLogged(const AnsiString& number);
+  int32_t NextAfterHighest(int32_t next) const;
   int32_t HighestFinalLineNo(const AnsiString& voucherNo);
   AnsiString Field(const char* name);  // a column of the current receipt row, as text
   double FieldFloat(const char* name);
