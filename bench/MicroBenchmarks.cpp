@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "db/Engine.h"
@@ -92,6 +93,69 @@ void BM_TextFromUtf8(benchmark::State& state, const char* utf8Sample) {
 }
 BENCHMARK_CAPTURE(BM_TextFromUtf8, ascii, "5901-26120000001 2026/12/01");
 BENCHMARK_CAPTURE(BM_TextFromUtf8, chinese, "5901-26120000001 2026/12/01 委外加工");
+
+// The ODBC engine through the SQLite ODBC driver on the demo database (the
+// ADO form, the driver named in the registry file of its own).
+struct OdbcDemo {
+  OdbcDemo() {
+    const DemoFolder& demo = Demo(20);
+    registry = demo.dir / "registry-odbc.reg";
+    std::ofstream(registry) << "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\QZR\\Orvane]\r\n"
+                               "\"OdbcDriver\"=\"SQLite3\"\r\n";
+    connectionString = "Provider=SQLOLEDB.1;Password=;User ID=sa;Initial Catalog=" + demo.Database().string() +
+                       ";Data Source=localhost";
+  }
+  std::unique_ptr<db::TQzADOConnection> Open() const {
+    setenv("ORVANE_REGISTRY", registry.c_str(), 1);
+    auto connection = std::make_unique<db::TQzADOConnection>();
+    connection->SetConnectionString(connectionString);
+    connection->Open();
+    return connection;
+  }
+  fs::path registry;
+  std::string connectionString;
+};
+
+const OdbcDemo& Odbc() {
+  static OdbcDemo odbc;
+  return odbc;
+}
+
+void BM_OdbcStatementCacheHit(benchmark::State& state) {
+  auto connection = Odbc().Open();
+  const AnsiString sql = "SELECT AJSTB.*  FROM DEMO.dbo.AJSTB AJSTB  WHERE TB001=? AND TB002=? AND TB004=?";
+  connection->engine().Prepare(sql);
+  for (auto _ : state) benchmark::DoNotOptimize(connection->engine().Prepare(sql));
+}
+BENCHMARK(BM_OdbcStatementCacheHit);
+
+// One look-up the way the framework runs each statement of a record: close,
+// unprepare, new parameter, open. Arg 1: the text is the same every time (one
+// SQLPrepare, then SQLExecute); arg 0: a new text every time (a prepare per
+// run, as before the cache).
+void BM_OdbcLookupPerRecord(benchmark::State& state) {
+  auto connection = Odbc().Open();
+  db::TQzADOQuery query("q", connection.get());
+  const bool sameText = state.range(0) == 1;
+  int64_t i = 0;
+  const int64_t before = connection->engine().Compiles();
+  for (auto _ : state) {
+    if (!sameText || i == 0) {
+      query.SQL().Clear();
+      query.SQL().Add("SELECT MA002 FROM DEMO.dbo.ACTMA WHERE MA001=:MA001" +
+                      (sameText ? std::string() : " AND " + std::to_string(i) + "=" + std::to_string(i)));
+    }
+    query.Close();
+    query.UnPrepare();
+    query.ParamByName("MA001").SetAsString(i % 2 ? "1001" : "2141");
+    query.Open();
+    benchmark::DoNotOptimize(query.FieldByName("MA002").AsString());
+    ++i;
+  }
+  state.counters["compiles_per_run"] =
+      benchmark::Counter(double(connection->engine().Compiles() - before) / double(std::max<int64_t>(i, 1)));
+}
+BENCHMARK(BM_OdbcLookupPerRecord)->Arg(1)->Arg(0);
 
 // FieldByName on a wide row (every column of the receipt query's tables).
 void BM_FieldByName(benchmark::State& state) {

@@ -80,6 +80,9 @@ class Engine {
   // A number that changes whenever another session commits to the database,
   // where the engine can tell cheaply; empty where it cannot.
   virtual std::optional<int64_t> ForeignChangeMark() { return std::nullopt; }
+  // How many statement texts this session has compiled (prepares and direct
+  // executions), for tests and benchmarks of the statement cache.
+  virtual int64_t Compiles() const { return 0; }
 
  private:
   [[noreturn]] static void NoSavepoints(const std::string& name) {

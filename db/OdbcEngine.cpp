@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "db/SqlServerAdapter.h"
+#include "db/StatementCache.h"
 #include "platform/OleDate.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
@@ -82,10 +83,6 @@ std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
 
 // The first diagnostic record says the statement waited in vain for a lock:
 // a time-out (HYT00, HYT01) or a deadlock victim (40001).
-// A text value that the system code page cannot hold.
-struct EUnreadableText : EDatabaseError {
-  using EDatabaseError::EDatabaseError;
-};
 
 // sqlite: the driver reports SQLite's own busy and locked codes (5, 6) as
 // native errors of a general state.
@@ -144,23 +141,46 @@ struct BoundValue {
 
 enum class ColumnKind { Text, Integer, Float };
 
+// A statement of one session. Prepared once (SQLPrepare) and run with its
+// parameters bound anew each time (SQLExecute); on a driver that cannot
+// prepare, each run executes the text directly. Its handle goes with the
+// session: SQLDisconnect frees every handle of a connection, so a statement
+// that outlives its session only forgets its handle.
 class OdbcStatement : public Statement {
  public:
-  OdbcStatement(OdbcEngine& engine, SQLHSTMT stmt, int markers, bool rows)
-      : engine_(engine), stmt_(stmt), markers_(markers), rows_(rows) {}
-  ~OdbcStatement() override { SQLFreeHandle(SQL_HANDLE_STMT, stmt_); }
+  OdbcStatement(OdbcEngine& engine, SQLHSTMT stmt, std::string text, bool prepared, int markers, bool rows,
+                std::shared_ptr<const bool> sessionOpen)
+      : engine_(engine),
+        stmt_(stmt),
+        text_(std::move(text)),
+        prepared_(prepared),
+        markers_(markers),
+        rows_(rows),
+        sessionOpen_(std::move(sessionOpen)) {}
+  ~OdbcStatement() override;
   bool ReturnsRows() const override { return rows_; }
   int MarkerCount() const override { return markers_; }
   void Run(const std::vector<const Variant*>& values, ResultSet& out) override;
 
  private:
+  friend class OdbcEngine;
   [[noreturn]] void Fail();
-  Variant ReadValue(SQLUSMALLINT col, ColumnKind kind);
+  void Bind(const std::vector<const Variant*>& values);
+  void Describe(SQLSMALLINT cols, ResultSet& rs);
+  void ReadRow(ResultSet& rs);
+  bool ReadText(SQLUSMALLINT col);
 
   OdbcEngine& engine_;
   SQLHSTMT stmt_;
+  std::string text_;      // the server's text (for direct execution and a prepare anew)
+  bool prepared_;         // false: executed directly on every run
   int markers_;
   bool rows_;
+  uint64_t epoch_ = 0;    // the engine's prepare epoch this handle was prepared in
+  std::shared_ptr<const bool> sessionOpen_;  // false once the session (and with it the handle) is gone
+  std::vector<BoundValue> bound_;  // parameter buffers, reused from run to run
+  std::vector<ColumnKind> kinds_;
+  std::string text;       // scratch for one text value
 };
 
 class OdbcEngine : public Engine {
@@ -175,9 +195,32 @@ class OdbcEngine : public Engine {
     if (target.loginTimeout > 0)
       SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT,
                         reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(target.loginTimeout)), 0);
+    Connect(target.connect);
+    // The SQLite driver reads a whole result into memory at once unless it
+    // steps through it (its StepAPI setting); said in the connection string,
+    // that setting wins over the data source's, so the receipt query flows
+    // into the row store row by row and memory stays flat.
+    if (DbmsName().find("SQLITE") != std::string::npos && !NamesStepApi(target.connect)) {
+      SQLDisconnect(dbc_);
+      connected_ = false;
+      Connect(target.connect + (target.connect.empty() || target.connect.back() == ';' ? "" : ";") + "StepAPI=1;");
+    }
+    try {
+      Setup(target);
+    } catch (...) {
+      Release();
+      throw;
+    }
+  }
+
+  static bool NamesStepApi(const std::string& connect) {
+    return AsciiUpperCase(connect).find("STEPAPI=") != std::string::npos;
+  }
+
+  void Connect(const std::string& connect) {
     SQLCHAR out[1024];
     SQLSMALLINT outLen = 0;
-    std::vector<SQLCHAR> in(target.connect.begin(), target.connect.end());
+    std::vector<SQLCHAR> in(connect.begin(), connect.end());
     in.push_back(0);
     const std::set<std::string> loaded = LoadedLibraries();
     SQLRETURN rc = SQLDriverConnect(dbc_, nullptr, in.data(), SQL_NTS, out, sizeof out, &outLen,
@@ -189,44 +232,84 @@ class OdbcEngine : public Engine {
       throw EDatabaseError("Cannot connect to the database server: " + ScrubSecret(msg, secret_));
     }
     connected_ = true;
-    try {
-      Setup(target);
-    } catch (...) {
-      Release();
-      throw;
-    }
+  }
+
+  std::string DbmsName() {
+    char name[256] = {0};
+    SQLSMALLINT len = 0;
+    SQLGetInfo(dbc_, SQL_DBMS_NAME, name, sizeof name, &len);
+    return AsciiUpperCase(name);
   }
 
   ~OdbcEngine() override { Release(); }
 
+  // One SQLPrepare per engine-ready text and session: a text prepared before
+  // is handed out again (its databases are attached already). A failed
+  // prepare is never kept.
   std::shared_ptr<Statement> Prepare(const AnsiString& sql) override {
-    std::string text = sql;
+    if (auto cached = cache_.Find(sql)) return cached;
+    std::string ready = sql;
+    std::vector<std::string> databases;
     if (adapter_) {
       AdaptedSql adapted = adapter_->Adapt(sql);
-      for (const auto& name : adapted.databases) EnsureAttached(name);
-      text = adapted.text;
+      ready = std::move(adapted.text);
+      databases = std::move(adapted.databases);
     }
-    if (utf8_) text = ToServer(text);
+    if (auto cached = cache_.FindReady(ready)) {
+      cache_.Put(sql, ready, cached);
+      return cached;
+    }
+    for (const auto& name : databases) EnsureAttached(name);
+    std::string text = utf8_ ? ToServer(ready) : ready;
     SQLHSTMT stmt = AllocStatement();
+    std::shared_ptr<OdbcStatement> statement;
+    if (canPrepare_) {
+      PrepareHandle(stmt, text);
+      // Some drivers cannot describe a statement before it runs; the first word
+      // then tells whether it yields rows.
+      SQLSMALLINT cols = 0, params = 0;
+      bool rows = Ok(SQLNumResultCols(stmt, &cols)) ? cols > 0 : LooksLikeQuery(sql);
+      int markers = Ok(SQLNumParams(stmt, &params)) ? params : -1;
+      statement = std::make_shared<OdbcStatement>(*this, stmt, std::move(text), true, markers, rows, sessionOpen_);
+      statement->epoch_ = prepareEpoch_;
+    } else {
+      statement =
+          std::make_shared<OdbcStatement>(*this, stmt, std::move(text), false, -1, LooksLikeQuery(sql), sessionOpen_);
+    }
+    cache_.Put(sql, ready, statement);
+    return statement;
+  }
+
+  // SQLPrepare on a handle; a failure frees it and raises.
+  void PrepareHandle(SQLHSTMT stmt, const std::string& text) {
+    ++compiles_;
     std::vector<SQLCHAR> buf(text.begin(), text.end());
     buf.push_back(0);
     if (!Ok(SQLPrepare(stmt, buf.data(), SQL_NTS))) FailOn(stmt);
-    // Some drivers cannot describe a statement before it runs; the first word
-    // then tells whether it yields rows.
-    SQLSMALLINT cols = 0, params = 0;
-    bool rows = Ok(SQLNumResultCols(stmt, &cols)) ? cols > 0 : LooksLikeQuery(sql);
-    int markers = Ok(SQLNumParams(stmt, &params)) ? params : -1;
-    return std::make_shared<OdbcStatement>(*this, stmt, markers, rows);
   }
+
+  // A driver that drops prepared statements when a transaction ends
+  // (SQL_CB_DELETE) gets them prepared again on their next run.
+  void Refresh(OdbcStatement& s) {
+    if (!s.prepared_ || s.epoch_ == prepareEpoch_) return;
+    std::vector<SQLCHAR> buf(s.text_.begin(), s.text_.end());
+    buf.push_back(0);
+    ++compiles_;
+    if (!Ok(SQLPrepare(s.stmt_, buf.data(), SQL_NTS))) s.Fail();
+    s.epoch_ = prepareEpoch_;
+  }
+  void CountDirect() { ++compiles_; }
+  int64_t Compiles() const override { return compiles_; }
 
   // A SQLite data source: the driver would open a manual-commit transaction
   // with a deferred BEGIN, which takes the write lock only at the first
   // write (after the record has read its voucher number). The session stays
   // in autocommit mode, where the driver leaves transactions alone, and the
-  // transaction is ours: BEGIN IMMEDIATE takes the write lock first.
+  // transaction is ours: BEGIN IMMEDIATE takes the write lock first. Its
+  // three statements are prepared once, like every other.
   void Begin() override {
     if (dialect_ == ServerDialect::SQLite) {
-      Direct("BEGIN IMMEDIATE");
+      RunOwn("BEGIN IMMEDIATE");
       inTransaction_ = true;
       return;
     }
@@ -234,14 +317,14 @@ class OdbcEngine : public Engine {
   }
   void Commit() override {
     if (dialect_ != ServerDialect::SQLite) return End(SQL_COMMIT);
-    Direct("COMMIT");  // a refused commit keeps the transaction open for the caller's rollback
+    RunOwn("COMMIT");  // a refused commit keeps the transaction open for the caller's rollback
     inTransaction_ = false;
   }
   void Rollback() override {
     if (dialect_ != ServerDialect::SQLite) return End(SQL_ROLLBACK);
     if (!inTransaction_) return;
     try {
-      Direct("ROLLBACK");
+      RunOwn("ROLLBACK");
     } catch (const EDatabaseError& e) {
       // SQLite ends a transaction by itself after some failures (a full disk)
       if (std::string(e.what()).find("no transaction is active") == std::string::npos) throw;
@@ -271,18 +354,20 @@ class OdbcEngine : public Engine {
   // Helpers of the statements.
   bool Utf8() const { return utf8_; }
   const std::string& Secret() const { return secret_; }
+  // Through the session's own converter (one iconv descriptor per direction,
+  // opened on first use); plain ASCII passes as it is.
   std::string ToServer(const std::string& ansi) const {
-    if (!utf8_) return ansi;
+    if (!utf8_ || IsAscii(ansi)) return ansi;
     try {
-      return AnsiToUtf8(ansi);
+      return codec_.ToUtf8(ansi);
     } catch (const ETextConversionError& e) {
       throw EDatabaseError(std::string("text: ") + e.what());
     }
   }
   AnsiString FromServer(const std::string& text) const {
-    if (!utf8_) return text;
+    if (!utf8_ || IsAscii(text)) return text;
     try {
-      return Utf8ToAnsi(text);
+      return codec_.FromUtf8(text);
     } catch (const ETextConversionError& e) {
       throw EDatabaseError(std::string("text: ") + e.what());
     }
@@ -290,6 +375,8 @@ class OdbcEngine : public Engine {
 
  private:
   void Release() {
+    cache_.Clear();
+    *sessionOpen_ = false;
     if (dbc_) {
       if (connected_) {
         SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
@@ -339,10 +426,16 @@ class OdbcEngine : public Engine {
   // back; after a failed rollback it drops the session.
   void End(SQLSMALLINT how) {
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_, how);
+    if (how == SQL_COMMIT ? commitDeletes_ : rollbackDeletes_) ++prepareEpoch_;
     std::string msg = Ok(rc) ? "" : Diagnostics(SQL_HANDLE_DBC, dbc_);
     if (msg.empty())
       SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     if (!msg.empty()) throw EDatabaseError(ScrubSecret(FromServerLenient(msg), secret_));
+  }
+
+  // Runs one of the engine's own statements without parameters, prepared once.
+  void RunOwn(const char* sql) {
+    Prepare(sql)->Run({}, ownResult_);
   }
 
   // Runs a statement without parameters and returns its rows as texts.
@@ -350,12 +443,18 @@ class OdbcEngine : public Engine {
     SQLHSTMT stmt = AllocStatement();
     std::vector<SQLCHAR> buf(sql.begin(), sql.end());
     buf.push_back(0);
+    ++compiles_;
     SQLRETURN rc = SQLExecDirect(stmt, buf.data(), SQL_NTS);
     if (!Ok(rc) && rc != SQL_NO_DATA) FailOn(stmt);
     std::vector<std::vector<std::string>> rows;
     SQLSMALLINT cols = 0;
     SQLNumResultCols(stmt, &cols);
-    while (cols > 0 && Ok(SQLFetch(stmt))) {
+    // A driver that steps through results (the SQLite driver's StepAPI) may
+    // report a failure, a lock among them, only at the fetch.
+    while (cols > 0) {
+      rc = SQLFetch(stmt);
+      if (rc == SQL_NO_DATA) break;
+      if (!Ok(rc)) FailOn(stmt);
       std::vector<std::string> row;
       for (SQLUSMALLINT c = 1; c <= cols; ++c) {
         char text[4096];
@@ -373,10 +472,14 @@ class OdbcEngine : public Engine {
 
   // After connecting: which server this is, and what it needs.
   void Setup(const OdbcTarget& target) {
-    char name[256] = {0};
-    SQLSMALLINT len = 0;
-    SQLGetInfo(dbc_, SQL_DBMS_NAME, name, sizeof name, &len);
-    std::string dbms = AsciiUpperCase(name);
+    SQLUSMALLINT prepare = SQL_FALSE;
+    canPrepare_ = !Ok(SQLGetFunctions(dbc_, SQL_API_SQLPREPARE, &prepare)) || prepare == SQL_TRUE;
+    SQLUSMALLINT behaviour = 0;
+    if (Ok(SQLGetInfo(dbc_, SQL_CURSOR_COMMIT_BEHAVIOR, &behaviour, sizeof behaviour, nullptr)))
+      commitDeletes_ = behaviour == SQL_CB_DELETE;
+    if (Ok(SQLGetInfo(dbc_, SQL_CURSOR_ROLLBACK_BEHAVIOR, &behaviour, sizeof behaviour, nullptr)))
+      rollbackDeletes_ = behaviour == SQL_CB_DELETE;
+    const std::string dbms = DbmsName();
     if (dbms.find("SQLITE") != std::string::npos) {
       dialect_ = ServerDialect::SQLite;
       utf8_ = true;
@@ -476,30 +579,40 @@ class OdbcEngine : public Engine {
   std::optional<SqlServerAdapter> adapter_;
   fs::path folder_;
   std::vector<std::string> attached_;
+  StatementCache<OdbcStatement> cache_;
+  ResultSet ownResult_;  // what RunOwn's statements run into
+  std::shared_ptr<bool> sessionOpen_ = std::make_shared<bool>(true);
+  mutable TextCodec codec_{SystemCodePage()};
+  bool canPrepare_ = true;
+  bool commitDeletes_ = false;    // the driver drops prepared statements at a commit
+  bool rollbackDeletes_ = false;  // ... at a rollback
+  uint64_t prepareEpoch_ = 0;     // counts the transaction ends that dropped them
+  int64_t compiles_ = 0;          // SQLPrepare and direct executions
 };
+
+OdbcStatement::~OdbcStatement() {
+  if (*sessionOpen_) SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
+}
 
 void OdbcStatement::Fail() {
   std::string msg = Diagnostics(SQL_HANDLE_STMT, stmt_);
+  bool busy = IsLockState(SQL_HANDLE_STMT, stmt_, engine_.Utf8());
   SQLFreeStmt(stmt_, SQL_CLOSE);
   try {
     msg = engine_.FromServer(msg);
   } catch (const EDatabaseError&) {
   }
-  throw EDatabaseError(ScrubSecret(msg, engine_.Secret()));
+  throw EDatabaseError(ScrubSecret(msg, engine_.Secret()), busy);
 }
 
-// Binds the values (their buffers live until the rows are read), executes,
-// and reads every row.
-void OdbcStatement::Run(const std::vector<const Variant*>& values, ResultSet& rs) {
-  SQLFreeStmt(stmt_, SQL_CLOSE);
-  SQLFreeStmt(stmt_, SQL_RESET_PARAMS);
-  if (markers_ >= 0 && static_cast<int>(values.size()) != markers_)
-    throw EDatabaseError("statement expects " + std::to_string(markers_) + " parameter values, got " +
-                         std::to_string(values.size()));
-  std::vector<BoundValue> bound(values.size());
+// Binds the values into buffers of the statement (they live until the next
+// run, so the rows can be read).
+void OdbcStatement::Bind(const std::vector<const Variant*>& values) {
+  if (bound_.size() < values.size()) bound_.resize(values.size());
   for (size_t i = 0; i < values.size(); ++i) {
     const Variant& v = *values[i];
-    BoundValue& b = bound[i];
+    BoundValue& b = bound_[i];
+    b.indicator = 0;
     SQLUSMALLINT pos = static_cast<SQLUSMALLINT>(i + 1);
     SQLRETURN rc;
     switch (v.Type()) {
@@ -531,9 +644,11 @@ void OdbcStatement::Run(const std::vector<const Variant*>& values, ResultSet& rs
           std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour,
                         p.minute, p.second, p.msec);
           b.text = buf;
+        } else if (!engine_.Utf8() || IsAscii(v.StringValue())) {
+          b.text = v.StringValue();
         } else {
           try {
-            b.text = engine_.ToServer(v.AsString());
+            b.text = engine_.ToServer(v.StringValue());
           } catch (const EDatabaseError& e) {
             throw EParameterError(i, e.what());
           }
@@ -549,123 +664,171 @@ void OdbcStatement::Run(const std::vector<const Variant*>& values, ResultSet& rs
     }
     if (!Ok(rc)) Fail();
   }
-  SQLRETURN rc = SQLExecute(stmt_);
+}
+
+// Binds the values, executes, and reads every row straight into the rows of
+// the result (which spill to a file past their bound).
+void OdbcStatement::Run(const std::vector<const Variant*>& values, ResultSet& rs) {
+  SQLFreeStmt(stmt_, SQL_CLOSE);
+  SQLFreeStmt(stmt_, SQL_RESET_PARAMS);
+  if (markers_ >= 0 && static_cast<int>(values.size()) != markers_)
+    throw EDatabaseError("statement expects " + std::to_string(markers_) + " parameter values, got " +
+                         std::to_string(values.size()));
+  engine_.Refresh(*this);
+  Bind(values);
+  SQLRETURN rc;
+  if (prepared_) {
+    rc = SQLExecute(stmt_);
+  } else {
+    engine_.CountDirect();
+    std::vector<SQLCHAR> buf(text_.begin(), text_.end());
+    buf.push_back(0);
+    rc = SQLExecDirect(stmt_, buf.data(), SQL_NTS);
+  }
   if (!Ok(rc) && rc != SQL_NO_DATA) Fail();
 
-  rs.columns.clear();
   rs.rows.Clear();
   rs.badCells.clear();
   rs.rowsAffected = 0;
   SQLSMALLINT cols = 0;
   SQLNumResultCols(stmt_, &cols);
   if (cols == 0) {
+    rs.columns.clear();
     SQLLEN count = 0;
     if (Ok(SQLRowCount(stmt_, &count)) && count > 0) rs.rowsAffected = static_cast<int>(count);
     SQLFreeStmt(stmt_, SQL_CLOSE);
     return;
   }
-  std::vector<ColumnKind> kinds;
+  Describe(cols, rs);
+  for (;;) {
+    rc = SQLFetch(stmt_);
+    if (rc == SQL_NO_DATA) break;
+    if (!Ok(rc)) Fail();
+    ReadRow(rs);
+  }
+  SQLFreeStmt(stmt_, SQL_CLOSE);
+}
+
+void OdbcStatement::Describe(SQLSMALLINT cols, ResultSet& rs) {
+  std::vector<AnsiString> columns;
+  columns.reserve(static_cast<size_t>(cols));
+  kinds_.clear();
   for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(cols); ++c) {
     SQLCHAR name[256] = {0};
     SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
     SQLULEN size = 0;
     if (!Ok(SQLDescribeCol(stmt_, c, name, sizeof name, &nameLen, &type, &size, &digits, &nullable))) Fail();
-    rs.columns.push_back(engine_.FromServer(reinterpret_cast<char*>(name)));
+    columns.push_back(engine_.FromServer(reinterpret_cast<char*>(name)));
     switch (type) {
       case SQL_INTEGER:
       case SQL_SMALLINT:
       case SQL_TINYINT:
       case SQL_BIGINT:
       case SQL_BIT:
-        kinds.push_back(ColumnKind::Integer);
+        kinds_.push_back(ColumnKind::Integer);
         break;
       case SQL_NUMERIC:
       case SQL_DECIMAL:
       case SQL_FLOAT:
       case SQL_REAL:
       case SQL_DOUBLE:
-        kinds.push_back(ColumnKind::Float);
+        kinds_.push_back(ColumnKind::Float);
         break;
       default:
-        kinds.push_back(ColumnKind::Text);
+        kinds_.push_back(ColumnKind::Text);
     }
   }
-  for (;;) {
-    rc = SQLFetch(stmt_);
-    if (rc == SQL_NO_DATA) break;
-    if (!Ok(rc)) Fail();
-    std::vector<Variant> row;
-    row.reserve(kinds.size());
-    for (size_t c = 0; c < kinds.size(); ++c) {
-      try {
-        row.push_back(ReadValue(static_cast<SQLUSMALLINT>(c + 1), kinds[c]));
-      } catch (const EUnreadableText& e) {
-        // One value the code page cannot hold fails the record that reads it, not the result.
-        rs.badCells.push_back({rs.rows.Count(), c, "column " + rs.columns[c] + ": " + e.what()});
-        row.push_back(Variant::Null());
-      }
-    }
-    rs.rows.AddRow(row);
-  }
-  SQLFreeStmt(stmt_, SQL_CLOSE);
+  if (rs.columns != columns) rs.columns = std::move(columns);
 }
 
 // A SQLite source types its columns loosely (an expression column takes the
 // type of the first value it saw), so its values are read as text and turned
-// into numbers only when the text is one.
-Variant NumberFromText(const std::string& text, ColumnKind kind) {
+// into numbers only when the text is one. True when text was a number.
+bool AddNumber(const std::string& text, ColumnKind kind, RowStore& rows) {
   const char* b = text.data();
   const char* e = b + text.size();
   if (kind == ColumnKind::Integer) {
     long long v = 0;
     auto [p, ec] = std::from_chars(b, e, v);
     if (ec == std::errc() && p == e) {
-      if (v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int32_t>(v));
-      return Variant(static_cast<double>(v));
+      if (v >= INT32_MIN && v <= INT32_MAX)
+        rows.AddInteger(static_cast<int32_t>(v));
+      else
+        rows.AddFloat(static_cast<double>(v));
+      return true;
     }
   }
   double d = 0;
   auto [p, ec] = std::from_chars(b, e, d);
-  if (ec == std::errc() && p == e && !text.empty()) return Variant(d);
-  return Variant(text);
+  if (ec == std::errc() && p == e && !text.empty()) {
+    rows.AddFloat(d);
+    return true;
+  }
+  return false;
 }
 
-Variant OdbcStatement::ReadValue(SQLUSMALLINT col, ColumnKind kind) {
-  SQLLEN ind = 0;
-  if (engine_.Utf8() && kind != ColumnKind::Text) {
-    Variant text = ReadValue(col, ColumnKind::Text);
-    return text.IsNull() ? text : NumberFromText(text.AsString(), kind);
+// One fetched row into the rows. A SQLite source's values are read as text
+// and turned into numbers only when the text is one (AddNumber). A text the
+// code page cannot hold fails the record that reads it, not the result: it
+// is held as null and named in badCells.
+void OdbcStatement::ReadRow(ResultSet& rs) {
+  RowStore& rows = rs.rows;
+  rows.BeginRow();
+  for (size_t c = 0; c < kinds_.size(); ++c) {
+    const SQLUSMALLINT col = static_cast<SQLUSMALLINT>(c + 1);
+    const ColumnKind kind = kinds_[c];
+    SQLLEN ind = 0;
+    if (kind == ColumnKind::Text || engine_.Utf8()) {
+      if (!ReadText(col)) {
+        rows.AddNull();
+      } else if (kind != ColumnKind::Text && AddNumber(text, kind, rows)) {
+      } else if (!engine_.Utf8() || IsAscii(text)) {
+        rows.AddText(text);
+      } else {
+        try {
+          rows.AddText(engine_.FromServer(text));
+        } catch (const EDatabaseError& e) {
+          rs.badCells.push_back({rows.Count(), c, "column " + rs.columns[c] + ": " + e.what()});
+          rows.AddNull();
+        }
+      }
+    } else if (kind == ColumnKind::Integer) {
+      SQLBIGINT v = 0;
+      if (!Ok(SQLGetData(stmt_, col, SQL_C_SBIGINT, &v, 0, &ind))) Fail();
+      if (ind == SQL_NULL_DATA)
+        rows.AddNull();
+      else if (v >= INT32_MIN && v <= INT32_MAX)
+        rows.AddInteger(static_cast<int32_t>(v));
+      else
+        rows.AddFloat(static_cast<double>(v));
+    } else {
+      double v = 0;
+      if (!Ok(SQLGetData(stmt_, col, SQL_C_DOUBLE, &v, 0, &ind))) Fail();
+      if (ind == SQL_NULL_DATA)
+        rows.AddNull();
+      else
+        rows.AddFloat(v);
+    }
   }
-  if (kind == ColumnKind::Integer) {
-    SQLBIGINT v = 0;
-    if (!Ok(SQLGetData(stmt_, col, SQL_C_SBIGINT, &v, 0, &ind))) Fail();
-    if (ind == SQL_NULL_DATA) return Variant::Null();
-    if (v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int32_t>(v));
-    return Variant(static_cast<double>(v));
-  }
-  if (kind == ColumnKind::Float) {
-    double v = 0;
-    if (!Ok(SQLGetData(stmt_, col, SQL_C_DOUBLE, &v, 0, &ind))) Fail();
-    if (ind == SQL_NULL_DATA) return Variant::Null();
-    return Variant(v);
-  }
-  // Text, read in pieces while the driver reports truncation.
-  std::string text;
+  rows.EndRow();
+}
+
+// A text column into `text` (the server's bytes), read in pieces while the
+// driver reports truncation; false when the value is null.
+bool OdbcStatement::ReadText(SQLUSMALLINT col) {
+  text.clear();
   char buf[4096];
+  SQLLEN ind = 0;
   for (;;) {
     SQLRETURN rc = SQLGetData(stmt_, col, SQL_C_CHAR, buf, sizeof buf, &ind);
     if (rc == SQL_NO_DATA) break;
     if (!Ok(rc)) Fail();
-    if (ind == SQL_NULL_DATA) return Variant::Null();
+    if (ind == SQL_NULL_DATA) return false;
     bool truncated = rc == SQL_SUCCESS_WITH_INFO && (ind == SQL_NO_TOTAL || ind >= static_cast<SQLLEN>(sizeof buf));
     text.append(buf, truncated ? sizeof buf - 1 : static_cast<size_t>(ind));
     if (!truncated) break;
   }
-  try {
-    return Variant(engine_.FromServer(text));
-  } catch (const EDatabaseError& e) {
-    throw EUnreadableText(e.what());
-  }
+  return true;
 }
 
 }  // namespace
@@ -697,6 +860,7 @@ OdbcTarget OdbcTargetFromAdo(const ConnectionString& cs) {
   t.connect += "DATABASE=" + OdbcValue(database) + ";UID=" + OdbcValue(cs.Get("User ID")) +
                ";PWD=" + OdbcValue(cs.Get("Password")) + ";";
   if (freeTds && !ClientCharset().empty()) t.connect += "ClientCharset=" + ClientCharset() + ";";
+  if (AsciiUpperCase(driver).find("SQLITE") != std::string::npos) t.connect += "StepAPI=1;";
   t.secret = cs.Get("Password");
   t.loginTimeout = cs.GetSeconds("Connect Timeout", 15);
   t.queryTimeout = CommandTimeoutOf(cs, 0);

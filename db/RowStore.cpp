@@ -176,26 +176,26 @@ void RowStore::Read(size_t index, std::vector<Variant>& row) const {
     Variant& v = row[column++];
     switch (static_cast<uint8_t>(*p++)) {
       case kNull:
-        v = Variant::Null();
+        v.SetNull();
         break;
       case kEmpty:
-        v = Variant();
+        v.SetEmpty();
         break;
       case kInteger:
-        v = Variant(Get<int32_t>(p));
+        v.SetInteger(Get<int32_t>(p));
         break;
       case kFloat:
-        v = Variant(Get<double>(p));
+        v.SetDouble(Get<double>(p));
         break;
       case kShortText: {
         const size_t n = static_cast<uint8_t>(*p++);
-        v = Variant(AnsiString(p, n));
+        v.SetText(std::string_view(p, n));
         p += n;
         break;
       }
       default: {
         const size_t n = Get<uint32_t>(p);
-        v = Variant(AnsiString(p, n));
+        v.SetText(std::string_view(p, n));
         p += n;
       }
     }

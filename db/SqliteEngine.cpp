@@ -14,14 +14,13 @@
 
 #include <chrono>
 #include <cmath>
-#include <list>
-#include <unordered_map>
 #include <cstdio>
 #include <optional>
 #include <filesystem>
 #include <thread>
 
 #include "db/SqlServerAdapter.h"
+#include "db/StatementCache.h"
 #include "platform/OleDate.h"
 #include "platform/Text.h"
 
@@ -285,51 +284,6 @@ class SqliteStatement : public Statement {
   std::string scratch_;
 };
 
-// Compiled statements of one connection by their engine-ready text, the most
-// recently used kept when the bound is reached; and the ready text of each
-// source text, so a repeated request skips the adapter too.
-class StatementCache {
- public:
-  static constexpr size_t kBound = 128;
-
-  std::shared_ptr<SqliteStatement> Find(const std::string& source) {
-    auto ready = readyOf_.find(source);
-    if (ready == readyOf_.end()) return nullptr;
-    return FindReady(ready->second);
-  }
-  std::shared_ptr<SqliteStatement> FindReady(const std::string& ready) {
-    auto it = byReady_.find(ready);
-    if (it == byReady_.end()) return nullptr;
-    order_.splice(order_.begin(), order_, it->second);
-    return it->second->statement;
-  }
-  void Put(const std::string& source, const std::string& ready, std::shared_ptr<SqliteStatement> statement) {
-    if (readyOf_.size() >= 2 * kBound) readyOf_.clear();
-    readyOf_[source] = ready;
-    if (byReady_.count(ready)) return;
-    order_.push_front({ready, std::move(statement)});
-    byReady_[ready] = order_.begin();
-    if (order_.size() > kBound) {
-      byReady_.erase(order_.back().ready);
-      order_.pop_back();
-    }
-  }
-  void Clear() {
-    readyOf_.clear();
-    byReady_.clear();
-    order_.clear();
-  }
-
- private:
-  struct Entry {
-    std::string ready;
-    std::shared_ptr<SqliteStatement> statement;
-  };
-  std::list<Entry> order_;  // most recently used first
-  std::unordered_map<std::string, std::list<Entry>::iterator> byReady_;
-  std::unordered_map<std::string, std::string> readyOf_;
-};
-
 class SqliteEngine : public Engine {
  public:
   SqliteEngine(const std::string& folder, const std::string& catalog, int commandTimeout)
@@ -363,6 +317,10 @@ class SqliteEngine : public Engine {
 
   ~SqliteEngine() override {
     cache_.Clear();
+    begin_.reset();
+    commit_.reset();
+    rollback_.reset();
+    markStatements_.clear();
     sqlite3_close_v2(db_);
   }
 
@@ -380,6 +338,7 @@ class SqliteEngine : public Engine {
     std::string utf8 = ToUtf8(adapted.text, "statement text");
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
+    ++compiles_;
     if (sqlite3_prepare_v2(db_, utf8.c_str(), static_cast<int>(utf8.size()), &stmt, &tail) != SQLITE_OK)
       throw EDatabaseError(ToAnsiMessage(sqlite3_errmsg(db_)));
     if (!stmt) throw EDatabaseError("no SQL statement given");
@@ -393,10 +352,12 @@ class SqliteEngine : public Engine {
     return statement;
   }
 
-  void Begin() override { Exec("BEGIN IMMEDIATE"); }
-  void Commit() override { Exec("COMMIT"); }
+  // Every record begins and ends a transaction: the three statements are
+  // compiled once per connection.
+  void Begin() override { Step(begin_, "BEGIN IMMEDIATE"); }
+  void Commit() override { Step(commit_, "COMMIT"); }
   void Rollback() override {
-    if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+    if (!sqlite3_get_autocommit(db_)) Step(rollback_, "ROLLBACK");
   }
   void Savepoint(const std::string& name) override { Exec("SAVEPOINT " + name); }
   void ReleaseSavepoint(const std::string& name) override { Exec("RELEASE " + name); }
@@ -406,24 +367,32 @@ class SqliteEngine : public Engine {
     Exec("RELEASE " + name);
   }
   ServerDialect Dialect() const override { return ServerDialect::SQLite; }
+  int64_t Compiles() const override { return compiles_; }
 
   // PRAGMA data_version of main and of every attached database: one of them
   // changes exactly when another connection committed to that file. The mark
   // counts the calls that saw a change. A database with triggers can change
   // through this connection's own statements in ways the caller does not
   // know of: no mark then.
+  // The two statements per database are compiled once (a schema attached
+  // later gets its own on the next call).
   std::optional<int64_t> ForeignChangeMark() override {
-    std::vector<std::string> schemas{"main"};
-    for (const auto& a : attachedSchemas_) schemas.push_back(a);
-    std::vector<int64_t> versions;
-    for (const auto& schema : schemas) {
-      auto value = SingleInteger("PRAGMA \"" + schema + "\".data_version");
-      auto triggers = SingleInteger("SELECT COUNT(*) FROM \"" + schema + "\".sqlite_master WHERE type='trigger'");
-      if (!value || !triggers || *triggers != 0) return std::nullopt;
-      versions.push_back(*value);
+    while (markStatements_.size() < 1 + attachedSchemas_.size()) {
+      const std::string schema = markStatements_.empty() ? "main" : attachedSchemas_[markStatements_.size() - 1];
+      MarkStatements m;
+      m.version = Compile("PRAGMA \"" + schema + "\".data_version");
+      m.triggers = Compile("SELECT COUNT(*) FROM \"" + schema + "\".sqlite_master WHERE type='trigger'");
+      markStatements_.push_back(std::move(m));
     }
-    if (versions != dataVersions_) {
-      dataVersions_ = std::move(versions);
+    versions_.clear();
+    for (MarkStatements& m : markStatements_) {
+      auto value = SingleInteger(m.version.get());
+      auto triggers = SingleInteger(m.triggers.get());
+      if (!value || !triggers || *triggers != 0) return std::nullopt;
+      versions_.push_back(*value);
+    }
+    if (versions_ != dataVersions_) {
+      dataVersions_ = versions_;
       ++changeMark_;
     }
     return changeMark_;
@@ -440,16 +409,52 @@ class SqliteEngine : public Engine {
     }
   }
 
-  std::optional<int64_t> SingleInteger(const std::string& sql) {
+  struct Finalizer {
+    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+  };
+  using Compiled = std::unique_ptr<sqlite3_stmt, Finalizer>;
+  struct MarkStatements {
+    Compiled version, triggers;
+  };
+
+  // A statement of the engine's own, or null when it does not compile.
+  Compiled Compile(const std::string& sql) {
     sqlite3_stmt* stmt = nullptr;
+    ++compiles_;
     if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
       sqlite3_finalize(stmt);
-      return std::nullopt;
+      return nullptr;
     }
+    return Compiled(stmt);
+  }
+
+  std::optional<int64_t> SingleInteger(sqlite3_stmt* stmt) {
+    if (!stmt) return std::nullopt;
     std::optional<int64_t> value;
     if (sqlite3_step(stmt) == SQLITE_ROW) value = sqlite3_column_int64(stmt, 0);
-    sqlite3_finalize(stmt);
+    sqlite3_reset(stmt);
     return value;
+  }
+
+  // Runs one of the transaction statements, compiled on first use.
+  void Step(Compiled& stmt, const char* sql) {
+    if (!stmt) {
+      sqlite3_stmt* raw = nullptr;
+      ++compiles_;
+      if (sqlite3_prepare_v2(db_, sql, -1, &raw, nullptr) != SQLITE_OK) {
+        std::string msg = sqlite3_errmsg(db_);
+        sqlite3_finalize(raw);
+        throw EDatabaseError(ToAnsiMessage(msg));
+      }
+      stmt.reset(raw);
+    }
+    int rc = sqlite3_step(stmt.get());
+    if (rc != SQLITE_DONE) {
+      std::string msg = sqlite3_errmsg(db_);
+      sqlite3_reset(stmt.get());
+      throw EDatabaseError(ToAnsiMessage(msg), IsBusyCode(rc));
+    }
+    sqlite3_reset(stmt.get());
   }
 
   // WAL journal and full sync for one schema; an attached file keeps its own
@@ -533,10 +538,14 @@ class SqliteEngine : public Engine {
   sqlite3* db_ = nullptr;
   std::vector<std::string> attached_;
   TextCodec codec_;
-  StatementCache cache_;
+  StatementCache<SqliteStatement> cache_;
   std::vector<std::string> attachedSchemas_;  // as the statements spell them
   std::vector<int64_t> dataVersions_;
+  std::vector<int64_t> versions_;  // this call's, storage reused
   int64_t changeMark_ = 0;
+  Compiled begin_, commit_, rollback_;
+  std::vector<MarkStatements> markStatements_;  // main, then each attached database
+  int64_t compiles_ = 0;
   int lockWaitMs_ = 1000;
 };
 

@@ -22,36 +22,50 @@ Variant SizedArray(int count) { return Variant::CreateArray({ArrayBound{0, count
 // length (up to the first length without a number); otherwise every receipt
 // after "10000" would land in voucher 10000.
 //
-// The length-by-length maxima need a scan of the type's number log. Where the
-// connection can tell that no other session has committed since they were
-// read, they are kept instead: the only number logged since then can be the
+// The length-by-length maxima need a scan of the type's number log, so they
+// are read once and kept; the only number this run logged since can be the
 // one handed out last, which one index seek confirms (a receipt that rolled
-// back took its log row with it).
+// back took its log row with it). Other sessions:
+// - where the connection has a change mark (the embedded engine), any commit
+//   of another session since the maxima were read makes them be read anew;
+// - where it has none (ODBC), the number about to be handed out is confirmed
+//   free by one more seek, here under the record's write lock, so no other
+//   session can log it before this record commits; only when another session
+//   logged it are the maxima read anew.
 int32_t TdmKpvx42::NextVoucherNumber() {
   Exec(qryOther, ParamsOther);
-  int32_t next = NextVoucherNo(qryOther.Eof() ? Variant::Null() : qryOther.FieldByName("LA002").Value());
-  if (next <= 9999) return next;
+  const int32_t logged = NextVoucherNo(qryOther.Eof() ? Variant::Null() : qryOther.FieldByName("LA002").Value());
+  if (logged <= 9999) return logged;
 
   const std::optional<int64_t> mark = dbBatch.ForeignChangeMark();
   LongNumbers& n = longNumbers_;
-  const bool current = mark && n.known && *mark == n.mark && n.voucherType == ParamsOther.At(0);
+  bool current = n.known && n.voucherType == ParamsOther.At(0) && (!mark || *mark == n.mark);
   if (current) {
     const size_t length = n.lastAssigned.size();
     if (length >= 5 && length <= 11) {
       std::optional<AnsiString>& highest = n.highest[length - 5];
       if ((!highest || n.lastAssigned > *highest) && NumberLogged(n.lastAssigned)) highest = n.lastAssigned;
     }
-  } else {
-    ReadHighestOfEachLength(mark.has_value());
-    n.known = mark.has_value();
+  }
+  int32_t next = current ? NextAfterHighest(logged) : 0;
+  if (current && !mark && NumberLogged(NumberText(next))) current = false;
+  if (!current) {
+    ReadHighestOfEachLength(true);
+    n.known = true;
     n.mark = mark.value_or(0);
     n.voucherType = ParamsOther.At(0);
+    next = NextAfterHighest(logged);
   }
-  for (const std::optional<AnsiString>& highest : n.highest) {
+  n.lastAssigned = NumberText(next);
+  return next;
+}
+
+// The number after the highest of the kept maxima and of the text maximum.
+int32_t TdmKpvx42::NextAfterHighest(int32_t next) const {
+  for (const std::optional<AnsiString>& highest : longNumbers_.highest) {
     if (!highest) break;
     next = std::max(next, NextVoucherNo(Variant(*highest)));
   }
-  n.lastAssigned = NumberText(next);
   return next;
 }
 
@@ -76,17 +90,13 @@ void TdmKpvx42::ReadHighestOfEachLength(bool allLengths) {
   QualifyQuery("qryOther");
 }
 
+// One index seek, on a statement of its own (prepared with the others), so
+// the number look-up of every record keeps its text.
 bool TdmKpvx42::NumberLogged(const AnsiString& number) {
-  Variant params = SizedArray(kNumberLoggedParams);
-  params.At(0) = ParamsOther.At(0);
-  params.At(1) = Variant(number);
-  SetQuerySQL(qryOther, SqlNumberLogged(Dialect()));
-  QualifyQuery("qryOther");
-  Exec(qryOther, params);
-  const bool logged = !qryOther.Eof();
-  SetQuerySQL(qryOther, SqlHighestLoggedNumber(Dialect()));
-  QualifyQuery("qryOther");
-  return logged;
+  ParamsSelectAJSLA.At(0) = ParamsOther.At(0);
+  ParamsSelectAJSLA.At(1) = Variant(number);
+  Exec(SelectAJSLA, ParamsSelectAJSLA);
+  return !SelectAJSLA.Eof();
 }
 
 }  // namespace orv

@@ -16,32 +16,7 @@ using namespace kpvx42;
 
 namespace {
 
-#ifdef ORV_EDITION_BDE
-constexpr Edition kJobEdition = Edition::Bde;
-constexpr int kInsertLineParams = kInsertAJSTBParamsBde;
-const char* const kRenumberLog = kLogRenumberLineBde;
-#else
-constexpr Edition kJobEdition = Edition::Ado;
-constexpr int kInsertLineParams = kInsertAJSTBParams;
-const char* const kRenumberLog = kLogRenumberLine;
-#endif
-
 Variant SizedArray(int count) { return Variant::CreateArray({ArrayBound{0, count - 1}}); }
-
-// Text form of a parameter value for the run log.
-AnsiString LogText(const Variant& value) {
-  try {
-    return value.AsString();
-  } catch (const EVariantError&) {
-    return AnsiString();
-  }
-}
-
-std::vector<AnsiString> LogTexts(const Variant& values, std::initializer_list<int> indexes) {
-  std::vector<AnsiString> out;
-  for (int i : indexes) out.push_back(LogText(values.At(i)));
-  return out;
-}
 
 // "hh:nn" of the local time of day.
 AnsiString TimeOfDay() {
@@ -50,12 +25,6 @@ AnsiString TimeOfDay() {
   char buf[8];
   std::snprintf(buf, sizeof buf, "%02d:%02d", hour, minute);
   return buf;
-}
-
-// A decimal count given as text: 0 for anything that is not a whole number.
-int DecimalsOf(const AnsiString& text) {
-  int32_t decimals = 0;
-  return TryTextToInt(text, decimals) ? decimals : 0;
 }
 
 }  // namespace
@@ -75,33 +44,24 @@ TdmKpvx42::TdmKpvx42()
       SelectTB003("SelectTB003", &dbBatch),
       UpdateTB003("UpdateTB003", &dbBatch),
       selectACTMA("selectACTMA", &dbBatch),
-#ifdef ORV_EDITION_BDE
-      selectMOCTL("selectMOCTL", &dbBatch),
-      LockNumberLog("LockNumberLog", &dbBatch) {
-  for (TBatchQuery* q : {&qryOther1, &SelectACTMH, &InsertAJSLA, &InsertAJSTA, &InsertAJSTB, &UpdateAJSTA,
-                         &UpdateAJSTB, &UpdateMOCTK, &SelectAJSTA, &SelectAJSTB, &FlagCheck, &SelectTB003,
-                         &UpdateTB003, &selectACTMA, &selectMOCTL, &LockNumberLog})
-    RegisterQuery(*q);
-  for (TBatchQuery* q : {&selectACTMA, &selectMOCTL}) {
-    q->SQL().Add("select MA001,MA024 from $$ACTMA");
-    q->SetSessionName("Default");
-  }
-  // The connection, and through it every query, goes by the job's database name.
-  dbBatch.SetDatabaseName("dbnKpvx42");
-}
-#else
       selectMOCTL("selectMOCTL", &dbBatch),
       selectACPMA("selectACPMA", &dbBatch),
       SelectVoucherFigures("SelectVoucherFigures", &dbBatch),
+      SelectAJSLA("SelectAJSLA", &dbBatch),
       LockNumberLog("LockNumberLog", &dbBatch) {
   for (TBatchQuery* q : {&qryOther1, &SelectACTMH, &InsertAJSLA, &InsertAJSTA, &InsertAJSTB, &UpdateAJSTA,
                          &UpdateAJSTB, &UpdateMOCTK, &SelectAJSTA, &SelectAJSTB, &FlagCheck, &SelectTB003,
-                         &UpdateTB003, &selectACTMA, &selectMOCTL, &selectACPMA, &SelectVoucherFigures,
-                         &LockNumberLog})
+                         &UpdateTB003, &selectACTMA, &selectMOCTL})
     RegisterQuery(*q);
-  for (TBatchQuery* q : {&selectACTMA, &selectMOCTL, &selectACPMA}) q->SQL().Add("select MA001,MA024 from $$ACTMA");
+  // The payables settings and the voucher figures are the current edition's.
+  if (Rules::kPayables) RegisterQuery(selectACPMA);
+  if (Rules::kReportsVouchers) RegisterQuery(SelectVoucherFigures);
+  RegisterQuery(SelectAJSLA);
+  RegisterQuery(LockNumberLog);
+  for (TBatchQuery* q : {&selectACTMA, &selectMOCTL}) q->SQL().Add("select MA001,MA024 from $$ACTMA");
+  if (Rules::kPayables) selectACPMA.SQL().Add("select MA001,MA024 from $$ACTMA");
+  kpvx42::BdeEdition::NameComponents(dbBatch, {&selectACTMA, &selectMOCTL});
 }
-#endif
 
 TdmKpvx42::~TdmKpvx42() = default;
 
@@ -202,9 +162,7 @@ bool TdmKpvx42::CheckParams() {
     VoucherDate = GetParamValue(RunOptions, 7);
     VoucherTA017 = GetParamValue(RunOptions, 8);
     LastReceiptType.clear();
-#ifndef ORV_EDITION_BDE
     LastReceiptNo.clear();
-#endif
     voucherOwned_ = false;
     MissingAccountText = GetMessageText("B", "100002", SysText("科目编号不存在"));
     LocalCurrency = GetSysValue("SYS003");
@@ -284,7 +242,7 @@ void TdmKpvx42::PrepareBatch() {
   ParamsACTMH = SizedArray(kSelectACTMHParams);
   SetQuerySQL(SelectACTMH, SqlSelectACTMH(dialect));
 
-  AnsiString receipts = ReceiptQueryHead(dialect, LocalCurrency, kJobEdition);
+  AnsiString receipts = ReceiptQueryHead(dialect, LocalCurrency, Rules::kEdition);
   AnsiString condition;
   AddCondition(receipts, "TK001", ReceiptTypeRange, condition, 1);
   AddCondition(receipts, "TK002", ReceiptNoRange, condition, 1);
@@ -293,7 +251,7 @@ void TdmKpvx42::PrepareBatch() {
   SetQuerySQL(qryMain, receipts);
 
   ParamsMOCTL = SizedArray(kSelectMOCTLParams);
-  SetQuerySQL(selectMOCTL, SqlSelectMOCTL(dialect, CostVersion, kJobEdition));
+  SetQuerySQL(selectMOCTL, SqlSelectMOCTL(dialect, CostVersion, Rules::kEdition));
   ParamsSelectAJSTA = SizedArray(kSelectAJSTAParams);
   SetQuerySQL(SelectAJSTA, SqlSelectAJSTA(dialect));
   ParamsSelectAJSTB = SizedArray(kSelectAJSTBParams);
@@ -302,8 +260,8 @@ void TdmKpvx42::PrepareBatch() {
   SetQuerySQL(InsertAJSLA, SqlInsertAJSLA());
   ParamsInsertAJSTA = SizedArray(kInsertAJSTAParams);
   SetQuerySQL(InsertAJSTA, SqlInsertAJSTA());
-  ParamsInsertAJSTB = SizedArray(kInsertLineParams);
-  SetQuerySQL(InsertAJSTB, SqlInsertAJSTB(kJobEdition));
+  ParamsInsertAJSTB = SizedArray(Rules::kInsertLineParams);
+  SetQuerySQL(InsertAJSTB, SqlInsertAJSTB(Rules::kEdition));
   ParamsUpdateAJSTA = SizedArray(kUpdateAJSTAParams);
   SetQuerySQL(UpdateAJSTA, SqlUpdateAJSTA());
   ParamsUpdateAJSTB = SizedArray(kUpdateAJSTBParams);
@@ -312,12 +270,14 @@ void TdmKpvx42::PrepareBatch() {
   SetQuerySQL(UpdateMOCTK, SqlUpdateMOCTK(dialect));
   ParamsFlagCheck = SizedArray(kFlagCheckParams);
   SetQuerySQL(FlagCheck, SqlFlagCheck(dialect));
+  ParamsSelectAJSLA = SizedArray(kNumberLoggedParams);
+  SetQuerySQL(SelectAJSLA, SqlNumberLogged(dialect));
   if (dialect == SqlDialect::Oracle) SetQuerySQL(LockNumberLog, SqlLockNumberLog());
-#ifndef ORV_EDITION_BDE
-  ParamsACPMA = SizedArray(1);
-  SetQuerySQL(selectACPMA, SqlSelectACPMA());
-  if (ReportsDocuments()) SetQuerySQL(SelectVoucherFigures, SqlVoucherFigures());
-#endif
+  if (Rules::kPayables) {
+    ParamsACPMA = SizedArray(1);
+    SetQuerySQL(selectACPMA, SqlSelectACPMA());
+  }
+  if (Rules::kReportsVouchers && ReportsDocuments()) SetQuerySQL(SelectVoucherFigures, SqlVoucherFigures());
 }
 
 void TdmKpvx42::BeforeBatch() {
@@ -342,11 +302,11 @@ void TdmKpvx42::BeforeBatch() {
   QualifyQuery("selectACTMA");
   selectACTMA.Open();
 
-#ifndef ORV_EDITION_BDE
-  ParamsACPMA.At(0) = Variant(AnsiString());
-  Exec(selectACPMA, ParamsACPMA);
-  DefaultTaxAccount = selectACPMA.Eof() ? AnsiString() : selectACPMA.FieldByName("MA004").AsString();
-#endif
+  if (Rules::kPayables) {
+    ParamsACPMA.At(0) = Variant(AnsiString());
+    Exec(selectACPMA, ParamsACPMA);
+    DefaultTaxAccount = selectACPMA.Eof() ? AnsiString() : selectACPMA.FieldByName("MA004").AsString();
+  }
   WarnUnknownVoucherType();
 }
 
@@ -373,32 +333,14 @@ bool TdmKpvx42::BeforeOneBatch() {
   ParamsMOCTL.At(1) = Variant(tk002);
   Exec(selectMOCTL, ParamsMOCTL);
 
-#ifdef ORV_EDITION_BDE
-  // MB004: "1" a voucher per receipt row, "2" a voucher per receipt type.
-  const AnsiString grouping = Field("MB004");
-  // Receipts dated inside a closed period stay for a later run; only rows
-  // that get a voucher of their own are dated by their receipt.
-  if (tk003 < ClosingDate && DateFromReceipt() && grouping == "1") {
-    SetRecordReason("dated " + tk003 + ", inside the closed period (closing date " + ClosingDate + ")");
-    return false;
-  }
-
-  if (WantsNewVoucher(grouping, tk001)) voucherOwned_ = false;
-#else
   // Receipts dated inside a closed period stay for a later run.
-  if (tk003 < ClosingDate && DateFromReceipt()) {
+  if (tk003 < ClosingDate && DateFromReceipt() && Rules::SkipsClosedPeriod(*this)) {
     SetRecordReason("dated " + tk003 + ", inside the closed period (closing date " + ClosingDate + ")");
     return false;
   }
-
-  // A new receipt starts a new voucher; its number is taken in DoOneBatch,
-  // under the record's write lock.
-  if (tk001 != LastReceiptType || tk002 != LastReceiptNo) {
-    voucherOwned_ = false;
-    LastReceiptType = tk001;
-    LastReceiptNo = tk002;
-  }
-#endif
+  // A row that starts a new voucher takes its number in DoOneBatch, under the
+  // record's write lock.
+  if (Rules::StartsVoucher(*this, tk001, tk002)) voucherOwned_ = false;
 
   SummaryPieces pieces;
   pieces.receiptType = tk001;
@@ -408,9 +350,7 @@ bool TdmKpvx42::BeforeOneBatch() {
   pieces.tk009 = Field("TK009");
   pieces.vendorName = Field("MA002");
   pieces.tk013 = Field("TK013");
-#ifndef ORV_EDITION_BDE
-  pieces.project = Field("CMSNO002");
-#endif
+  if (Rules::kSummaryProject) pieces.project = Field("CMSNO002");
   SummaryA = BuildSummary(Field("MB018"), pieces);
   SummaryB = BuildSummary(Field("MB022"), pieces);
 
@@ -459,9 +399,6 @@ void TdmKpvx42::AssignVoucher() {
   if (opens && !SelectAJSTA.Eof()) RenumberSeq = HighestFinalLineNo(voucherNo);
 
   if (SelectAJSTA.Eof()) {
-#ifdef ORV_EDITION_BDE
-    const AnsiString grouping = Field("MB004");
-#endif
     const AnsiString tk001 = Field("TK001");
     const AnsiString tk002 = Field("TK002");
     ParamsInsertAJSTA.At(0) = VoucherType;
@@ -469,11 +406,7 @@ void TdmKpvx42::AssignVoucher() {
     ParamsInsertAJSTA.At(2) = Variant(TimeOfDay());
     ParamsInsertAJSTA.At(3) = Variant(Field("MB003"));
     ParamsInsertAJSTA.At(4) = Variant(AnsiString());
-#ifdef ORV_EDITION_BDE
-    ParamsInsertAJSTA.At(9) = Variant(VoucherSource(grouping, tk001, tk002));
-#else
-    ParamsInsertAJSTA.At(9) = Variant(tk001 + "-" + tk002);
-#endif
+    ParamsInsertAJSTA.At(9) = Variant(Rules::VoucherSource(*this, tk001, tk002));
     ParamsInsertAJSTA.At(10) = Variant(AnsiString());
     ParamsInsertAJSTA.At(11) = Variant(AnsiString());
     ParamsInsertAJSTA.At(12) = Variant(AnsiString());
@@ -490,39 +423,6 @@ void TdmKpvx42::AfterOneBatch() {
   TdmBatch::AfterOneBatch();
   if (RecordReason.empty()) voucherOwned_ = true;
 }
-
-#ifdef ORV_EDITION_BDE
-// "1" opens a voucher for every row, "2" for every new receipt type; any other
-// code continues the open voucher, and opens one when the run has none yet
-// (rather than writing into voucher "0000" or one of an earlier run), when
-// the line limit closed it (rather than filling the full voucher again) or
-// when the record that opened it did not commit.
-bool TdmKpvx42::WantsNewVoucher(const AnsiString& groupingCode, const AnsiString& receiptType) {
-  bool open = false;
-  if (groupingCode == "1") {
-    open = true;
-  } else if (groupingCode == "2") {
-    open = receiptType != LastReceiptType || !voucherOwned_;
-    if (open) LastReceiptType = receiptType;
-  } else {
-    open = !voucherOwned_;
-  }
-  return open;
-}
-
-// A voucher of its own names its receipt; a voucher that gathers receipts
-// names the run's receipt-number condition, or its first receipt when the
-// condition names no range or list.
-AnsiString TdmKpvx42::VoucherSource(const AnsiString& groupingCode, const AnsiString& tk001,
-                                    const AnsiString& tk002) {
-  if (groupingCode != "1") {
-    const AnsiString to = GetMessageText("B", "100003", SysText("至"));
-    if (std::optional<AnsiString> text = ReceiptConditionText(tk001, ReceiptNoRange, to, SystemCodePage()))
-      return *text;
-  }
-  return tk001 + "-" + tk002;
-}
-#endif
 
 // The highest line number in digits of the current voucher; 0 when it has
 // none. Runs on SelectTB003, which RenumberLines prepares anew anyway.
@@ -547,7 +447,6 @@ void TdmKpvx42::DoOneBatch() {
   AssignVoucher();
   assigned_ = true;
   voucherFull_ = false;
-  double voucherTotal = 0;
   const AnsiString voucherNo = VoucherNoText();
   receiptRate_ = FieldFloat("TK007");
   receiptCurrency_ = Field("TK006");
@@ -555,88 +454,7 @@ void TdmKpvx42::DoOneBatch() {
   if (LogOn()) WriteLog(FormatLogLine(kLogInsertAJSLA, LogTexts(ParamsInsertAJSLA, {0, 1, 2, 3, 4})));
   Exec(InsertAJSLA, ParamsInsertAJSLA);
 
-  const AnsiString mb013 = Field("MB013");
-  const AnsiString mb017 = Field("MB017");
-  const bool standardCosting = CostMode == "1";
-  const double tk030 = FieldFloat("TK030");
-  const double tk031 = FieldFloat("TK031");
-
-  const double receiptAmount = mb013.empty() ? tk030 : tk030 + tk031;
-#ifdef ORV_EDITION_BDE
-  // Line 2 always credits the amount without tax; standard costing books the
-  // price difference as lines 4 and 5 against the payable account.
-  if (CompareDecimal(receiptAmount, 0) > 0) voucherTotal += receiptAmount;
-  {
-    const AnsiString vendorAccount = Field("MA041");
-    const AnsiString accountNo = vendorAccount.empty() ? Field("MB006") : vendorAccount;
-    AppendOrMergeLine(CompareDecimal(receiptAmount, 0) >= 0 ? 1 : -1, ResolveAccount(accountNo),
-                      std::fabs(receiptAmount), accountNo, SummaryACut);
-  }
-  const AnsiString vendorPayable = Field("MA042");
-  const AnsiString payableNo = vendorPayable.empty() ? Field("MB012") : vendorPayable;
-  if (CompareDecimal(tk030, 0) < 0) voucherTotal += tk030;
-  AppendLine(CompareDecimal(tk030, 0) >= 0 ? -1 : 1, ResolveAccount(payableNo), std::fabs(tk030), payableNo,
-             SummaryBCut, std::fabs(FieldFloat("TK017")));
-  if (CompareDecimal(tk031, 0) != 0 && !mb013.empty()) {
-    if (CompareDecimal(tk031, 0) < 0) voucherTotal += tk031;
-    AppendLine(CompareDecimal(tk031, 0) >= 0 ? -1 : 1, ResolveAccount(mb013), std::fabs(tk031), mb013, SummaryBCut,
-               std::fabs(FieldFloat("TK019")));
-  }
-  const double priceDifference = standardCosting ? PriceDifference() : 0;
-  if (standardCosting && CompareDecimal(priceDifference, 0) != 0 && !mb017.empty()) {
-    voucherTotal += std::fabs(priceDifference);
-    const int side = CompareDecimal(priceDifference, 0) >= 0 ? 1 : -1;
-    AppendOrMergeLine(side, ResolveAccount(mb017), std::fabs(priceDifference), mb017, SummaryACut);
-    AppendLine(-side, ResolveAccount(payableNo), std::fabs(priceDifference), payableNo, SummaryBCut);
-  }
-#else
-  double costAmount = tk030;
-  if (standardCosting) {
-    costAmount = 0;
-    for (selectMOCTL.First(); !selectMOCTL.Eof(); selectMOCTL.Next())
-      costAmount += selectMOCTL.FieldByName("LA007").AsFloat() * selectMOCTL.FieldByName("TL007").AsFloat();
-  }
-  const double taxAmount = tk031;
-
-  // Line 1: the receipt amount, debit unless it is negative.
-  if (CompareDecimal(receiptAmount, 0) > 0) voucherTotal += receiptAmount;
-  {
-    const AnsiString accountNo = Field("MB034") == "1" ? Field("MA041") : Field("MB006");
-    const ResolvedAccount& a = ResolveAccount(accountNo);
-    AppendOrMergeLine(CompareDecimal(receiptAmount, 0) >= 0 ? 1 : -1, a.account, std::fabs(receiptAmount),
-                      accountNo, a.department, a.vendor, a.auxMissingText, SummaryACut, a.currencySwitch,
-                      a.project);
-  }
-
-  // Line 2: the cost, credit unless it is negative.
-  if (CompareDecimal(costAmount, 0) < 0) voucherTotal += costAmount;
-  {
-    const AnsiString accountNo = Field("MB035") == "1" ? Field("MA042") : Field("MB012");
-    const ResolvedAccount& a = ResolveAccount(accountNo);
-    AppendLine(CompareDecimal(costAmount, 0) >= 0 ? -1 : 1, a.account, std::fabs(costAmount), accountNo,
-               a.department, a.vendor, a.auxMissingText, SummaryBCut, a.currencySwitch, a.project,
-               a.account.empty() ? MissingAccountText : AnsiString());
-  }
-
-  // Line 3: the tax, when there is tax and a tax account.
-  if (CompareDecimal(taxAmount, 0) != 0 && !mb013.empty()) {
-    if (CompareDecimal(taxAmount, 0) < 0) voucherTotal += taxAmount;
-    const AnsiString accountNo = Field("MB036") == "1" ? DefaultTaxAccount : mb013;
-    const ResolvedAccount& a = ResolveAccount(accountNo);
-    AppendLine(CompareDecimal(taxAmount, 0) >= 0 ? -1 : 1, a.account, std::fabs(taxAmount), accountNo,
-               a.department, a.vendor, a.auxMissingText, SummaryBCut, a.currencySwitch, a.project,
-               a.account.empty() ? MissingAccountText : AnsiString());
-  }
-
-  // Line 4: the price difference of standard costing.
-  const double priceDifference = standardCosting ? PriceDifference() : 0;
-  if (standardCosting && CompareDecimal(priceDifference, 0) != 0 && !mb017.empty()) {
-    if (CompareDecimal(priceDifference, 0) > 0) voucherTotal += std::fabs(priceDifference);
-    const ResolvedAccount& a = ResolveAccount(mb017);
-    AppendOrMergeLine(CompareDecimal(priceDifference, 0) >= 0 ? 1 : -1, a.account, std::fabs(priceDifference),
-                      mb017, a.department, a.vendor, a.auxMissingText, SummaryACut, a.currencySwitch, a.project);
-  }
-#endif
+  const double voucherTotal = Rules::WriteLines(*this);
 
   // The row's lines leave the voucher as balanced as it was (a full voucher is rolled back anyway).
   if (!voucherFull_ && CompareDecimal(RoundDecimal(AmountDecimals, rowDebit_),
@@ -661,12 +479,7 @@ void TdmKpvx42::DoOneBatch() {
   Exec(UpdateMOCTK, ParamsUpdateMOCTK);
 
   if (SelectAJSTA.Eof()) {
-#ifdef ORV_EDITION_BDE
-    // Only a voucher of one receipt row is dated by its receipt.
-    const bool receiptDate = DateFromReceipt() && Field("MB004") == "1";
-#else
-    const bool receiptDate = DateFromReceipt();
-#endif
+    const bool receiptDate = Rules::DatedByReceipt(*this);
     ParamsInsertAJSTA.At(5) = receiptDate ? Variant(Field("TK003")) : VoucherDate;
     ParamsInsertAJSTA.At(6) = Variant(voucherTotal);
     ParamsInsertAJSTA.At(7) = Variant(voucherTotal);
@@ -690,14 +503,12 @@ void TdmKpvx42::DoOneBatch() {
   // A full voucher is rolled back anyway; renumbering it would only collide
   // with its committed line numbers.
   if (!voucherFull_) RenumberLines(LogText(VoucherType), voucherNo);
-#ifndef ORV_EDITION_BDE
-  if (!voucherFull_ && !ErrorFlag && ReportsDocuments()) ReportVoucher(LogText(VoucherType), voucherNo);
-#endif
+  if (Rules::kReportsVouchers && !voucherFull_ && !ErrorFlag && ReportsDocuments())
+    ReportVoucher(LogText(VoucherType), voucherNo);
 }
 
-#ifndef ORV_EDITION_BDE
-// The BDE edition's vouchers may span receipts (one per receipt type): it
-// reports outcomes and reasons, not vouchers.
+// The current edition's voucher of a record, for the host (the BDE edition's
+// vouchers may span receipts: it reports outcomes and reasons, not vouchers).
 void TdmKpvx42::ReportVoucher(const AnsiString& voucherType, const AnsiString& voucherNo) {
   Variant params = SizedArray(kVoucherFiguresParams);
   params.At(0) = Variant(voucherType);
@@ -715,7 +526,6 @@ void TdmKpvx42::ReportVoucher(const AnsiString& voucherType, const AnsiString& v
     figures.headerTotals.push_back(SelectVoucherFigures.FieldByName(column).AsFloat());
   ReportDocument(std::move(figures));
 }
-#endif
 
 // ---- Set-up check -------------------------------------------------------------------
 
@@ -725,9 +535,7 @@ void TdmKpvx42::CheckSetup() {
   for (const char* table : {"MOCTK", "MOCTL", "AJSMB", "AJSMA", "PURMA", "CMSMB", "CMSME", "CMSMF", "CMSNO",
                             "CSTMA", "CSTLA", "ACTMA", "ACTMH", "AJSLA", "AJSTA", "AJSTB"})
     tables = CheckTable(table) && tables;
-#ifndef ORV_EDITION_BDE
-  tables = CheckTable("ACPMA") && tables;  // the default tax account
-#endif
+  if (Rules::kPayables) tables = CheckTable("ACPMA") && tables;  // the default tax account
   const AnsiString localCurrency = GetSysValue("SYS003");
   if (localCurrency.empty())
     ReportProblem("SYS003", "the local currency (system value SYS003 of the Brivo backend) is empty");
@@ -818,52 +626,10 @@ const TdmKpvx42::ResolvedAccount& TdmKpvx42::ResolveAccount(const AnsiString& ac
   Exec(qryTemp, ParamsTemp);
   if (qryTemp.Eof()) return resolved_;
 
-  auto col = [this](const char* name) { return qryTemp.FieldByName(name).AsString(); };
-  resolved_.account = col("MA001");
-#ifdef ORV_EDITION_BDE
-  const AuxiliarySources receipt{Field("TK004"), Field("MA003"), Field("TK037"), Field("ME002")};
-  resolved_.department = col("MA009") == "Y" ? receipt.departmentCode : AnsiString();
-  resolved_.aux1 = AuxiliaryItemOf(col("MA012"), col("MA013"), receipt);
-  resolved_.aux2 = AuxiliaryItemOf(col("MA014"), col("MA015"), receipt);
-#else
-  AccountRequirements needs{col("MA009"), col("MA039"), col("MA041"), col("MA040"),
-                            col("MA012"), col("MA014"), col("MA045")};
-  ReceiptItems receipt{Field("TK037"), Field("TK004"), Field("TK044")};
-
-  resolved_.department = needs.ma009 == "Y" ? receipt.department : AnsiString();
-  resolved_.vendor = needs.ma040 == "Y" ? receipt.vendor : AnsiString();
-  resolved_.project = needs.ma045 == "Y" ? receipt.project : AnsiString();
-  resolved_.currencySwitch = col("MA031");
-
-  std::array<AnsiString, 7> texts;
-  for (size_t i = 0; i < texts.size(); ++i)
-    texts[i] = GetMessageText("B", kMissingItemMessages[i].code, SysText(kMissingItemMessages[i].defaultUtf8));
-  resolved_.auxMissingText = AuxMissingText(texts, MissingItems(needs, receipt));
-#endif
+  resolved_.account = qryTemp.FieldByName("MA001").AsString();
+  Rules::ResolveItems(*this, resolved_);
   return resolved_;
 }
-
-#ifdef ORV_EDITION_BDE
-// "N" keeps every line in the local currency; otherwise lines carry the
-// receipt's currency, converted only with "Y" and a rate. An amount the
-// receipt gives in its own currency (TK017, TK019) is taken as it is: it is
-// in that currency already. A local-currency line's amount is its amount.
-double TdmKpvx42::AmountInLineCurrency(double amount, std::optional<double> original) const {
-  if (ForeignCurrencyMode == "N") return amount;
-  if (original) return *original;
-  if (ForeignCurrencyMode != "Y" || CompareDecimal(receiptRate_, 0) == 0) return amount;
-  return RoundDecimal(DecimalsOf(ForeignDecimals), amount / receiptRate_);
-}
-#else
-bool TdmKpvx42::ForeignLine(const AnsiString& currencySwitch) const {
-  return ForeignCurrencyMode == "Y" && currencySwitch == "Y";
-}
-
-double TdmKpvx42::AmountInLineCurrency(double amount, const AnsiString& currencySwitch) const {
-  if (!ForeignLine(currencySwitch) || CompareDecimal(receiptRate_, 0) == 0) return amount;
-  return RoundDecimal(DecimalsOf(ForeignDecimals), amount / receiptRate_);
-}
-#endif
 
 void TdmKpvx42::SelectMergeCandidates(int side, const AnsiString& accountNo) {
   ParamsSelectAJSTB.At(0) = VoucherType;
@@ -897,135 +663,12 @@ void TdmKpvx42::WriteNewLine(const AnsiString& digits, const AnsiString& account
   NextLineNo += kLineNoStep;
 }
 
-#ifdef ORV_EDITION_BDE
-void TdmKpvx42::AppendOrMergeLine(int side, const ResolvedAccount& account, double amount,
-                                  const AnsiString& accountNo, const AnsiString& summary) {
-  if (voucherFull_) return;
-  SelectMergeCandidates(side, accountNo);
-  for (SelectAJSTB.First(); !SelectAJSTB.Eof(); SelectAJSTB.Next()) {
-    if (SelectAJSTB.FieldByName("TB008").AsString() != account.aux1.code ||
-        SelectAJSTB.FieldByName("TB009").AsString() != account.aux2.code)
-      continue;
-    MergeIntoLine(side, amount, AmountInLineCurrency(amount, std::nullopt));
-    return;
-  }
-  if (ExceedsLineLimit(NextLineNo)) {
-    LineLimitReached();
-    return;
-  }
-  InsertLine(side, account, amount, accountNo, summary, std::nullopt);
-}
-
-void TdmKpvx42::AppendLine(int side, const ResolvedAccount& account, double amount, const AnsiString& accountNo,
-                           const AnsiString& summary, std::optional<double> original) {
-  if (voucherFull_) return;
-  if (ExceedsLineLimit(NextLineNo)) {
-    LineLimitReached();
-    return;
-  }
-  InsertLine(side, account, amount, accountNo, summary, original);
-}
-
-void TdmKpvx42::InsertLine(int side, const ResolvedAccount& account, double amount, const AnsiString& accountNo,
-                           const AnsiString& summary, std::optional<double> original) {
-  Variant& p = ParamsInsertAJSTB;
-  const bool local = ForeignCurrencyMode == "N";
-  const AnsiString digits = NumberText(NextLineNo);
-  p.At(2) = Variant(digits);
-  p.At(3) = Variant(static_cast<int32_t>(side));
-  p.At(4) = Variant(accountNo);
-  p.At(5) = Variant(account.department);
-  p.At(6) = Variant(amount);
-  p.At(7) = Variant(account.aux1.code);
-  p.At(8) = Variant(account.aux2.code);
-  p.At(9) = Variant(summary);
-  p.At(10) = Variant(AnsiString());
-  p.At(11) = Variant(account.account.empty() ? MissingAccountText : AnsiString());
-  p.At(14) = Variant(local ? LocalCurrency : receiptCurrency_);
-  p.At(15) = local ? Variant(static_cast<int32_t>(1)) : Variant(receiptRate_);
-  p.At(16) = Variant(AmountInLineCurrency(amount, original));
-  CountLine(side, amount, p.At(16).AsDouble());
-  p.At(17) = Variant(AnsiString());
-  p.At(18) = Variant(account.aux1.name);
-  p.At(19) = Variant(account.aux2.name);
-  if (LogOn()) WriteLog(FormatLogLine(kLogInsertLineBde,
-                         LogTexts(p, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19})));
-  WriteNewLine(digits, accountNo);
-}
-#else
-void TdmKpvx42::AppendOrMergeLine(int side, const AnsiString& account, double amount, const AnsiString& accountNo,
-                                  const AnsiString& department, const AnsiString& vendor,
-                                  const AnsiString& auxMissingText, const AnsiString& summary,
-                                  const AnsiString& currencySwitch, const AnsiString& project) {
-  if (voucherFull_) return;
-  SelectMergeCandidates(side, accountNo);
-  for (SelectAJSTB.First(); !SelectAJSTB.Eof(); SelectAJSTB.Next()) {
-    if (SelectAJSTB.FieldByName("TB032").AsString() != vendor) continue;
-    MergeIntoLine(side, amount, AmountInLineCurrency(amount, currencySwitch));
-    return;
-  }
-
-  if (ExceedsLineLimit(NextLineNo)) {
-    LineLimitReached();
-    return;
-  }
-  InsertLine(kLogInsertMergeableLine, side, amount, accountNo, department, vendor, auxMissingText, summary,
-             currencySwitch, project, account.empty() ? MissingAccountText : AnsiString());
-}
-
-void TdmKpvx42::AppendLine(int side, const AnsiString& /*account*/, double amount, const AnsiString& accountNo,
-                           const AnsiString& department, const AnsiString& vendor, const AnsiString& auxMissingText,
-                           const AnsiString& summary, const AnsiString& currencySwitch, const AnsiString& project,
-                           const AnsiString& tb012) {
-  if (voucherFull_) return;
-  if (ExceedsLineLimit(NextLineNo)) {
-    LineLimitReached();
-    return;
-  }
-  InsertLine(kLogInsertLine, side, amount, accountNo, department, vendor, auxMissingText, summary, currencySwitch,
-             project, tb012);
-}
-
-void TdmKpvx42::InsertLine(const char* logFormat, int side, double amount, const AnsiString& accountNo,
-                           const AnsiString& department, const AnsiString& vendor, const AnsiString& auxMissingText,
-                           const AnsiString& summary, const AnsiString& currencySwitch, const AnsiString& project,
-                           const AnsiString& tb012) {
-  Variant& p = ParamsInsertAJSTB;
-  const bool foreign = ForeignLine(currencySwitch);
-  const AnsiString digits = NumberText(NextLineNo);
-  p.At(2) = Variant(digits);
-  p.At(3) = Variant(static_cast<int32_t>(side));
-  p.At(4) = Variant(accountNo);
-  p.At(5) = Variant(department);
-  p.At(6) = Variant(amount);
-  p.At(7) = Variant(AnsiString());
-  p.At(8) = Variant(AnsiString());
-  p.At(9) = Variant(summary);
-  p.At(10) = Variant(project);
-  p.At(11) = Variant(tb012);
-  p.At(14) = Variant(foreign ? receiptCurrency_ : LocalCurrency);
-  p.At(15) = foreign ? Variant(receiptRate_) : Variant(static_cast<int32_t>(1));
-  p.At(16) = Variant(AmountInLineCurrency(amount, currencySwitch));
-  CountLine(side, amount, p.At(16).AsDouble());
-  p.At(17) = Variant(AnsiString());
-  p.At(18) = Variant(AnsiString());
-  p.At(19) = Variant(AnsiString());
-  p.At(21) = Variant(vendor);
-  p.At(22) = Variant(auxMissingText);
-  if (LogOn()) WriteLog(FormatLogLine(logFormat,
-                         LogTexts(p, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22})));
-  WriteNewLine(digits, accountNo);
-}
-#endif
-
 // The voucher is full: roll the row back and process it again into a new voucher.
 // The rest of the row writes no further line: the row is redone in full.
 void TdmKpvx42::LineLimitReached() {
   voucherFull_ = true;
   LastReceiptType.clear();
-#ifndef ORV_EDITION_BDE
   LastReceiptNo.clear();
-#endif
   voucherOwned_ = false;
   ErrorFlag = true;
   AdvanceRecord = false;
@@ -1053,7 +696,7 @@ void TdmKpvx42::RenumberLines(const AnsiString& voucherType, const AnsiString& v
     ParamsUpdateTB003.At(1) = Variant(voucherType);
     ParamsUpdateTB003.At(2) = Variant(voucherNo);
     ParamsUpdateTB003.At(3) = Variant(SelectTB003.FieldByName("TB003").AsString());
-    if (LogOn()) WriteLog(FormatLogLine(kRenumberLog, LogTexts(ParamsUpdateTB003, {0, 1, 2, 3})));
+    if (LogOn()) WriteLog(FormatLogLine(Rules::RenumberLog(), LogTexts(ParamsUpdateTB003, {0, 1, 2, 3})));
     Exec(UpdateTB003, ParamsUpdateTB003);
   }
 }

@@ -3,18 +3,19 @@
 // AJSTB, number log AJSLA) and marks each receipt posted, one transaction per
 // receipt row.
 //
-// Built once per edition. The BDE edition (ORV_EDITION_BDE) carries the older
-// form of the job: receipts grouped into vouchers by the category's MB004,
-// two auxiliary items per line instead of the missing-item texts, the price
-// difference booked as a pair of lines, the currency from the voucher
-// settings alone, no payables settings and no TB032/TB034.
+// Built once per edition of the framework. The two editions of the job differ
+// by the rules of Kpvx42Editions.h (CurrentEdition, BdeEdition): the data
+// module runs those of its framework's edition (Rules).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 
 #include "framework/BaseBatchSD.h"
+#include "db/BDE.h"
+#include "job/Kpvx42Editions.h"
 #include "job/Kpvx42Sql.h"
 #include "job/Kpvx42Text.h"
 #include "platform/Variant.h"
@@ -42,43 +43,16 @@ class TdmKpvx42 : public TdmBatch {
   // True (and the run refused) when a voucher of this run would get no date.
   bool RefuseUndatedVouchers();
 
+  // The rules of the edition this data module is built for: the BDE
+  // edition's on the BDE framework (whose queries are TQuery), else the
+  // current edition's.
+  using Rules = std::conditional_t<std::is_same_v<TBatchQuery, db::TQuery>, kpvx42::BdeEdition,
+                                   kpvx42::CurrentEdition>;
+
   // ---- Voucher lines ------------------------------------------------------------
-  // Values derived from the account of a line; all empty for an unknown account.
-  struct ResolvedAccount {
-    AnsiString account;         // ACTMA.MA001
-    AnsiString department;      // TK037 when the account asks for one
-#ifdef ORV_EDITION_BDE
-    kpvx42::AuxiliaryItem aux1;  // TB008/TB019, by MA012 unless MA013 is "1"
-    kpvx42::AuxiliaryItem aux2;  // TB009/TB020, by MA014 unless MA015 is "1"
-#else
-    AnsiString vendor;          // TK004 when the account asks for one
-    AnsiString project;         // TK044 when the account asks for one
-    AnsiString currencySwitch;  // ACTMA.MA031
-    AnsiString auxMissingText;  // the seven missing-item pieces
-#endif
-  };
+  using ResolvedAccount = kpvx42::ResolvedAccount;
   // Looks the account number up (qryTemp) and derives the line's values.
   const ResolvedAccount& ResolveAccount(const AnsiString& accountNo);
-#ifdef ORV_EDITION_BDE
-  // Lines 1 and 4: merged into a line of the same voucher, receipt, side,
-  // account and auxiliary items when there is one.
-  void AppendOrMergeLine(int side, const ResolvedAccount& account, double amount, const AnsiString& accountNo,
-                         const AnsiString& summary);
-  // Lines 2, 3 and 5: always a new line. `original` is the line's amount in the
-  // receipt's currency where the receipt gives it (TK017, TK019).
-  void AppendLine(int side, const ResolvedAccount& account, double amount, const AnsiString& accountNo,
-                  const AnsiString& summary, std::optional<double> original = std::nullopt);
-#else
-  // Lines 1 and 4: merged into a like line of the same voucher and receipt when there is one.
-  void AppendOrMergeLine(int side, const AnsiString& account, double amount, const AnsiString& accountNo,
-                         const AnsiString& department, const AnsiString& vendor, const AnsiString& auxMissingText,
-                         const AnsiString& summary, const AnsiString& currencySwitch, const AnsiString& project);
-  // Lines 2 and 3: always a new line, TB012 as the caller gives it.
-  void AppendLine(int side, const AnsiString& account, double amount, const AnsiString& accountNo,
-                  const AnsiString& department, const AnsiString& vendor, const AnsiString& auxMissingText,
-                  const AnsiString& summary, const AnsiString& currencySwitch, const AnsiString& project,
-                  const AnsiString& tb012);
-#endif
   // Gives the voucher's lines with a temporary number their final numbers.
   void RenumberLines(const AnsiString& voucherType, const AnsiString& voucherNo);
 
@@ -98,11 +72,12 @@ class TdmKpvx42 : public TdmBatch {
   TBatchQuery UpdateTB003;
   TBatchQuery selectACTMA;
   TBatchQuery selectMOCTL;
-#ifndef ORV_EDITION_BDE
+  // The current edition's (Rules::kPayables, Rules::kReportsVouchers); the
+  // figures only when the host asks for the documents of each record.
   TBatchQuery selectACPMA;
-  // Only when the host asks for the documents of each record.
   TBatchQuery SelectVoucherFigures;
-#endif
+  // Whether a voucher number is logged: one index seek (the number look-up).
+  TBatchQuery SelectAJSLA;
   // Oracle only: the number log locked at the start of each record's transaction.
   TBatchQuery LockNumberLog;
 
@@ -116,9 +91,7 @@ class TdmKpvx42 : public TdmBatch {
   Variant VoucherTA017;
   int32_t VoucherNo = 0;
   AnsiString LastReceiptType;
-#ifndef ORV_EDITION_BDE
-  AnsiString LastReceiptNo;
-#endif
+  AnsiString LastReceiptNo;  // the current edition's: a voucher per receipt
   int32_t NextLineNo = 10;
   AnsiString LocalCurrency;
   AnsiString ForeignCurrencyMode;
@@ -132,9 +105,7 @@ class TdmKpvx42 : public TdmBatch {
   AnsiString ForeignDecimals;
   AnsiString MissingAccountText;
   AnsiString ClosingDate;
-#ifndef ORV_EDITION_BDE
-  AnsiString DefaultTaxAccount;
-#endif
+  AnsiString DefaultTaxAccount;  // the current edition's payables settings
   // Parameter arrays, one per parameterised statement.
   Variant ParamsTemp;         // qryTemp: the settings lookups, then the account lookup
   Variant ParamsOther;        // qryOther: highest logged number
@@ -149,14 +120,16 @@ class TdmKpvx42 : public TdmBatch {
   Variant ParamsUpdateAJSTB;
   Variant ParamsUpdateMOCTK;
   Variant ParamsFlagCheck;
-#ifndef ORV_EDITION_BDE
+  Variant ParamsSelectAJSLA;
   Variant ParamsACPMA;
-#endif
   Variant ParamsSelectTB003;
   Variant ParamsUpdateTB003;
   int32_t RenumberSeq = 0;
 
  private:
+  friend struct kpvx42::CurrentEdition;
+  friend struct kpvx42::BdeEdition;
+
   kpvx42::SqlDialect Dialect() const;
   // The run log takes lines: only then are they formatted.
   bool LogOn() const { return HtmlLogOn && LogLines; }
@@ -170,6 +143,7 @@ class TdmKpvx42 : public TdmBatch {
   int32_t NextVoucherNumber();
   void ReadHighestOfEachLength(bool allLengths);
   bool NumberLogged(const AnsiString& number);
+  int32_t NextAfterHighest(int32_t next) const;
   int32_t HighestFinalLineNo(const AnsiString& voucherNo);
   AnsiString Field(const char* name);  // a column of the current receipt row, as text
   double FieldFloat(const char* name);
@@ -187,25 +161,6 @@ class TdmKpvx42 : public TdmBatch {
   // Writes the new line whose values ParamsInsertAJSTB holds under its
   // temporary number, with the account list's TB021.
   void WriteNewLine(const AnsiString& digits, const AnsiString& accountNo);
-  // The amount of a line in its own currency, and the line's currency and rate.
-#ifdef ORV_EDITION_BDE
-  double AmountInLineCurrency(double amount, std::optional<double> original) const;
-  // Voucher assignment by the category's grouping code; true when a new voucher starts.
-  bool WantsNewVoucher(const AnsiString& groupingCode, const AnsiString& receiptType);
-  // TA010 of a new header.
-  AnsiString VoucherSource(const AnsiString& groupingCode, const AnsiString& tk001, const AnsiString& tk002);
-  // The insertion steps shared by both line writers.
-  void InsertLine(int side, const ResolvedAccount& account, double amount, const AnsiString& accountNo,
-                  const AnsiString& summary, std::optional<double> original);
-#else
-  double AmountInLineCurrency(double amount, const AnsiString& currencySwitch) const;
-  bool ForeignLine(const AnsiString& currencySwitch) const;
-  // The insertion steps shared by both line writers.
-  void InsertLine(const char* logFormat, int side, double amount, const AnsiString& accountNo,
-                  const AnsiString& department, const AnsiString& vendor, const AnsiString& auxMissingText,
-                  const AnsiString& summary, const AnsiString& currencySwitch, const AnsiString& project,
-                  const AnsiString& tb012);
-#endif
   void LineLimitReached();
   // The voucher of the current row as the transaction has it, for the host.
   void ReportVoucher(const AnsiString& voucherType, const AnsiString& voucherNo);
@@ -215,7 +170,8 @@ class TdmKpvx42 : public TdmBatch {
 
   // The highest logged numbers of five to eleven digits of one voucher type:
   // read in full once, then kept up to date with this run's own numbers for
-  // as long as the connection sees no other session's commit.
+  // as long as the connection sees no other session's commit (on ODBC, which
+  // cannot tell: as long as the number handed out is found free).
   struct LongNumbers {
     bool known = false;
     Variant voucherType;

@@ -157,6 +157,25 @@ std::optional<AnsiString> ReceiptConditionText(const AnsiString& receiptType, co
   }
 }
 
+AnsiString LogText(const Variant& value) {
+  try {
+    return value.AsString();
+  } catch (const EVariantError&) {
+    return AnsiString();
+  }
+}
+
+std::vector<AnsiString> LogTexts(const Variant& values, std::initializer_list<int> indexes) {
+  std::vector<AnsiString> out;
+  for (int i : indexes) out.push_back(LogText(values.At(i)));
+  return out;
+}
+
+int DecimalsOf(const AnsiString& text) {
+  int32_t decimals = 0;
+  return TryTextToInt(text, decimals) ? decimals : 0;
+}
+
 // One pass over the format, so a '%' inside a value is never read as a placeholder.
 AnsiString FormatLogLine(const char* format, const std::vector<AnsiString>& values) {
   AnsiString out;

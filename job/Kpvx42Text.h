@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -102,6 +103,12 @@ std::optional<AnsiString> ReceiptConditionText(const AnsiString& receiptType, co
 
 // Run-log line: each "%s" or "%S" of the format takes the next value in turn.
 AnsiString FormatLogLine(const char* format, const std::vector<AnsiString>& values);
+// Text form of a parameter value for the run log (empty for one without a text form).
+AnsiString LogText(const Variant& value);
+// The text forms of the elements `indexes` of a parameter array.
+std::vector<AnsiString> LogTexts(const Variant& values, std::initializer_list<int> indexes);
+// A decimal count given as text: 0 for anything that is not a whole number.
+int DecimalsOf(const AnsiString& text);
 
 // Run-log formats.
 extern const char* const kLogInsertAJSLA;

@@ -210,6 +210,13 @@ Variant::Variant(Variant&& other) noexcept
 }
 
 Variant& Variant::operator=(const Variant& other) {
+  // Scalars and texts between plain variants: in place, reusing the text's storage.
+  if (this != &other && !array_ && !object_ && !other.array_ && !other.object_) {
+    type_ = other.type_;
+    CopyScalar(other);
+    string_ = other.string_;
+    return *this;
+  }
   if (this != &other) {
     // Copy first: `other` may live inside this variant's own array.
     Variant copy(other);
@@ -235,6 +242,24 @@ Variant& Variant::operator=(Variant&& other) noexcept {
 }
 
 Variant::~Variant() = default;
+
+void Variant::SetText(std::string_view text) {
+  if (array_ || object_) {
+    *this = Variant(AnsiString(text));
+    return;
+  }
+  type_ = VarType::String;
+  double_ = 0;
+  string_.assign(text.data(), text.size());
+}
+
+void Variant::SetScalar(VarType type, double value) {
+  if (array_ || object_) *this = Variant();
+  type_ = type;
+  string_.clear();
+  double_ = type == VarType::Integer ? 0 : value;
+  if (type == VarType::Integer) int_ = static_cast<int32_t>(value);
+}
 
 Variant::Variant(bool value) : type_(VarType::Boolean), double_(0) { bool_ = value; }
 Variant::Variant(int16_t value) : type_(VarType::SmallInt), double_(0) { int_ = value; }

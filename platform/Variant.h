@@ -62,6 +62,12 @@ class Variant {
   Variant& operator=(const Variant& other);
   Variant& operator=(Variant&& other) noexcept;
   ~Variant();
+  // In place, keeping this variant's text storage (for values read row after row).
+  void SetText(std::string_view text);
+  void SetInteger(int32_t value) { SetScalar(VarType::Integer, value); }
+  void SetDouble(double value) { SetScalar(VarType::Double, value); }
+  void SetNull() { SetScalar(VarType::Null, 0); }
+  void SetEmpty() { SetScalar(VarType::Empty, 0); }
 
   Variant(bool value);
   Variant(int16_t value);
@@ -127,6 +133,7 @@ class Variant {
   struct ArrayData;
   void Assign(const Variant& other);
   void CopyScalar(const Variant& other);
+  void SetScalar(VarType type, double value);
   bool TryScalarNumber(double& value) const;
 
   VarType type_ = VarType::Empty;

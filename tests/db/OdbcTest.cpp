@@ -122,6 +122,74 @@ TEST(OdbcEngine, MissingSqliteDatabaseFileIsNotCreated) {
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
+// The statement cache of an ODBC session, on both connection forms: one
+// SQLPrepare per engine-ready text, shared by queries and run with their own
+// parameters each time, kept through transactions, the least recently used
+// dropped past the bound, a failed prepare never kept, and every handle gone
+// with its session.
+TEST(OdbcStatementCache, OnePreparePerTextAndSession) {
+  for (testing::EngineKind kind : {testing::EngineKind::Odbc, testing::EngineKind::OdbcDsn}) {
+    SCOPED_TRACE(testing::EngineName(kind));
+    test::Installation inst;
+    inst.Exec("INSERT INTO ACTMA(MA001, MA002, FLAG) VALUES('1001', 'Cash', 1), ('2001', 'Bank', 1)");
+    std::unique_ptr<OdbcIni> ini;
+    auto conn = testing::Connect(inst, kind, ini);
+    Engine& engine = conn->engine();
+    const int64_t start = engine.Compiles();
+    auto a = engine.Prepare("SELECT MA002 FROM DEMO.dbo.ACTMA WHERE MA001=?");
+    EXPECT_EQ(engine.Compiles(), start + 1);
+    EXPECT_EQ(engine.Prepare("SELECT MA002 FROM DEMO.dbo.ACTMA WHERE MA001=?"), a);
+    EXPECT_EQ(engine.Prepare("SELECT MA002 FROM DEMO..ACTMA WHERE MA001=?"), a);  // the same ready text
+    EXPECT_EQ(engine.Compiles(), start + 1);
+    EXPECT_THROW(engine.Prepare("SELECT NOPE FROM DEMO.dbo.ACTMA"), EDatabaseError);
+    EXPECT_THROW(engine.Prepare("SELECT NOPE FROM DEMO.dbo.ACTMA"), EDatabaseError);
+    EXPECT_EQ(engine.Compiles(), start + 3);
+
+    // Two queries on the one statement, each with its parameter, run again
+    // and again, through a rolled-back and a committed transaction.
+    TQzADOQuery q1("q1", conn.get()), q2("q2", conn.get()), upd("upd", conn.get());
+    q1.SQL().Add("SELECT MA002 FROM DEMO.dbo.ACTMA WHERE MA001=:MA001");
+    q2.SQL().Add("SELECT MA002 FROM DEMO.dbo.ACTMA WHERE MA001=:MA001");
+    upd.SQL().Add("UPDATE DEMO.dbo.ACTMA SET MA002=:MA002 WHERE MA001=:MA001");
+    for (const char* name : {"Till", "Vault"}) {
+      conn->StartTransaction();
+      upd.ParamByName("MA002").SetAsString(name);
+      upd.ParamByName("MA001").SetAsString("1001");
+      upd.ExecSQL();
+      EXPECT_EQ(upd.RowsAffected(), 1);
+      if (std::string(name) == "Till")
+        conn->Rollback();
+      else
+        conn->Commit();
+      q1.ParamByName("MA001").SetAsString("1001");
+      q2.ParamByName("MA001").SetAsString("2001");
+      q1.Close();
+      q2.Close();
+      q1.Open();
+      q2.Open();
+      EXPECT_EQ(q1.FieldByName("MA002").AsString(), std::string(name) == "Till" ? "Cash" : "Vault");
+      EXPECT_EQ(q2.FieldByName("MA002").AsString(), "Bank");
+    }
+    // Once each: the queries' text (its line ends), the update, and the
+    // SQLite source's BEGIN IMMEDIATE, ROLLBACK and COMMIT.
+    EXPECT_EQ(engine.Compiles(), start + 8);
+
+    // Past the bound the least recently used text is prepared again.
+    for (int i = 0; i < 128; ++i) engine.Prepare("SELECT " + std::to_string(i) + " FROM DEMO.dbo.ACTMA");
+    const int64_t filled = engine.Compiles();
+    engine.Prepare("SELECT MA002 FROM DEMO.dbo.ACTMA WHERE MA001=?");
+    EXPECT_EQ(engine.Compiles(), filled + 1);
+
+    // A new session prepares anew; the query still runs.
+    conn->SetConnected(false);
+    conn->SetConnected(true);
+    const int64_t opened = conn->engine().Compiles();  // the session's own set-up
+    q1.Open();
+    EXPECT_EQ(q1.FieldByName("MA002").AsString(), "Vault");
+    EXPECT_EQ(conn->engine().Compiles(), opened + 1);
+  }
+}
+
 // FreeTDS (the default driver) against a closed loopback port: a clear error
 // within the connect time-out, and no password in it.
 TEST(OdbcEngine, UnreachableSqlServerFailsClearly) {
