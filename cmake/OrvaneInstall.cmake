@@ -132,11 +132,17 @@ function(_orv_exported_include_dirs target)
   set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${out}")
 endfunction()
 
-# The headers of a framework target's source folder, under include/orvane/<folder>.
+# The headers of a framework target's source folder, under include/orvane/<folder>;
+# a target that names its own (property ORV_HEADERS, file names) installs those.
 function(_orv_install_headers target)
   get_target_property(srcdir ${target} SOURCE_DIR)
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${srcdir})
-  file(GLOB headers CONFIGURE_DEPENDS ${srcdir}/*.h)
+  get_target_property(own ${target} ORV_HEADERS)
+  if(own)
+    list(TRANSFORM own PREPEND ${srcdir}/ OUTPUT_VARIABLE headers)
+  else()
+    file(GLOB headers CONFIGURE_DEPENDS ${srcdir}/*.h)
+  endif()
   install(FILES ${headers} DESTINATION ${ORV_INSTALL_INCLUDEDIR}/${rel} COMPONENT Development)
 endfunction()
 
@@ -294,6 +300,13 @@ function(orv_install_framework)
   set(sanitize "")
   if(ORV_SANITIZE)
     set(sanitize " -fsanitize=address,undefined -fno-omit-frame-pointer")
+  endif()
+  # The data module's layout differs between the Qt and the headless build:
+  # a job compiles with the build's choice.
+  if(ORV_WITH_QT)
+    string(PREPEND sanitize " -DORV_WITH_QT=1")
+  else()
+    string(PREPEND sanitize " -DORV_WITH_QT=0")
   endif()
   if(TARGET orv_plugin_core)
     _orv_write_pc(orvane "Batch framework for job plug-ins" orv_plugin_core "-std=c++20${sanitize}"

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#if ORV_WITH_QT
 #include "ui/Application.h"
 
 namespace {
@@ -11,6 +12,7 @@ namespace {
 [[maybe_unused]] const bool kQtPinned = (orv::PinQtLibraries(), true);
 
 }  // namespace
+#endif
 
 extern "C" orv::TDLLBaseSvrController* GetSvrController() {
   if (orv::DLLSvrControllerClass == nullptr)

@@ -19,7 +19,7 @@
 #include "platform/Edition.h"
 #include "platform/Paths.h"
 #include "plugin/DLLBTSvrCtrller.h"
-#include "ui/StatusForm.h"
+#include "ui/RunStatus.h"
 
 namespace orv {
 namespace {

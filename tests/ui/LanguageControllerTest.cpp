@@ -1,5 +1,5 @@
 // Language folders and the lookup of one text in a package.
-#include "ui/LanguageController.h"
+#include "ui/LangMessage.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
