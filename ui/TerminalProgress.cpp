@@ -1,10 +1,9 @@
 #include "ui/TerminalProgress.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
+
+#include "platform/Console.h"
 
 namespace orv {
 
@@ -40,18 +39,17 @@ std::string Duration(long long seconds) {
 
 }  // namespace
 
-TTerminalProgress::TTerminalProgress() : fd_(STDERR_FILENO) {}
+TTerminalProgress::TTerminalProgress() : fd_(StderrDescriptor()) {}
 
 TTerminalProgress::~TTerminalProgress() {
-  if (drawn_) (void)!write(fd_, "\n", 1);
+  if (drawn_) WriteTerminal(fd_, "\n");
 }
 
-bool TTerminalProgress::Enabled() const { return isatty(fd_) == 1; }
+bool TTerminalProgress::Enabled() const { return IsTerminal(fd_); }
 
 int TTerminalProgress::TerminalColumns() const {
-  winsize size{};
-  if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-  return 80;
+  const int width = TerminalWidth(fd_);
+  return width > 0 ? width : 80;
 }
 
 int TTerminalProgress::DisplayWidth(const std::string& utf8) {
@@ -117,7 +115,7 @@ std::string TTerminalProgress::Line(long long done, Clock::time_point now, int c
 void TTerminalProgress::Draw(long long done, Clock::time_point now) {
   lastDraw_ = now;
   const std::string text = "\r" + Line(done, now, TerminalColumns()) + "\x1b[K";
-  (void)!write(fd_, text.data(), text.size());
+  WriteTerminal(fd_, text);
   drawn_ = true;
 }
 

@@ -7,8 +7,7 @@
 // (Built only on Windows.)
 #include "platform/Automation.h"
 
-#include <windows.h>
-#include <oleauto.h>
+#include "platform/win/Windows.h"
 
 #include <cmath>
 #include <cstdio>

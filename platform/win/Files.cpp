@@ -4,7 +4,7 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
+#include "platform/win/Windows.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Paths and folders on Windows.
 #include "platform/Paths.h"
 
-#include <windows.h>
+#include "platform/win/Windows.h"
 
 namespace orv {
 

@@ -2,7 +2,7 @@
 #include "platform/Registry.h"
 #include "platform/Text.h"
 
-#include <windows.h>
+#include "platform/win/Windows.h"
 
 namespace orv {
 
