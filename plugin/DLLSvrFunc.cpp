@@ -1,6 +1,9 @@
 #include "plugin/DLLSvrFunc.h"
 
+#include <cstdio>
 #include <stdexcept>
+
+#include "platform/PluginLoader.h"
 
 #if ORV_WITH_QT
 #include "ui/Application.h"
@@ -14,8 +17,28 @@ namespace {
 }  // namespace
 #endif
 
-extern "C" orv::TDLLBaseSvrController* GetSvrController() {
+namespace {
+
+orv::TDLLBaseSvrController* NewController() {
   if (orv::DLLSvrControllerClass == nullptr)
     throw std::runtime_error("QZR DLL Internal Error :\rNot Assign \"DLLSvrControllerClass\" varible");
   return orv::DLLSvrControllerClass();
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// No C++ exception may leave through the binary contract: without a
+// controller class the reason goes to standard error and the host gets none.
+extern "C" orv::IOrvSvrController* __stdcall GetSvrController() {
+  try {
+    return orv::ExportController(NewController());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    std::fflush(stderr);
+    return nullptr;
+  }
+}
+#else
+extern "C" orv::TDLLBaseSvrController* GetSvrController() { return NewController(); }
+#endif

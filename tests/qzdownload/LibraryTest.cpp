@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/CallingConvention.h"
 #include "platform/TestFiles.h"
 #include "services/qzdownload/FileStamp.h"
 #include "support/ZipArchive.h"
@@ -51,15 +52,15 @@ class Library : public ::testing::Test {
   char message_[256] = {};
 };
 
-using Compare = int32_t (*)(const char*, const char*);
-using CompareEx = int32_t (*)(const char*, const char*, char*, int32_t*);
-using Need = int32_t (*)(const char*, const char*, const char*);
-using DownLoad = int32_t (*)(int32_t, const char*, const char*, const char*, const char*, const char*, int32_t*,
+using Compare = int32_t(ORV_STDCALL*)(const char*, const char*);
+using CompareEx = int32_t(ORV_STDCALL*)(const char*, const char*, char*, int32_t*);
+using Need = int32_t(ORV_STDCALL*)(const char*, const char*, const char*);
+using DownLoad = int32_t(ORV_STDCALL*)(int32_t, const char*, const char*, const char*, const char*, const char*, int32_t*,
                              char*, int32_t*, uint8_t);
-using UnZip = int32_t (*)(const char*, const char*, char*, int32_t*);
-using UnZipList = int32_t (*)(const char*, const char*, const char*, char*, int32_t*);
-using UnZipXml = int32_t (*)(const char*, const char*, char*, int32_t, char*, int32_t*);
-using FileList = int32_t (*)(const char*, char*, int32_t, char*, int32_t*);
+using UnZip = int32_t(ORV_STDCALL*)(const char*, const char*, char*, int32_t*);
+using UnZipList = int32_t(ORV_STDCALL*)(const char*, const char*, const char*, char*, int32_t*);
+using UnZipXml = int32_t(ORV_STDCALL*)(const char*, const char*, char*, int32_t, char*, int32_t*);
+using FileList = int32_t(ORV_STDCALL*)(const char*, char*, int32_t, char*, int32_t*);
 
 TEST_F(Library, StampsAgainstTheLocalFile) {
   const std::string local = FileAt("A.so", "20260301120000");
