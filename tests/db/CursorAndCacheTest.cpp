@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/PosixCompat.h"
 #include "db/Engine.h"
 #include "db/QzADO.h"
 #include "db/RowStore.h"

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "support/PosixCompat.h"
 #include "db/BDE.h"
 #include "db/QzADO.h"
 #include "platform/Text.h"

@@ -1,4 +1,5 @@
 #include "db/QzADO.h"
+#include "platform/Paths.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -667,7 +668,7 @@ TEST_F(EmbeddedEngineTest, LockWaitIsCappedAndReportedAsLocked) {
   auto shortWait = Connection(Replace(inst_.ConnectionString(), "Command Timeout=3000", "Command Timeout=1"));
   shortWait->SetConnected(true);
   sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(inst_.DatabaseFile("DEMO").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(PathToUtf8(inst_.DatabaseFile("DEMO")).c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   try {
     shortWait->StartTransaction();

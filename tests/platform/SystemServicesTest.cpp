@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <set>
 
+#include "support/PosixCompat.h"
 #include "platform/Guid.h"
 #include "platform/HostFolder.h"
 #include "platform/Library.h"

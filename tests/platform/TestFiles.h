@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include "support/PosixCompat.h"
 
 namespace orv::test {
 

@@ -1,6 +1,5 @@
 // The eight entries of QZDownLoad.so, called the way the plug-in calls them:
 // through the loaded library, with C texts and 256-byte message buffers.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,6 +14,7 @@
 #include <thread>
 
 #include "platform/CallingConvention.h"
+#include "platform/Library.h"
 #include "platform/TestFiles.h"
 #include "services/qzdownload/FileStamp.h"
 #include "support/ZipArchive.h"
@@ -27,15 +27,15 @@ namespace fs = std::filesystem;
 class Library : public ::testing::Test {
  protected:
   void SetUp() override {
-    handle_ = dlopen(ORV_QZDOWNLOAD_SO, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle_, nullptr) << dlerror();
+    handle_ = LoadLibrary(ORV_QZDOWNLOAD_SO, &loadError_);
+    ASSERT_NE(handle_, nullptr) << loadError_;
   }
   void TearDown() override {
-    if (handle_) dlclose(handle_);
+    if (handle_) FreeLibrary(handle_);
   }
   template <class F>
   F Entry(const char* name) {
-    void* sym = dlsym(handle_, name);
+    void* sym = GetProcAddress(handle_, name);
     EXPECT_NE(sym, nullptr) << name;
     return reinterpret_cast<F>(sym);
   }
@@ -47,7 +47,8 @@ class Library : public ::testing::Test {
     ::utime(path.c_str(), &times);
     return path;
   }
-  void* handle_ = nullptr;
+  LibraryHandle handle_ = nullptr;
+  std::string loadError_;
   ScratchDir dir_;
   char message_[256] = {};
 };

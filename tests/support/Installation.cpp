@@ -1,4 +1,5 @@
 #include "support/Installation.h"
+#include "platform/Paths.h"
 
 #include <sqlite3.h>
 
@@ -7,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/PosixCompat.h"
 #include "platform/Text.h"
 
 namespace orv::test {
@@ -28,7 +30,7 @@ std::string RegQuote(const std::string& s) {
 // Opens an existing database file read-write; raises with SQLite's message.
 sqlite3* OpenDb(const fs::path& file) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  int rc = sqlite3_open_v2(PathToUtf8(file).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
   if (rc != SQLITE_OK) {
     std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close(db);
@@ -200,7 +202,7 @@ void Installation::CreateDatabase(const std::string& name) const {
   std::stringstream ddl;
   ddl << in.rdbuf();
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = sqlite3_open_v2(PathToUtf8(file).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   DbCloser closer{db};
   if (rc != SQLITE_OK) throw std::runtime_error("cannot create " + file.string());
   ExecOn(db, "PRAGMA journal_mode=WAL;");

@@ -10,6 +10,7 @@
 #include <libxml/parser.h>
 
 #include "LangFiles.h"
+#include "support/PosixCompat.h"
 #include "platform/Text.h"
 #include "support/Installation.h"
 
