@@ -20,6 +20,7 @@ using testing::EngineKind;
 class QzADOTest : public ::testing::TestWithParam<EngineKind> {
  protected:
   void SetUp() override {
+    ORV_SKIP_ODBC_ON_WINDOWS(GetParam());
     inst_.Exec(
         "INSERT INTO ACTMA(MA001,MA002,MA024,FLAG) VALUES('1001','Cash','A',1),('2001','Bank',NULL,1),"
         "('3001','Stock','C',1);"
@@ -484,6 +485,7 @@ class CodePageTextTest : public ::testing::TestWithParam<std::tuple<EngineKind, 
 
 TEST_P(CodePageTextTest, TextComesBackByteForByte) {
   auto [kind, codePage] = GetParam();
+  ORV_SKIP_ODBC_ON_WINDOWS(kind);
   test::Installation::Options options;
   options.codePage = codePage;
   test::Installation inst(options);

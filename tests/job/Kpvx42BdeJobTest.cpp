@@ -81,6 +81,8 @@ class BdeInstallation {
 class Kpvx42BdeJob : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The BDE edition reaches its company through an ODBC data source.
+    ORV_SKIP_ON_WINDOWS_ODBC();
     ASSERT_NE(BdeExport(), nullptr) << "cannot load the BDE edition's plug-in";
     for (const auto& [k, v] : std::map<std::string, std::string>{
              {"SYS003", "NTD"}, {"SYS014", "0"}, {"SYS020", "2026"}, {"SYS018", "11"}, {"Sys001", "1"}, {"Sys002", "/"}})
@@ -496,6 +498,7 @@ TEST_F(Kpvx42BdeJob, RunLogLinesOfTheEdition) {
 // in one process: each keeps its own edition, class variables and platform
 // state, run after run, also once the other is unloaded.
 TEST(Kpvx42BothEditions, LoadedSideBySideEachRunsItsOwnJob) {
+  ORV_SKIP_ON_WINDOWS_ODBC();  // the BDE edition's run goes through ODBC
   // Two modules, not one loaded twice.
   ASSERT_TRUE(AdoExport() && BdeExport());
   LibraryHandle ado = LoadLibrary(BuildLibrary("KPVX42S").string());
