@@ -34,8 +34,14 @@ class ScratchDir {
   ScratchDir& operator=(const ScratchDir&) = delete;
 
   const std::string& Path() const { return path_; }
-  // Path of a file inside, with a "/" between.
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  // Path of a file inside, with the platform's separator between.
+  std::string File(const std::string& name) const {
+#ifdef _WIN32
+    return path_ + "\\" + name;
+#else
+    return path_ + "/" + name;
+#endif
+  }
   // Writes `content` byte for byte to the named file and returns its path.
   std::string Write(const std::string& name, const std::string& content) const {
     std::string file = File(name);

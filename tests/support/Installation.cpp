@@ -59,8 +59,13 @@ void ExecOn(sqlite3* db, const std::string& sql) {
 Installation::Installation() : Installation(Options{}) {}
 
 Installation::Installation(Options options) : options_(std::move(options)) {
+#ifdef _WIN32
+  // The system's temporary folder (TMP/TEMP), in its own form.
+  std::string pattern = (fs::temp_directory_path() / "orv-inst-XXXXXX").string();
+#else
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/orv-inst-XXXXXX";
+#endif
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
   if (!mkdtemp(buf.data())) throw std::runtime_error("cannot create a temporary folder");
@@ -71,7 +76,7 @@ Installation::Installation(Options options) : options_(std::move(options)) {
   if (const char* prev = std::getenv("ORVANE_REGISTRY")) savedRegistryEnv_ = prev;
   setenv("ORVANE_REGISTRY", RegistryFile().c_str(), 1);
 
-  const std::string folder = dir_.string() + "/";
+  const std::string folder = dir_.string() + kPathDelim;
   SetEntry(registry_, kOrvaneKey, "ServerPath", folder);
   SetEntry(registry_, kOrvaneKey, "ProfileType", options_.profileType);
   if (options_.clientPath) SetEntry(registry_, kOrvaneKey, "ClientPath", folder);
@@ -85,7 +90,7 @@ Installation::Installation(Options options) : options_(std::move(options)) {
   SetEntry(serverProfile_, "DBE Setting", "MainDBType", options_.dbType);
   SetEntry(serverProfile_, "DBE Setting", "MainDBName", options_.company);
   SetEntry(serverProfile_, "DBE Setting", "MainServerName", "sqlite:" + DataDir().string());
-  SetEntry(serverProfile_, "BATCH Setting", "BATCHPath", LogDir().string() + "/");
+  SetEntry(serverProfile_, "BATCH Setting", "BATCHPath", LogDir().string() + kPathDelim);
   WriteProfile(ServerProfile(), serverProfile_);
   if (options_.clientPath) {
     SetEntry(clientProfile_, "CodePage", "UICodePage", cp);
