@@ -108,9 +108,15 @@ class FifoTrap {
 class CommaDecimalLocale {
  public:
   CommaDecimalLocale() {
-    static const std::string folder = Compile();
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
     old_ = old ? old : "C";
+#ifdef _WIN32
+    // The C library of Windows has its German locale built in.
+    active_ = std::setlocale(LC_NUMERIC, "German_Germany.1252") != nullptr ||
+              std::setlocale(LC_NUMERIC, "de-DE") != nullptr;
+    return;
+#endif
+    static const std::string folder = Compile();
     if (!folder.empty()) {
       ::setenv("LOCPATH", folder.c_str(), 1);
       active_ = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
