@@ -26,6 +26,7 @@
 #undef CreateFile
 #undef DeleteFile
 #undef CopyFile
+#undef ReplaceFile
 #undef MoveFile
 #undef GetTempPath
 #undef GetTempFileName

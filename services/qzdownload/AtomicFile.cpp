@@ -15,6 +15,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "platform/Files.h"
+
 namespace orv::qzd {
 
 namespace {
@@ -73,7 +75,7 @@ std::string SystemError(int error) {
 #ifdef _WIN32
 // Windows: the temporary name is made here (no mkostemp) and taken only if
 // it did not exist; the file is flushed with _commit and renamed over the
-// target by MoveFileEx (std::filesystem::rename). Files have no POSIX mode
+// target by MoveFileEx (ReplaceFile). Files have no POSIX mode
 // and a folder is not flushed.
 TAtomicFile::TAtomicFile(std::string target) : target_(std::move(target)) {
   std::random_device seed;
@@ -115,9 +117,7 @@ void TAtomicFile::Commit() {
     fail("Cannot write");
   }
   fd_ = -1;
-  std::error_code ec;
-  std::filesystem::rename(temp_, target_, ec);
-  if (ec) throw std::runtime_error("Cannot replace [" + target_ + "]: " + ec.message());
+  if (!ReplaceFile(temp_, target_)) fail("Cannot replace");
   committed_ = true;
 }
 #else
