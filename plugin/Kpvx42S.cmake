@@ -6,6 +6,7 @@ if(TARGET orv_job AND COMMAND orv_add_plugin)
   # is: loading the plug-in needs it beside it, even where no glyph is drawn.
   if(EXISTS ${PROJECT_SOURCE_DIR}/services/dirada5/CMakeLists.txt)
     target_link_libraries(KPVX42S PRIVATE "-Wl,--push-state,--no-as-needed" DiRadA5 "-Wl,--pop-state")
+    target_compile_definitions(KPVX42S PRIVATE ORV_LINKS_DIRADA5)
   endif()
   orv_install_library(KPVX42S)
 endif()
