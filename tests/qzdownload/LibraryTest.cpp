@@ -162,6 +162,9 @@ TEST_F(Library, RefusedDownloadsSayWhy) {
 // refused at once instead of waiting for a writer for ever. Should the open
 // wait, a writer is made after five seconds, so the test ends either way.
 TEST_F(Library, ShareFifoIsRefusedWithoutWaiting) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no FIFOs in the file system (a pipe has a name of its own, \\\\.\\pipe\\)";
+#endif
   auto download = Entry<DownLoad>("QZDownLoadFileEx");
   fs::create_directories(dir_.File("tmp"));
   const std::string dest = dir_.File("tmp/A.so.zip");
