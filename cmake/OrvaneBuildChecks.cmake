@@ -47,7 +47,7 @@ function(orv_check_link_items)
 endfunction()
 
 # orv_check_sources_built(UNBUILT_DIR...): every *.cpp below the source root
-# belongs to some target, but those below the given folders (relative to the
+# belongs to some target, but the given files and those below the given folders (relative to the
 # source root; parts this configuration leaves out on purpose). A source that
 # a merge or a new folder adds without listing it fails the configure; the
 # glob is re-checked on every build.
@@ -82,7 +82,7 @@ function(orv_check_sources_built)
     foreach(source IN LISTS sources)
       set(skipped FALSE)
       foreach(dir IN LISTS ARGN)
-        if(source MATCHES "^${dir}/")
+        if(source MATCHES "^${dir}/" OR source STREQUAL dir)
           set(skipped TRUE)
         endif()
       endforeach()

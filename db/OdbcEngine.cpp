@@ -7,8 +7,9 @@
 // UTF-8 and are converted here.
 #include "db/Engine.h"
 
-#include <dlfcn.h>
-#include <link.h>
+#ifdef _WIN32
+#include "platform/win/Windows.h"  // sql.h needs the Windows types
+#endif
 #include <sql.h>
 #include <sqlext.h>
 
@@ -24,6 +25,7 @@
 
 #include "db/SqlServerAdapter.h"
 #include "db/StatementCache.h"
+#include "platform/Library.h"
 #include "platform/OleDate.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
@@ -36,18 +38,6 @@ namespace {
 
 bool Ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
-// The shared libraries of the process, by file name.
-std::set<std::string> LoadedLibraries() {
-  std::set<std::string> names;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* out) {
-        if (info->dlpi_name && *info->dlpi_name) static_cast<std::set<std::string>*>(out)->insert(info->dlpi_name);
-        return 0;
-      },
-      &names);
-  return names;
-}
-
 // The driver manager unloads a driver with its last connection, and drivers
 // keep process-wide state (the SQLite driver its code-page converters) that
 // is dropped, not freed, on every unload; so does the driver manager itself
@@ -56,11 +46,9 @@ std::set<std::string> LoadedLibraries() {
 // The driver manager and the libraries that connecting loaded (the driver and
 // what it needs) therefore stay loaded for the process's life.
 void KeepLoaded(const std::set<std::string>& before) {
-  Dl_info manager{};
-  if (dladdr(reinterpret_cast<void*>(&SQLDriverConnect), &manager) && manager.dli_fname)
-    dlopen(manager.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-  for (const std::string& name : LoadedLibraries())
-    if (!before.count(name)) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  PinLibraryOfAddress(reinterpret_cast<const void*>(&SQLDriverConnect));
+  for (const std::string& name : LoadedLibraryFiles())
+    if (!before.count(name)) PinLoadedLibrary(name);
 }
 
 // The diagnostic records of a handle: "[SQLSTATE] message", joined by "; ".
@@ -222,7 +210,7 @@ class OdbcEngine : public Engine {
     SQLSMALLINT outLen = 0;
     std::vector<SQLCHAR> in(connect.begin(), connect.end());
     in.push_back(0);
-    const std::set<std::string> loaded = LoadedLibraries();
+    const std::set<std::string> loaded = LoadedLibraryFiles();
     SQLRETURN rc = SQLDriverConnect(dbc_, nullptr, in.data(), SQL_NTS, out, sizeof out, &outLen,
                                     SQL_DRIVER_NOPROMPT);
     KeepLoaded(loaded);

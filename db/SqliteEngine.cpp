@@ -22,6 +22,7 @@
 #include "db/SqlServerAdapter.h"
 #include "db/StatementCache.h"
 #include "platform/OleDate.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 
 namespace orv::db {
@@ -295,7 +296,7 @@ class SqliteEngine : public Engine {
     if (!IsSafeDatabaseName(catalog)) throw EDatabaseError("Invalid database name: " + catalog);
     auto file = FindDatabaseFile(folder_, catalog);
     if (!file) throw EDatabaseError("Database \"" + catalog + "\" does not exist on the server " + folder);
-    int rc = sqlite3_open_v2(file->c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
+    int rc = sqlite3_open_v2(PathToUtf8(*file).c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK) {
       std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
       sqlite3_close(db_);

@@ -13,8 +13,7 @@
 #include "platform/ProfileFile.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
-#include "ui/Application.h"
-#include "ui/StatusForm.h"
+#include "ui/RunStatus.h"
 
 namespace orv {
 
@@ -41,7 +40,9 @@ TdmBatch::~TdmBatch() {
   CheqroServer.Clear();
   TxnManager.Clear();
   StatusWindow.reset();
+#if ORV_WITH_QT
   UiApplication.reset();
+#endif
   LogLines.reset();
 }
 
@@ -195,7 +196,9 @@ void TdmBatch::Execute(const Variant& params) {
       note = SysText("(Error in Query User Define Data，try to Update BrivoS.exe)") + "\r\n";
     }
 #endif
+#if ORV_WITH_QT
     if (!UiApplication) UiApplication = std::make_unique<TApplicationScope>();
+#endif
     StatusWindow = std::make_unique<TfrmStatus>();
     if (LoopMode)
       RunRecordLoop();
@@ -222,7 +225,9 @@ void TdmBatch::Execute(const Variant& params) {
 // 9. Clean-up: progress window, summary, the page's last lines and the page.
 void TdmBatch::FinishRun(const AnsiString& userFieldNote) {
   StatusWindow.reset();
+#if ORV_WITH_QT
   UiApplication.reset();
+#endif
   const AnsiString summary = "Commits: " + std::to_string(CommitCount) +
                              " Records, RollBacks: " + std::to_string(RollbackCount) + " Records";
 #ifdef ORV_EDITION_BDE

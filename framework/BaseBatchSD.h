@@ -18,7 +18,7 @@
 
 namespace orv {
 
-class TfrmStatus;            // ui/StatusForm.h
+class TfrmStatus;            // ui/RunStatus.h
 class TApplicationScope;     // ui/Application.h
 class TBTSvr;                // framework/SubBatch.h
 class TRunLog;               // framework/RunLog.h
@@ -292,9 +292,11 @@ class TdmBatch {
   // lock held elsewhere), with a failed rollback and the reopened session
   // noted after it; empty after a commit.
   AnsiString RecordReason;
+#if ORV_WITH_QT
   // The Qt application the progress window needs, made for the run when the
   // host has none; it outlives the window.
   std::unique_ptr<TApplicationScope> UiApplication;
+#endif
   std::unique_ptr<TfrmStatus> StatusWindow;
   uint8_t BackendRequest = 0;
 

@@ -14,7 +14,7 @@
 #include "platform/OleDate.h"
 #include "platform/ProfileFile.h"
 #include "platform/Text.h"
-#include "ui/LanguageController.h"
+#include "ui/LangMessage.h"
 
 namespace orv {
 

@@ -1,7 +1,7 @@
 #include "framework/SubBatch.h"
 
 #include "platform/Library.h"
-#include "platform/PluginInterface.h"
+#include "platform/PluginLoader.h"
 
 namespace orv {
 
@@ -10,9 +10,9 @@ AnsiString SubBatchFileName(const AnsiString& name) { return NativeLibraryName(n
 std::unique_ptr<TBTSvr> TBTSvr::Load(const AnsiString& path) {
   LibraryHandle library = LoadLibrary(path);
   if (library == nullptr) return nullptr;
-  auto entry = reinterpret_cast<TGetSvrController>(GetProcAddress(library, kGetSvrControllerName));
+  const TControllerFactory entry = ControllerFactoryOf(library);
   TDLLBaseSvrController* controller = nullptr;
-  if (entry != nullptr) {
+  if (entry) {
     try {
       controller = entry();
     } catch (...) {

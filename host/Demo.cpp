@@ -1,7 +1,10 @@
 #include "host/Demo.h"
 
+#include "platform/Console.h"
+#include "platform/Environment.h"
+#include "platform/Paths.h"
+
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -53,7 +56,7 @@ void WriteFile(const fs::path& file, const std::string& text) {
 struct Db {
   sqlite3* handle = nullptr;
   Db(const fs::path& file, int flags, int busyMs = 5000) {
-    if (sqlite3_open_v2(file.c_str(), &handle, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(PathToUtf8(file).c_str(), &handle, flags, nullptr) != SQLITE_OK) {
       std::string message = handle ? sqlite3_errmsg(handle) : "out of memory";
       sqlite3_close(handle);
       throw std::runtime_error("cannot open " + file.string() + ": " + message);
@@ -228,10 +231,10 @@ int RunDemo(const DemoOptions& o, std::ostream& out, std::ostream& err) {
         << "; the job was not run.\n";
     return 0;
   }
-  setenv("ORVANE_REGISTRY", (o.dir / "registry.reg").c_str(), 1);
+  SetEnvironmentValue("ORVANE_REGISTRY", (o.dir / "registry.reg").string());
   if (o.edition == Edition::Bde) {
-    setenv("ODBCINI", (o.dir / "odbc.ini").c_str(), 1);
-    setenv("ODBCSYSINI", o.dir.c_str(), 1);
+    SetEnvironmentValue("ODBCINI", (o.dir / "odbc.ini").string());
+    SetEnvironmentValue("ODBCSYSINI", o.dir.string());
   }
 
   const bool fromDatabase = o.edition == Edition::Bde;
@@ -282,8 +285,6 @@ int RunDemo(const DemoOptions& o, std::ostream& out, std::ostream& err) {
   }
 
   if (o.quiet) {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     long long vouchers = 0;
     try {
       vouchers = CountVouchers(dbFile) - countBefore;
@@ -294,7 +295,7 @@ int RunDemo(const DemoOptions& o, std::ostream& out, std::ostream& err) {
     out << "receipts=" << tally.selected << " committed=" << tally.committed << " vouchers=" << vouchers
         << " seconds=" << std::fixed << std::setprecision(3) << seconds << " receipts_per_second="
         << std::setprecision(1) << (seconds > 0 ? tally.selected / seconds : 0.0)
-        << " peak_rss_kb=" << usage.ru_maxrss << "\n";
+        << " peak_rss_kb=" << PeakResidentKb() << "\n";
     if (outcome.raised && tally.refusals.empty()) err << "batchhost demo: the run raised: " << outcome.error << "\n";
     for (const auto& [check, message] : tally.refusals)
       err << "batchhost demo: the run was refused by the check " << check << ": " << message << "\n";

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <random>
 
 #include "host/Cli.h"
 #include "host/Commands.h"
@@ -13,6 +14,28 @@
 #include "platform/Paths.h"
 
 namespace orv::host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A new folder of the temporary folder named prefix + six random letters;
+// empty when none could be made.
+fs::path NewTempFolder(const std::string& prefix) {
+  std::random_device seed;
+  std::mt19937 random(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = prefix;
+    for (int i = 0; i < 6; ++i) name += "abcdefghijklmnopqrstuvwxyz0123456789"[random() % 36];
+    const fs::path folder = fs::path(TempFolder()) / name;
+    std::error_code ec;
+    if (fs::create_directory(folder, ec)) return folder;
+    if (ec) return {};
+  }
+  return {};
+}
+
+}  // namespace
 
 namespace fs = std::filesystem;
 
@@ -74,14 +97,22 @@ int DemoCommand(const std::vector<std::string>& args) {
     return UsageError(e.what(), kDemoUsage);
   }
   if (options.dir.empty()) {
-    std::string pattern = TempFolder() + "batchhost-demo-XXXXXX";
-    if (!mkdtemp(pattern.data())) return UsageError("cannot make a temporary folder; give --dir", kDemoUsage);
-    options.dir = pattern;
+    options.dir = NewTempFolder("batchhost-demo-");
+    if (options.dir.empty()) return UsageError("cannot make a temporary folder; give --dir", kDemoUsage);
   }
   options.dir = fs::absolute(options.dir);
+#ifdef _WIN32
+  // Windows keeps the libraries beside the program.
+  const fs::path libDir = fs::path(HostFolder());
+  const char* const plugin = "KPVX42S.dll";
+  const char* const brivo = "BrivoS.dll";
+#else
   const fs::path libDir = fs::path(HostFolder()) / ".." / "lib";
-  options.plugin = fs::weakly_canonical(libDir / (options.edition == Edition::Bde ? "bde" : ".") / "KPVX42S.so");
-  options.brivo = fs::weakly_canonical(libDir / "BrivoS.so");
+  const char* const plugin = "KPVX42S.so";
+  const char* const brivo = "BrivoS.so";
+#endif
+  options.plugin = fs::weakly_canonical(libDir / (options.edition == Edition::Bde ? "bde" : ".") / plugin);
+  options.brivo = fs::weakly_canonical(libDir / brivo);
   return RunDemo(options, std::cout, std::cerr);
 }
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/Library.h"
-#include "platform/PluginInterface.h"
+#include "platform/PluginLoader.h"
 #include "platform/Text.h"
 
 namespace orv::host {
@@ -23,15 +23,14 @@ std::string MessageUtf8(const char* text) {
 
 struct PluginHost::Impl {
   LibraryHandle library;
-  TGetSvrController getController = nullptr;
+  TControllerFactory getController;
 };
 
 PluginHost::PluginHost(const std::string& pluginFile) : impl_(std::make_unique<Impl>()) {
   std::string error;
   impl_->library = LoadLibrary(pluginFile, &error);
   if (!impl_->library) throw EPluginError("cannot load the plug-in " + pluginFile + ": " + error);
-  impl_->getController =
-      reinterpret_cast<TGetSvrController>(GetProcAddress(impl_->library, kGetSvrControllerName));
+  impl_->getController = ControllerFactoryOf(impl_->library);
   if (!impl_->getController) {
     FreeLibrary(impl_->library);
     throw EPluginError("the plug-in " + pluginFile + " does not export " + kGetSvrControllerName);

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <sys/time.h>
 
+#include <cstdlib>
+
 #include "platform/Text.h"
 
 namespace orv::host {
@@ -90,11 +92,20 @@ std::string IsoNow() {
   timeval tv{};
   gettimeofday(&tv, nullptr);
   tm local{};
-  localtime_r(&tv.tv_sec, &local);
-  char buf[40];
-  strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &local);
+  const time_t seconds = tv.tv_sec;
+#ifdef _WIN32
+  localtime_s(&local, &seconds);
+  // The C library of Windows writes a zone name for %z: the offset is computed.
+  const long offset = static_cast<long>(_mkgmtime(&local) - seconds) / 60;
+  char zone[8];
+  snprintf(zone, sizeof zone, "%c%02ld%02ld", offset < 0 ? '-' : '+', std::labs(offset) / 60, std::labs(offset) % 60);
+#else
+  localtime_r(&seconds, &local);
   char zone[8];
   strftime(zone, sizeof zone, "%z", &local);  // +HHMM
+#endif
+  char buf[40];
+  strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &local);
   std::string z = zone;
   if (z.size() == 5) z.insert(3, ":");
   char ms[8];

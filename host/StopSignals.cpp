@@ -1,7 +1,9 @@
 #include "host/StopSignals.h"
 
-#include <signal.h>
-#include <unistd.h>
+#include <cstdlib>
+#include <string>
+
+#include "platform/Console.h"
 
 namespace orv::host {
 
@@ -10,17 +12,19 @@ namespace {
 std::atomic<int> gReceived{0};
 std::atomic<bool> gRunning{false};
 bool gInstalled = false;
+// Made before any signal: the handler itself must not allocate.
+const std::string kStopNote = "batchhost: stopping after the current record (signal again to stop at once)\n";
 
-extern "C" void OnStopSignal(int signo) {
+// Stays installed once a run has begun: a signal that comes after the run
+// returned must not kill the process before its summary and exit code.
+void OnStopSignal(int signo) {
   int expected = 0;
   if (!gReceived.compare_exchange_strong(expected, signo)) {
-    if (gRunning.load()) _exit(128 + signo);  // the second signal, inside a record
-    return;                                   // after the run: the summary comes anyway
+    if (gRunning.load()) std::_Exit(128 + signo);  // the second signal, inside a record
+    return;                                        // after the run: the summary comes anyway
   }
   if (!gRunning.load()) return;
-  static const char kNote[] = "batchhost: stopping after the current record (signal again to stop at once)\n";
-  ssize_t ignored = write(STDERR_FILENO, kNote, sizeof kNote - 1);
-  (void)ignored;
+  WriteTerminal(StderrDescriptor(), kStopNote);
 }
 
 }  // namespace
@@ -29,12 +33,7 @@ StopSignals::StopSignals() {
   gReceived = 0;
   gRunning = true;
   if (gInstalled) return;
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  InstallStopHandler(OnStopSignal);
   gInstalled = true;
 }
 

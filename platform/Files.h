@@ -28,4 +28,9 @@ int CreateUnnamedDescriptor(const std::string& folder);
 // False when the content could not be written or named.
 bool NameUnnamedFile(std::FILE* file, const std::string& path);
 
+// Renames `from` over `to` in one step, replacing an existing file (Windows:
+// MoveFileEx, which also replaces a file that others hold open for reading
+// with delete sharing, and writes through). False with errno set otherwise.
+bool ReplaceFile(const std::string& from, const std::string& to);
+
 }  // namespace orv

@@ -9,5 +9,8 @@ namespace orv {
 std::string HostFolder();
 // Full path of the running executable.
 std::string HostExecutable();
+// Folder of the library (or program) this code is linked into, without a
+// trailing separator: where files shipped beside a plug-in lie.
+std::string ModuleFolder();
 
 }  // namespace orv

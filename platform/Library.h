@@ -5,6 +5,7 @@
 // without a folder goes through the dynamic linker's usual search.
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,12 @@ LibraryHandle LoadLibrary(const std::string& name, std::string* error = nullptr)
 void* GetProcAddress(LibraryHandle library, const char* symbol);
 // Unloads; a null handle is ignored.
 void FreeLibrary(LibraryHandle library);
+
+// The files of the libraries loaded into the process now.
+std::set<std::string> LoadedLibraryFiles();
+// The loaded library of that file, or the one holding that address, stays
+// loaded for the life of the process (nothing happens when none is loaded).
+void PinLoadedLibrary(const std::string& file);
+void PinLibraryOfAddress(const void* address);
 
 }  // namespace orv

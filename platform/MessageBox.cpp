@@ -1,6 +1,9 @@
 #include "platform/MessageBox.h"
 
+#include <cstdio>
 #include <mutex>
+
+#include "platform/Text.h"
 
 namespace orv {
 
@@ -9,7 +12,22 @@ namespace {
 std::mutex gMutex;
 MessageAnswerer gAnswerer;  // empty: the default answerer
 
+// Terminals and log files speak UTF-8; a text that does not convert is shown as it is.
+std::string Readable(const AnsiString& text) {
+  try {
+    return AnsiToUtf8(text);
+  } catch (const ETextConversionError&) {
+    return text;
+  }
+}
+
 }  // namespace
+
+MsgAnswer StderrMessageBox(const AnsiString& text, const AnsiString& caption, MsgButtons buttons) {
+  std::fprintf(stderr, "[%s] %s\n", Readable(caption).c_str(), Readable(text).c_str());
+  std::fflush(stderr);
+  return DefaultAnswer(buttons);
+}
 
 MsgAnswer DefaultAnswer(MsgButtons buttons) {
   switch (buttons) {

@@ -33,6 +33,10 @@ MsgAnswer MessageBox(const AnsiString& text, const AnsiString& caption, MsgButto
 // The platform's own message box, used while no answerer is installed.
 MsgAnswer SystemMessageBox(const AnsiString& text, const AnsiString& caption, MsgButtons buttons, MsgIcon icon);
 
+// The unattended answer: "[caption] text" (UTF-8) on standard error, and the
+// default answer of the set.
+MsgAnswer StderrMessageBox(const AnsiString& text, const AnsiString& caption, MsgButtons buttons);
+
 // Installs an answerer for every following message box; an empty one restores
 // the default. Returns the one installed before.
 MessageAnswerer SetMessageAnswerer(MessageAnswerer answerer);

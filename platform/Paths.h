@@ -3,10 +3,18 @@
 // platform's form before they reach the file system.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace orv {
+
+// A path as UTF-8 text, for libraries that take UTF-8 file names on every
+// system (SQLite, libzip). A path is wide on Windows: never its c_str() there.
+inline std::string PathToUtf8(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
 
 // The platform's path separator: '/' on POSIX, '\\' on Windows.
 extern const char kPathDelim;

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/HostFolder.h"
 #include "platform/Registry.h"
 
 namespace orv {
@@ -14,11 +15,23 @@ namespace orv {
 namespace {
 
 constexpr int kDefaultCodePage = 936;
-const char* const kS2TConfig = "/usr/share/opencc/s2t.json";
-const char* const kT2SConfig = "/usr/share/opencc/t2s.json";
+#ifdef _WIN32
+// Windows: OpenCC's data ships in the folder "opencc" beside the library.
+std::string OpenCCConfig(const char* name) { return ModuleFolder() + "\\opencc\\" + name; }
+#else
+std::string OpenCCConfig(const char* name) { return std::string("/usr/share/opencc/") + name; }
+#endif
 
 std::mutex gCodePageMutex;
 int gCodePage = 0;  // 0: not read yet
+
+// The input argument of iconv: `char**` in glibc, `const char**` in GNU
+// libiconv (the Windows build).
+struct IconvInput {
+  char** p;
+  operator char**() const { return p; }
+  operator const char**() const { return const_cast<const char**>(p); }
+};
 
 // One conversion through descriptor cd (reset first). With `lenient`, bytes
 // that cannot be converted become "?" instead of raising (used for built-in
@@ -35,7 +48,7 @@ void ConvertWith(iconv_t cd, std::string_view input, const char* from, const cha
   while (inLeft > 0) {
     char* outPtr = buf;
     size_t outLeft = sizeof buf;
-    size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    size_t rc = iconv(cd, IconvInput{&inPtr}, &inLeft, &outPtr, &outLeft);
     out.append(buf, static_cast<size_t>(outPtr - buf));
     if (rc != static_cast<size_t>(-1)) continue;
     if (errno == E2BIG) continue;
@@ -119,7 +132,7 @@ std::string U16ToBytes(std::u16string_view wide) {
 // process lifetime.
 class OpenCCConverter {
  public:
-  explicit OpenCCConverter(const char* config) : config_(config) {}
+  explicit OpenCCConverter(std::string config) : config_(std::move(config)) {}
   ~OpenCCConverter() {
     if (handle_ != kInvalid) opencc_close(handle_);
   }
@@ -127,7 +140,7 @@ class OpenCCConverter {
     if (utf8.empty()) return std::string();
     std::lock_guard<std::mutex> lock(mutex_);
     if (handle_ == kInvalid) {
-      handle_ = opencc_open(config_);
+      handle_ = opencc_open(config_.c_str());
       if (handle_ == kInvalid)
         throw ETextConversionError(std::string("Cannot open the character converter ") + config_);
     }
@@ -140,18 +153,18 @@ class OpenCCConverter {
 
  private:
   static inline const opencc_t kInvalid = reinterpret_cast<opencc_t>(-1);
-  const char* config_;
+  const std::string config_;
   std::mutex mutex_;
   opencc_t handle_ = kInvalid;
 };
 
 OpenCCConverter& S2T() {
-  static OpenCCConverter converter(kS2TConfig);
+  static OpenCCConverter converter(OpenCCConfig("s2t.json"));
   return converter;
 }
 
 OpenCCConverter& T2S() {
-  static OpenCCConverter converter(kT2SConfig);
+  static OpenCCConverter converter(OpenCCConfig("t2s.json"));
   return converter;
 }
 

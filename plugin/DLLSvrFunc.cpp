@@ -1,7 +1,11 @@
 #include "plugin/DLLSvrFunc.h"
 
+#include <cstdio>
 #include <stdexcept>
 
+#include "platform/PluginLoader.h"
+
+#if ORV_WITH_QT
 #include "ui/Application.h"
 
 namespace {
@@ -11,9 +15,30 @@ namespace {
 [[maybe_unused]] const bool kQtPinned = (orv::PinQtLibraries(), true);
 
 }  // namespace
+#endif
 
-extern "C" orv::TDLLBaseSvrController* GetSvrController() {
+namespace {
+
+orv::TDLLBaseSvrController* NewController() {
   if (orv::DLLSvrControllerClass == nullptr)
     throw std::runtime_error("QZR DLL Internal Error :\rNot Assign \"DLLSvrControllerClass\" varible");
   return orv::DLLSvrControllerClass();
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// No C++ exception may leave through the binary contract: without a
+// controller class the reason goes to standard error and the host gets none.
+extern "C" orv::IOrvSvrController* __stdcall GetSvrController() {
+  try {
+    return orv::ExportController(NewController());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    std::fflush(stderr);
+    return nullptr;
+  }
+}
+#else
+extern "C" orv::TDLLBaseSvrController* GetSvrController() { return NewController(); }
+#endif

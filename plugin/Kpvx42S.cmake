@@ -15,6 +15,7 @@ orv_add_plugin(KPVX42S OUTPUT_NAME KPVX42S SOURCES ${CMAKE_CURRENT_LIST_DIR}/Kpv
 # The glyph resource library is linked at load time, as the system's plug-in
 # is: loading the plug-in needs it beside it, even where no glyph is drawn.
 target_link_libraries(KPVX42S PRIVATE "-Wl,--push-state,--no-as-needed" DiRadA5 "-Wl,--pop-state")
+target_compile_definitions(KPVX42S PRIVATE ORV_LINKS_DIRADA5)
 orv_install_library(KPVX42S)
 orv_plugin_options(${CMAKE_LIBRARY_OUTPUT_DIRECTORY} ${PROJECT_SOURCE_DIR}/job/KPVX42S.options.json.in
   "current edition"
@@ -25,7 +26,9 @@ install(FILES ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/KPVX42S.options.json DESTINATION
 # (build/lib/bde/KPVX42S.so), built from the same sources on that edition's
 # framework and job.
 orv_add_plugin(KPVX42S_BDE BDE OUTPUT_NAME KPVX42S SOURCES ${CMAKE_CURRENT_LIST_DIR}/Kpvx42S.cpp LIBS orv_job_bde)
-set_target_properties(KPVX42S_BDE PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/bde)
+# (A Windows DLL is a run-time output: bin/bde/KPVX42S.dll.)
+set_target_properties(KPVX42S_BDE PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/bde
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/bde ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_ARCHIVE_OUTPUT_DIRECTORY}/bde)
 orv_install_library(KPVX42S_BDE SUBDIR bde)
 orv_plugin_options(${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/bde ${PROJECT_SOURCE_DIR}/job/KPVX42S.options.json.in
   "BDE edition"

@@ -6,11 +6,20 @@
 #include "plugin/DLLSvrFunc.h"
 #include "framework/BaseBatchSD.h"
 #include "job/Kpvx42SD.h"
+#if defined(_WIN32) && defined(ORV_LINKS_DIRADA5)
+#include "services/dirada5/DiRadA5.h"
+#endif
 
 namespace {
 
 // Keeps the export linked in from the controller library.
 [[maybe_unused]] orv::TGetSvrController const kExport = &GetSvrController;
+
+#if defined(_WIN32) && defined(ORV_LINKS_DIRADA5)
+// A Windows DLL imports only a library whose entry it names: this makes the
+// glyph library a load-time dependency there too (--no-as-needed on POSIX).
+[[gnu::used]] int32_t (*const kGlyphLibrary)() = &GetMaxBmpID;
+#endif
 
 struct LibraryInit {
   LibraryInit() {

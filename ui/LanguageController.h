@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/Variant.h"
+#include "ui/LangMessage.h"
 #include "ui/StdCtrls.h"
 #include "ui/UiTypes.h"
 
@@ -24,28 +25,8 @@ typedef struct _xmlAttr xmlAttr;
 
 namespace orv {
 
-// Language folder name of a UI code page: "936" CHS, "950" CHT, "437" ENG;
-// empty for any other code page.
-AnsiString CodePageToLangDir(const AnsiString& codePage);
-
-// Installation folder of the profile + "MultiLanguage" + language + separator;
-// empty when the code page has no language or the folder does not exist.
-AnsiString GetLangPath(TDesignType designType);
-
-// The "Msg" text of the first element named Key in the package file, in the
-// system code page; Default when the file is missing or does not parse, the
-// key is not a valid element name, or no such element has a "Msg" attribute.
-AnsiString ReadLangMessage(const AnsiString& fileName, const AnsiString& key, const AnsiString& defaultText);
-
-// ReadLangMessage on GetLangPath(designType) + packageName + ".Lng".
-AnsiString GetLangMessage(TDesignType designType, const AnsiString& packageName, const AnsiString& key,
-                          const AnsiString& defaultText);
-
-// The text of an attribute node in the system code page ("?" for each
-// character the code page lacks); empty for any other node.
-AnsiString GetAttributeText(const xmlNode* node);
-
-
+// CodePageToLangDir, GetLangPath, ReadLangMessage, GetLangMessage and
+// GetAttributeText: ui/LangMessage.h.
 
 // Failures of the language controller: a package that cannot be found or
 // parsed (with the parser's reason), a reader asked for while inactive.

@@ -9,25 +9,11 @@
 #include "platform/Edition.h"
 #include "platform/Text.h"
 #include "ui/QtText.h"
+#include "ui/StatusTexts.h"
 
 namespace orv {
 
 namespace {
-
-struct KindTexts {
-  const char* kind;  // upper case; nullptr for any other kind
-  const char* captionKey;
-  const char* captionDefault;
-  const char* labelKey;
-  const char* labelDefault;
-};
-
-const KindTexts kKinds[] = {
-    {"B", "CaptionB", "批处理进度显示", "LblB", "批处理处理进度"},
-    {"R", "CaptionR", "报表作业进度显示", "LblR", "报表作业处理进度"},
-    {"T", "CaptionT", "审核作业进度显示", "LblT", "审核作业处理进度"},
-    {nullptr, "CaptionO", "作业进度显示", "LblO", "作业处理进度"},
-};
 
 constexpr auto kEventInterval = std::chrono::milliseconds(250);
 constexpr auto kExposeWait = std::chrono::milliseconds(500);
@@ -79,19 +65,11 @@ AnsiString TfrmStatus::CaptionText() const { return QStringToAnsi(Caption()); }
 AnsiString TfrmStatus::LabelText() const { return QStringToAnsi(label_->Caption()); }
 
 void TfrmStatus::ShowStatus(const AnsiString& kind, const AnsiString& title, int maxValue, int minValue) {
-  const AnsiString upper = UpperCase(kind);
-  const KindTexts* texts = &kKinds[3];
-  for (const KindTexts& k : kKinds)
-    if (k.kind != nullptr && upper == k.kind) texts = &k;
-  AnsiString captionText = SysText(texts->captionDefault);
-  AnsiString labelText = SysText(texts->labelDefault);
-  if (!IsBdeEdition()) {
-    captionText = GetLangText("TfrmStatus", texts->captionKey, false, captionText);
-    labelText = GetLangText("TfrmStatus", texts->labelKey, false, labelText);
-  }
-  const AnsiString prefix = texts->kind == nullptr ? kind : AnsiString();
-  SetCaption(AnsiToQString(prefix + captionText));
-  label_->SetCaption(AnsiToQString(prefix + labelText + "-[" + title + "]"));
+  const TStatusTexts texts = StatusTextsFor(kind, title, [this](const char* key, const AnsiString& defaultText) {
+    return GetLangText("TfrmStatus", key, false, defaultText);
+  });
+  SetCaption(AnsiToQString(texts.Caption));
+  label_->SetCaption(AnsiToQString(texts.Label));
 
   gauge_->SetMinValue(minValue);
   gauge_->SetMaxValue(maxValue);

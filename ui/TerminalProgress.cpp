@@ -1,12 +1,11 @@
 #include "ui/TerminalProgress.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "platform/Console.h"
 
 namespace orv {
 
@@ -42,10 +41,10 @@ std::string Duration(long long seconds) {
 
 }  // namespace
 
-TTerminalProgress::TTerminalProgress() : fd_(STDERR_FILENO) {}
+TTerminalProgress::TTerminalProgress() : fd_(StderrDescriptor()) {}
 
 TTerminalProgress::~TTerminalProgress() {
-  if (drawn_) (void)!write(fd_, "\n", 1);
+  if (drawn_) WriteTerminal(fd_, "\n");
 }
 
 namespace {
@@ -55,14 +54,13 @@ bool ProgressOff() {
 }
 }  // namespace
 
-bool TTerminalProgress::Enabled() const { return !ProgressOff() && isatty(fd_) == 1; }
+bool TTerminalProgress::Enabled() const { return !ProgressOff() && IsTerminal(fd_); }
 
-bool TTerminalProgress::LinesEnabled() const { return !ProgressOff() && isatty(fd_) != 1; }
+bool TTerminalProgress::LinesEnabled() const { return !ProgressOff() && !IsTerminal(fd_); }
 
 int TTerminalProgress::TerminalColumns() const {
-  winsize size{};
-  if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-  return 80;
+  const int width = TerminalWidth(fd_);
+  return width > 0 ? width : 80;
 }
 
 int TTerminalProgress::DisplayWidth(const std::string& utf8) {
@@ -103,7 +101,7 @@ void TTerminalProgress::Step(long long done) {
     if (now - (lastDraw_ == Clock::time_point{} ? started_ : lastDraw_) < lineInterval_) return;
     lastDraw_ = now;
     const std::string text = Line(done, now, 1000) + "\n";
-    (void)!write(fd_, text.data(), text.size());
+    WriteTerminal(fd_, text);
     return;
   }
   const auto now = Clock::now();
@@ -136,7 +134,7 @@ std::string TTerminalProgress::Line(long long done, Clock::time_point now, int c
 void TTerminalProgress::Draw(long long done, Clock::time_point now) {
   lastDraw_ = now;
   const std::string text = "\r" + Line(done, now, TerminalColumns()) + "\x1b[K";
-  (void)!write(fd_, text.data(), text.size());
+  WriteTerminal(fd_, text);
   drawn_ = true;
 }
 

@@ -1,6 +1,9 @@
 // Secret input on POSIX: the terminal's echo flag is cleared while reading.
 #include "platform/Console.h"
 
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -46,6 +49,50 @@ std::string ReadSecretLine(const std::string& prompt) {
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
+}
+
+int StderrDescriptor() { return STDERR_FILENO; }
+
+bool IsTerminal(int fd) { return ::isatty(fd) == 1; }
+
+int TerminalWidth(int fd) {
+  winsize size{};
+  if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 0;
+}
+
+void WriteTerminal(int fd, const std::string& utf8) { (void)!::write(fd, utf8.data(), utf8.size()); }
+
+namespace {
+struct sigaction gOldInt, gOldTerm;
+bool gInstalled = false;
+}  // namespace
+
+void InstallStopHandler(StopHandler handler) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  struct sigaction oldInt {}, oldTerm {};
+  sigaction(SIGINT, &action, &oldInt);
+  sigaction(SIGTERM, &action, &oldTerm);
+  if (!gInstalled) {
+    gOldInt = oldInt;
+    gOldTerm = oldTerm;
+    gInstalled = true;
+  }
+}
+
+void RemoveStopHandler() {
+  if (!gInstalled) return;
+  sigaction(SIGINT, &gOldInt, nullptr);
+  sigaction(SIGTERM, &gOldTerm, nullptr);
+  gInstalled = false;
+}
+
+long long PeakResidentKb() {
+  rusage usage{};
+  return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss : 0;
 }
 
 }  // namespace orv

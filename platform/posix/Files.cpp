@@ -136,4 +136,6 @@ bool NameUnnamedFile(std::FILE* file, const std::string& path) {
   return ok;
 }
 
+bool ReplaceFile(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
+
 }  // namespace orv

@@ -1,6 +1,7 @@
 // Host folder on POSIX: the folder of /proc/self/exe.
 #include "platform/HostFolder.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <vector>
@@ -22,6 +23,15 @@ std::string HostFolder() {
   size_t cut = exe.rfind('/');
   if (cut == std::string::npos) return std::string();
   return cut == 0 ? std::string("/") : exe.substr(0, cut);
+}
+
+std::string ModuleFolder() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(&ModuleFolder), &info) == 0 || info.dli_fname == nullptr) return {};
+  const std::string path = info.dli_fname;
+  const size_t cut = path.rfind('/');
+  if (cut == std::string::npos) return HostFolder();
+  return cut == 0 ? std::string("/") : path.substr(0, cut);
 }
 
 }  // namespace orv

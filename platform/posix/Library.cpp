@@ -94,4 +94,22 @@ void FreeLibrary(LibraryHandle library) {
   if (library) ::dlclose(library);
 }
 
+std::set<std::string> LoadedLibraryFiles() {
+  std::set<std::string> names;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) {
+        if (info->dlpi_name && *info->dlpi_name) static_cast<std::set<std::string>*>(out)->insert(info->dlpi_name);
+        return 0;
+      },
+      &names);
+  return names;
+}
+
+void PinLoadedLibrary(const std::string& file) { (void)dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE); }
+
+void PinLibraryOfAddress(const void* address) {
+  Dl_info info{};
+  if (dladdr(address, &info) && info.dli_fname) PinLoadedLibrary(info.dli_fname);
+}
+
 }  // namespace orv

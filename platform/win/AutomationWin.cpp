@@ -4,13 +4,18 @@
 // binding passes them, a by-reference argument goes as a reference (a text as
 // a reference to a BSTR, anything else as a reference to a VARIANT) and is
 // copied back afterwards; a by-value argument goes as the value itself.
+// Our own objects reach COM through an IDispatch of their own.
 // (Built only on Windows.)
 #include "platform/Automation.h"
+#include "platform/AutomationServers.h"
+#include "platform/win/OleVariant.h"
 
-#include <windows.h>
-#include <oleauto.h>
+#include "platform/win/Windows.h"
 
+#include <atomic>
 #include <cmath>
+#include <cwchar>
+#include <mutex>
 #include <cstdio>
 #include <vector>
 
@@ -46,6 +51,7 @@ AnsiString Ansi(const wchar_t* text, UINT length) {
 class ComObject;
 void ToVariant(const Variant& from, VARIANT& to);
 Variant FromVariant(const VARIANT& from);
+IDispatch* NewDispatchAdapter(std::shared_ptr<AutomationObject> object);
 
 // A COM object seen through its IDispatch.
 class ComObject : public AutomationObject {
@@ -145,11 +151,15 @@ void ToVariant(const Variant& from, VARIANT& to) {
       break;
     }
     case VarType::Dispatch: {
-      auto* com = dynamic_cast<ComObject*>(from.AsObject().get());
-      if (!com) throw EOleError("Only COM objects can be passed to a COM method");
-      com->Dispatch()->AddRef();
-      to.vt = VT_DISPATCH;
-      to.pdispVal = com->Dispatch();
+      // A COM object as itself; one of ours through an IDispatch of its own.
+      if (auto* com = dynamic_cast<ComObject*>(from.AsObject().get())) {
+        com->Dispatch()->AddRef();
+        to.vt = VT_DISPATCH;
+        to.pdispVal = com->Dispatch();
+      } else {
+        to.vt = VT_DISPATCH;
+        to.pdispVal = NewDispatchAdapter(from.AsObject());
+      }
       break;
     }
     case VarType::Array: {
@@ -274,9 +284,117 @@ Variant FromVariant(const VARIANT& from) {
   return out;
 }
 
+
+// One of our automation objects seen by COM: names get DISPIDs as they are
+// asked for, and Invoke calls the object with the arguments in call order
+// (a by-reference argument is written back after the call). An exception of
+// the object becomes DISP_E_EXCEPTION with its text.
+class DispatchAdapter final : public IDispatch {
+ public:
+  explicit DispatchAdapter(std::shared_ptr<AutomationObject> object) : object_(std::move(object)) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch)) {
+      *out = static_cast<IDispatch*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+    if (count) *count = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+    if (info) *info = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+    if (names == nullptr || ids == nullptr || count == 0) return E_INVALIDARG;
+    const AnsiString name = Ansi(names[0], static_cast<UINT>(std::wcslen(names[0])));
+    std::lock_guard<std::mutex> lock(mutex_);
+    size_t at = 0;
+    while (at < names_.size() && AsciiUpperCase(names_[at]) != AsciiUpperCase(name)) ++at;
+    if (at == names_.size()) names_.push_back(name);
+    ids[0] = static_cast<DISPID>(at + 1);
+    for (UINT i = 1; i < count; ++i) ids[i] = DISPID_UNKNOWN;  // named arguments are not served
+    return count > 1 ? DISP_E_UNKNOWNNAME : S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result,
+                                   EXCEPINFO* error, UINT*) override {
+    std::string name;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (id < 1 || static_cast<size_t>(id) > names_.size()) return DISP_E_MEMBERNOTFOUND;
+      name = names_[static_cast<size_t>(id) - 1];
+    }
+    const UINT n = params ? params->cArgs : 0;
+    if (params && params->cNamedArgs > 0) return DISP_E_NONAMEDARGS;
+    try {
+      std::vector<Variant> values(n);
+      std::vector<bool> byRef(n);
+      std::vector<Variant*> args(n);
+      for (UINT i = 0; i < n; ++i) {
+        const VARIANT& arg = params->rgvarg[n - 1 - i];  // last to first
+        values[i] = FromVariant(arg);
+        byRef[i] = (arg.vt & VT_BYREF) != 0;
+        args[i] = &values[i];
+      }
+      Variant answer = object_->InvokeArgs(name, args, byRef);
+      for (UINT i = 0; i < n; ++i) {
+        VARIANT& arg = params->rgvarg[n - 1 - i];
+        if (arg.vt == (VT_BYREF | VT_VARIANT) && arg.pvarVal) {
+          VariantClear(arg.pvarVal);
+          ToVariant(values[i], *arg.pvarVal);
+        } else if (arg.vt == (VT_BYREF | VT_BSTR) && arg.pbstrVal) {
+          SysFreeString(*arg.pbstrVal);
+          const std::wstring w = Wide(values[i].AsString());
+          *arg.pbstrVal = SysAllocStringLen(w.data(), static_cast<UINT>(w.size()));
+        }
+      }
+      if (result) ToVariant(answer, *result);
+      return S_OK;
+    } catch (const std::exception& e) {
+      if (error) {
+        *error = EXCEPINFO{};
+        const std::wstring text = Wide(e.what());
+        error->bstrDescription = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+        error->scode = E_FAIL;
+      }
+      return DISP_E_EXCEPTION;
+    }
+  }
+
+ private:
+  ~DispatchAdapter() = default;
+  std::atomic<ULONG> refs_{1};
+  std::shared_ptr<AutomationObject> object_;
+  std::mutex mutex_;
+  std::vector<AnsiString> names_;  // DISPID i + 1
+};
+
+IDispatch* NewDispatchAdapter(std::shared_ptr<AutomationObject> object) {
+  return new DispatchAdapter(std::move(object));
+}
+
+}  // namespace
+
+void VariantToOle(const Variant& from, VARIANT& to) { ToVariant(from, to); }
+Variant OleToVariant(const VARIANT& from) { return FromVariant(from); }
+
+namespace {
 }  // namespace
 
 Variant CreateOleObject(const std::string& progId) {
+  if (LibraryServerRegistered(progId)) return CreateLibraryServerObject(progId);
   EnsureCom();
   std::wstring name = Wide(progId);
   CLSID clsid;

@@ -4,9 +4,10 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
+#include "platform/win/Windows.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace orv {
 
@@ -75,6 +76,28 @@ bool NameUnnamedFile(std::FILE* file, const std::string& path) {
   ok = ok && MoveFileExA(name, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   if (!ok) DeleteFileA(name);
   return ok;
+}
+
+// A library in use (the loader shares delete) cannot be overwritten but can
+// be renamed: it is moved aside first, and removed when nothing holds it any
+// more (else at the next restart).
+bool ReplaceFile(const std::string& from, const std::string& to) {
+  const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  if (MoveFileExA(from.c_str(), to.c_str(), flags)) return true;
+  DWORD error = GetLastError();
+  if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) {
+    const std::string aside = to + ".old-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
+    if (MoveFileExA(to.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      if (MoveFileExA(from.c_str(), to.c_str(), flags)) {
+        if (!DeleteFileA(aside.c_str())) MoveFileExA(aside.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+        return true;
+      }
+      error = GetLastError();
+      MoveFileExA(aside.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);  // the old file back
+    }
+  }
+  errno = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ? EACCES : EIO;
+  return false;
 }
 
 }  // namespace orv

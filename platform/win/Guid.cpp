@@ -1,7 +1,7 @@
 // GUIDs on Windows.
 #include "platform/Guid.h"
 
-#include <objbase.h>
+#include "platform/win/Windows.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // The machine's local time on Windows, as an OLE date.
-#include <windows.h>
+#include "platform/win/Windows.h"
 
 #include "platform/OleDate.h"
 

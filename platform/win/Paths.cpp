@@ -1,7 +1,7 @@
 // Paths and folders on Windows.
 #include "platform/Paths.h"
 
-#include <windows.h>
+#include "platform/win/Windows.h"
 
 namespace orv {
 
@@ -15,7 +15,9 @@ std::string NativePath(std::string_view path) { return std::string(path); }
 
 std::string IncludeTrailingPathDelimiter(std::string_view path) {
   std::string out(path);
-  if (out.empty() || !IsDelim(out.back())) out += kPathDelim;
+  if (!out.empty() && IsDelim(out.back())) return out;
+  const bool slashes = out.find('/') != std::string::npos && out.find('\\') == std::string::npos;
+  out += slashes ? '/' : kPathDelim;
   return out;
 }
 

@@ -1,8 +1,11 @@
-// Registry on Windows: the machine's own registry, read only.
+// Registry on Windows: the machine's own registry, read only; while
+// ORVANE_REGISTRY names a registry file (an installation of the tests or of
+// the demo), that file instead, as on POSIX.
 #include "platform/Registry.h"
+#include "platform/RegistryFile.h"
 #include "platform/Text.h"
 
-#include <windows.h>
+#include "platform/win/Windows.h"
 
 namespace orv {
 
@@ -23,26 +26,24 @@ HKEY RootHandle(RegistryRoot root) {
 
 struct TRegistryKey::Impl {
   HKEY key = nullptr;
+  std::shared_ptr<const regfile::OpenKey> file;
   ~Impl() {
     if (key) RegCloseKey(key);
   }
 };
-
-std::optional<RegistryRoot> RegistryRootFromName(std::string_view name) {
-  std::string u = AsciiUpperCase(name);
-  if (u == "HKEY_CLASSES_ROOT" || u == "HKCR") return RegistryRoot::ClassesRoot;
-  if (u == "HKEY_CURRENT_USER" || u == "HKCU") return RegistryRoot::CurrentUser;
-  if (u == "HKEY_LOCAL_MACHINE" || u == "HKLM") return RegistryRoot::LocalMachine;
-  if (u == "HKEY_USERS" || u == "HKU") return RegistryRoot::Users;
-  if (u == "HKEY_CURRENT_CONFIG" || u == "HKCC") return RegistryRoot::CurrentConfig;
-  return std::nullopt;
-}
 
 TRegistryKey::TRegistryKey() = default;
 TRegistryKey::~TRegistryKey() = default;
 
 bool TRegistryKey::Open(RegistryRoot root, std::string_view path) {
   Close();
+  if (regfile::FileNamed()) {
+    auto file = regfile::Open(root, path);
+    if (!file) return false;
+    impl_ = std::make_unique<Impl>();
+    impl_->file = std::move(file);
+    return true;
+  }
   std::string sub(path);
   while (!sub.empty() && sub.front() == '\\') sub.erase(0, 1);
   HKEY key = nullptr;
@@ -59,6 +60,7 @@ void TRegistryKey::Close() { impl_.reset(); }
 bool TRegistryKey::ReadString(std::string_view name, AnsiString& value) const {
   value.clear();
   if (!impl_) return false;
+  if (impl_->file) return regfile::ReadString(*impl_->file, name, value);
   std::string n(name);
   DWORD type = 0, size = 0;
   if (RegQueryValueExA(impl_->key, n.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
@@ -79,6 +81,7 @@ bool TRegistryKey::ReadString(std::string_view name, AnsiString& value) const {
 
 std::optional<uint32_t> TRegistryKey::ReadDword(std::string_view name) const {
   if (!impl_) return std::nullopt;
+  if (impl_->file) return regfile::ReadDword(*impl_->file, name);
   std::string n(name);
   DWORD type = 0, data = 0, size = sizeof data;
   if (RegQueryValueExA(impl_->key, n.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) !=
@@ -90,10 +93,11 @@ std::optional<uint32_t> TRegistryKey::ReadDword(std::string_view name) const {
 
 bool TRegistryKey::ValueExists(std::string_view name) const {
   if (!impl_) return false;
+  if (impl_->file) return regfile::ValueExists(*impl_->file, name);
   std::string n(name);
   return RegQueryValueExA(impl_->key, n.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
-std::string RegistryFilePath() { return std::string(); }
+std::string RegistryFilePath() { return regfile::FileNamed() ? regfile::FilePath() : std::string(); }
 
 }  // namespace orv

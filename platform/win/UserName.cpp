@@ -1,7 +1,7 @@
 // User name on Windows.
 #include "platform/UserName.h"
 
-#include <windows.h>
+#include "platform/win/Windows.h"
 
 namespace orv {
 

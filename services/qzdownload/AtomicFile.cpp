@@ -2,28 +2,43 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <random>
 #include <stdexcept>
+
+#include "platform/Files.h"
 
 namespace orv::qzd {
 
 namespace {
 
+#ifdef _WIN32
+constexpr const char* kSeparators = "/\\";
+#else
+constexpr const char* kSeparators = "/";
+#endif
+
 std::string FolderOf(const std::string& path) {
-  size_t cut = path.rfind('/');
+  size_t cut = path.find_last_of(kSeparators);
   if (cut == std::string::npos) return ".";
-  return cut == 0 ? "/" : path.substr(0, cut);
+  return cut == 0 ? path.substr(0, 1) : path.substr(0, cut);
 }
 
 std::string NameOf(const std::string& path) {
-  size_t cut = path.rfind('/');
+  size_t cut = path.find_last_of(kSeparators);
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+#ifndef _WIN32
 // The mode a new file gets: 0644 less the process's umask, read from
 // /proc/self/status (setting the umask to read it would race other threads).
 mode_t DefaultMode() {
@@ -42,15 +57,70 @@ mode_t DefaultMode() {
   }
   return 0644 & ~mask;
 }
+#endif
 
 }  // namespace
 
 std::string SystemError(int error) {
   char buf[256];
+#ifdef _WIN32
+  if (strerror_s(buf, sizeof buf, error) != 0) return "error " + std::to_string(error);
+  return buf;
+#else
   // GNU strerror_r returns the text, which need not be in buf.
   return std::string(::strerror_r(error, buf, sizeof buf));
+#endif
 }
 
+#ifdef _WIN32
+// Windows: the temporary name is made here (no mkostemp) and taken only if
+// it did not exist; the file is flushed with _commit and renamed over the
+// target by MoveFileEx (ReplaceFile). Files have no POSIX mode
+// and a folder is not flushed.
+TAtomicFile::TAtomicFile(std::string target) : target_(std::move(target)) {
+  std::random_device seed;
+  std::mt19937 random(seed());
+  const char* letters = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+    std::string name = FolderOf(target_) + "\\." + NameOf(target_) + ".";
+    for (int i = 0; i < 6; ++i) name += letters[random() % 36];
+    fd_ = ::_open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    if (fd_ >= 0) temp_ = name;
+    else if (errno != EEXIST) break;
+  }
+  if (fd_ < 0) throw std::runtime_error("Cannot write [" + target_ + "]: " + SystemError(errno));
+}
+
+TAtomicFile::~TAtomicFile() {
+  if (fd_ >= 0) ::_close(fd_);
+  if (!committed_ && !temp_.empty()) ::_unlink(temp_.c_str());
+}
+
+void TAtomicFile::Write(const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const unsigned chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned>(size);
+    const int n = ::_write(fd_, p, chunk);
+    if (n < 0) throw std::runtime_error("Cannot write [" + target_ + "]: " + SystemError(errno));
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+void TAtomicFile::Commit() {
+  auto fail = [this](const char* what) {
+    throw std::runtime_error(std::string(what) + " [" + target_ + "]: " + SystemError(errno));
+  };
+  if (::_commit(fd_) != 0) fail("Cannot write");
+  if (::_close(fd_) != 0) {
+    fd_ = -1;
+    fail("Cannot write");
+  }
+  fd_ = -1;
+  if (!ReplaceFile(temp_, target_)) fail("Cannot replace");
+  committed_ = true;
+}
+#else
 TAtomicFile::TAtomicFile(std::string target) : target_(std::move(target)) {
   std::string pattern = FolderOf(target_) + "/." + NameOf(target_) + ".XXXXXX";
   fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
@@ -149,5 +219,7 @@ void CommitAll(std::vector<std::unique_ptr<TAtomicFile>>& files) {
   for (const std::string& backup : backups)
     if (!backup.empty()) ::unlink(backup.c_str());
 }
+
+#endif
 
 }  // namespace orv::qzd

@@ -50,7 +50,12 @@ StampVerdict CompareToStamp(std::string_view stamp, const char* localFile) {
   if (localFile == nullptr || ::stat(localFile, &st) != 0) return StampVerdict::Missing;
   std::optional<int64_t> when = ParseStamp(stamp);
   if (!when) return StampVerdict::Unreadable;
-  return static_cast<int64_t>(st.st_mtim.tv_sec) < *when ? StampVerdict::Older : StampVerdict::Current;
+#ifdef _WIN32
+  const int64_t modified = static_cast<int64_t>(st.st_mtime);
+#else
+  const int64_t modified = static_cast<int64_t>(st.st_mtim.tv_sec);
+#endif
+  return modified < *when ? StampVerdict::Older : StampVerdict::Current;
 }
 
 }  // namespace orv::qzd

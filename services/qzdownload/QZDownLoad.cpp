@@ -19,7 +19,9 @@
 #include "services/qzdownload/SafeUnzip.h"
 #include "services/qzdownload/ShareCopy.h"
 
-#define QZD_EXPORT extern "C" __attribute__((visibility("default")))
+#include "platform/CallingConvention.h"
+
+#define QZD_EXPORT ORV_LIBRARY_ENTRY
 
 namespace {
 
@@ -100,13 +102,13 @@ std::string XmlEscaped(const std::string& text) {
 
 // True when the local file must be replaced by the share's version: it is
 // missing, older than the stamp, or the stamp cannot be read.
-QZD_EXPORT int32_t CompareFileToDown(const char* stamp, const char* localFile) {
+QZD_EXPORT int32_t ORV_STDCALL CompareFileToDown(const char* stamp, const char* localFile) {
   return orv::qzd::CompareToStamp(Text(stamp), localFile) != orv::qzd::StampVerdict::Current;
 }
 
 // CompareFileToDown with the reason: *verdict 0 current, 1 older, 2 missing,
 // 3 stamp unreadable, and a text saying so.
-QZD_EXPORT int32_t CompareFileToDownEx(const char* stamp, const char* localFile, char* message, int32_t* verdict) {
+QZD_EXPORT int32_t ORV_STDCALL CompareFileToDownEx(const char* stamp, const char* localFile, char* message, int32_t* verdict) {
   using orv::qzd::StampVerdict;
   const StampVerdict v = orv::qzd::CompareToStamp(Text(stamp), localFile);
   static const char* const kTexts[] = {"Local file is current", "Local file is older than the share's version",
@@ -117,7 +119,7 @@ QZD_EXPORT int32_t CompareFileToDownEx(const char* stamp, const char* localFile,
 }
 
 // True when the local file must be replaced and the share holds the archive.
-QZD_EXPORT int32_t NeedDownLoad(const char* stamp, const char* localFile, const char* source) {
+QZD_EXPORT int32_t ORV_STDCALL NeedDownLoad(const char* stamp, const char* localFile, const char* source) {
   return CompareFileToDown(stamp, localFile) != 0 && IsRegularFile(Text(source));
 }
 
@@ -127,7 +129,7 @@ QZD_EXPORT int32_t NeedDownLoad(const char* stamp, const char* localFile, const 
 // display, neither of which a copy on a server uses; `timeout` is the
 // time-out in seconds ("" or "0": none). *size receives the archive's size,
 // *errorCode 0 on success and 1 on failure.
-QZD_EXPORT int32_t QZDownLoadFileEx(int32_t mode, const char* server, const char* application, const char* timeout,
+QZD_EXPORT int32_t ORV_STDCALL QZDownLoadFileEx(int32_t mode, const char* server, const char* application, const char* timeout,
                                     const char* source, const char* dest, int32_t* size, char* message,
                                     int32_t* errorCode, uint8_t progress) {
   (void)application;
@@ -153,7 +155,7 @@ QZD_EXPORT int32_t QZDownLoadFileEx(int32_t mode, const char* server, const char
 
 // Unpacks the one file the archive is named after ("X.so.zip" holds "X.so")
 // into `folder`; *count receives the number of files written.
-QZD_EXPORT int32_t UnZipFilesOrDir(const char* zip, const char* folder, char* message, int32_t* count) {
+QZD_EXPORT int32_t ORV_STDCALL UnZipFilesOrDir(const char* zip, const char* folder, char* message, int32_t* count) {
   PutInt(count, 0);
   return Guarded(message, [&] {
     const std::string archive = Text(zip);
@@ -164,7 +166,7 @@ QZD_EXPORT int32_t UnZipFilesOrDir(const char* zip, const char* folder, char* me
 
 // Unpacks the files named in `names` (separated by ";"); the archive must hold
 // exactly these.
-QZD_EXPORT int32_t UnZipFilesList(const char* zip, const char* folder, const char* names, char* message,
+QZD_EXPORT int32_t ORV_STDCALL UnZipFilesList(const char* zip, const char* folder, const char* names, char* message,
                                   int32_t* count) {
   PutInt(count, 0);
   return Guarded(message, [&] {
@@ -177,7 +179,7 @@ QZD_EXPORT int32_t UnZipFilesList(const char* zip, const char* folder, const cha
 
 // UnZipFilesOrDir, describing the written file as XML in `xml` (xmlSize bytes):
 // <files><file name="X.so" folder="..."/></files>.
-QZD_EXPORT int32_t UnZipFilesXML(const char* zip, const char* folder, char* xml, int32_t xmlSize, char* message,
+QZD_EXPORT int32_t ORV_STDCALL UnZipFilesXML(const char* zip, const char* folder, char* xml, int32_t xmlSize, char* message,
                                  int32_t* count) {
   PutInt(count, 0);
   if (xml != nullptr && xmlSize > 0) xml[0] = '\0';
@@ -197,7 +199,7 @@ QZD_EXPORT int32_t UnZipFilesXML(const char* zip, const char* folder, char* xml,
 // The entry names of an archive, each followed by CR LF, in `list` (listSize
 // bytes); *count receives their number. An archive with an unsafe entry is
 // refused as by the unpacking entries.
-QZD_EXPORT int32_t GetFileList(const char* zip, char* list, int32_t listSize, char* message, int32_t* count) {
+QZD_EXPORT int32_t ORV_STDCALL GetFileList(const char* zip, char* list, int32_t listSize, char* message, int32_t* count) {
   PutInt(count, 0);
   if (list != nullptr && listSize > 0) list[0] = '\0';
   return Guarded(message, [&] {

@@ -114,9 +114,11 @@ Entry ReadEntry(zip_t* archive, zip_uint64_t index, const std::string& zipPath) 
   zip_uint8_t opsys = 0;
   zip_uint32_t attributes = 0;
   if (zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) == 0 && opsys == ZIP_OPSYS_UNIX) {
-    const mode_t type = (attributes >> 16) & S_IFMT;
-    if (type == S_IFLNK) Refuse("Entry [" + entry.name + "] refused: it is a link");
-    if (type != 0 && type != S_IFREG) Refuse("Entry [" + entry.name + "] refused: it is not a plain file");
+    // The Unix file type of the entry (its bits, whatever system reads them).
+    constexpr zip_uint32_t kTypeMask = 0170000, kLink = 0120000, kRegular = 0100000;
+    const zip_uint32_t type = (attributes >> 16) & kTypeMask;
+    if (type == kLink) Refuse("Entry [" + entry.name + "] refused: it is a link");
+    if (type != 0 && type != kRegular) Refuse("Entry [" + entry.name + "] refused: it is not a plain file");
   }
   zip_stat_t st;
   zip_stat_init(&st);

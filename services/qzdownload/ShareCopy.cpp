@@ -2,7 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -24,7 +28,12 @@ class TReadFile {
   explicit TReadFile(const std::string& path) : path_(path) {
     // Opened without waiting: a FIFO on the share must not block the run
     // before the check below refuses it (a regular file reads as usual).
+#ifdef _WIN32
+    // A pipe on Windows has a path of its own (\\.\pipe\): the check below refuses it.
+    fd_ = ::_open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+#else
     fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+#endif
     if (fd_ < 0) {
       if (errno == ENOENT || errno == ENOTDIR) throw std::runtime_error("Share file [" + path + "] not found");
       throw std::runtime_error("Cannot read [" + path + "]: " + SystemError(errno));
@@ -52,7 +61,11 @@ class TReadFile {
   // Bytes read into buf (0 at the end).
   size_t Read(char* buf, size_t size) {
     while (true) {
+#ifdef _WIN32
+      const int n = ::_read(fd_, buf, size > (1u << 30) ? (1u << 30) : static_cast<unsigned>(size));
+#else
       ssize_t n = ::read(fd_, buf, size);
+#endif
       if (n >= 0) return static_cast<size_t>(n);
       if (errno != EINTR) throw std::runtime_error("Cannot read [" + path_ + "]: " + SystemError(errno));
     }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/Paths.h"
 #include "platform/TestFiles.h"
 #include "platform/Text.h"
 
@@ -36,7 +37,7 @@ class ConfigFixture : public ::testing::Test {
 
   // An installation folder inside the scratch folder (with a trailing "/").
   std::string Install(const std::string& name = "inst") {
-    std::string path = dir_.Path() + "/" + name + "/";
+    std::string path = dir_.Path() + kPathDelim + name + kPathDelim;
     std::filesystem::create_directories(path);
     return path;
   }

@@ -85,7 +85,7 @@ TEST_F(ClientIniTest, MissingProfileGivesDefaults) {
   EXPECT_EQ(ini.ServerList.At(0, 0).AsString(), "127.0.0.1");
   EXPECT_EQ(ini.ServerList.At(1, 0), Variant(211));
   ASSERT_EQ(ini.WorkDLLPaths.Count(), 1);
-  EXPECT_EQ(ini.WorkDLLPaths[0], inst + "C_PKG/");
+  EXPECT_EQ(ini.WorkDLLPaths[0], inst + "C_PKG" + kPathDelim);
 }
 
 TEST_F(ClientIniTest, ServerListFromComputerNames) {
@@ -149,8 +149,8 @@ TEST_F(ClientIniTest, PerUserProfileAndFallback) {
   {
     TOrvaneIniC ini;
     EXPECT_EQ(ini.ProfileUser, user);
-    EXPECT_EQ(ini.ProfileDir, inst + "Profile/" + user + "/");
-    EXPECT_EQ(ini.IniFileName, inst + "Profile/" + user + "/OrvaneC.ini");
+    EXPECT_EQ(ini.ProfileDir, inst + "Profile" + kPathDelim + user + kPathDelim);
+    EXPECT_EQ(ini.IniFileName, inst + "Profile" + kPathDelim + user + kPathDelim + "OrvaneC.ini");
     EXPECT_EQ(ini.LangType, "MINE");
   }
   SetRegistry(inst, "", "0");
@@ -309,7 +309,7 @@ TEST_F(ServerIniTest, DefaultsOnlyAndTheConnectionString) {
             "Provider=SQLOLEDB.1;Password=;Persist Security Info=True;User ID=sa;Initial Catalog=;Data Source=;"
             "Auto Translate=False;Connect Timeout=300;Extended Properties=\"Command Timeout=3000\"");
   ASSERT_EQ(ini.WorkDLLPaths.Count(), 1);
-  EXPECT_EQ(ini.WorkDLLPaths[0], inst + "S_PKG/");
+  EXPECT_EQ(ini.WorkDLLPaths[0], inst + "S_PKG" + kPathDelim);
 }
 
 TEST_F(ServerIniTest, ProfileValuesReachTheConnectionString) {
@@ -472,8 +472,8 @@ TEST_F(ServerIniTest, WorkDLLPathsCopiedToTheCaller) {
   paths.Add("stale");
   ini.AssignWorkDLLPaths(paths);
   ASSERT_EQ(paths.Count(), 2);
-  EXPECT_EQ(paths[0], inst + "JobsA/");
-  EXPECT_EQ(paths[1], inst + "JobsB/");
+  EXPECT_EQ(paths[0], inst + "JobsA" + kPathDelim);
+  EXPECT_EQ(paths[1], inst + "JobsB" + kPathDelim);
 }
 
 // A large plug-in folder section keeps every entry, in order, each resolved
@@ -488,9 +488,9 @@ TEST_F(ServerIniTest, ManyWorkDLLPathsAllResolvedInOrder) {
   // How long this takes is measured by BM_WorkDLLPathSection, not here.
   TOrvaneIniS ini;
   ASSERT_EQ(ini.WorkDLLPaths.Count(), kEntries);
-  EXPECT_EQ(ini.WorkDLLPaths[0], inst + "Jobs0/");
-  EXPECT_EQ(ini.WorkDLLPaths[kEntries / 2], inst + "Jobs25000/");
-  EXPECT_EQ(ini.WorkDLLPaths[kEntries - 1], inst + "Jobs49999/");
+  EXPECT_EQ(ini.WorkDLLPaths[0], inst + "Jobs0" + kPathDelim);
+  EXPECT_EQ(ini.WorkDLLPaths[kEntries / 2], inst + "Jobs25000" + kPathDelim);
+  EXPECT_EQ(ini.WorkDLLPaths[kEntries - 1], inst + "Jobs49999" + kPathDelim);
 }
 
 // A server profile that is a FIFO reads as a missing one: defaults, no hang.

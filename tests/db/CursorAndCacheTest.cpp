@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/PosixCompat.h"
 #include "db/Engine.h"
 #include "db/QzADO.h"
 #include "db/RowStore.h"

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "support/PosixCompat.h"
 #include "db/BDE.h"
 #include "db/QzADO.h"
 #include "platform/Text.h"
@@ -19,6 +20,20 @@ namespace orv::db::testing {
 // Embedded engine; ODBC without a data source name (ADO form); ODBC through a
 // data source name of an odbc.ini (alias form, TDatabase).
 enum class EngineKind { Embedded, Odbc, OdbcDsn };
+
+// ODBC under Wine: Wine's odbc32 hands every call to the Linux driver manager,
+// whose driver then gets Windows paths; the ODBC engine is tested on POSIX.
+inline constexpr const char* kOdbcSkippedOnWindows =
+    "ODBC is not tested on Windows: Wine's odbc32 passes the calls to the Linux driver manager, "
+    "whose driver gets Windows paths";
+#ifdef _WIN32
+#define ORV_SKIP_ODBC_ON_WINDOWS(kind) \
+  if ((kind) != ::orv::db::testing::EngineKind::Embedded) GTEST_SKIP() << ::orv::db::testing::kOdbcSkippedOnWindows
+#define ORV_SKIP_ON_WINDOWS_ODBC() GTEST_SKIP() << ::orv::db::testing::kOdbcSkippedOnWindows
+#else
+#define ORV_SKIP_ODBC_ON_WINDOWS(kind) (void)0
+#define ORV_SKIP_ON_WINDOWS_ODBC() (void)0
+#endif
 
 inline const char* EngineName(EngineKind k) {
   return k == EngineKind::Embedded ? "Embedded" : k == EngineKind::Odbc ? "Odbc" : "OdbcDsn";

@@ -1,4 +1,5 @@
 #include "db/QzADO.h"
+#include "platform/Paths.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -19,6 +20,7 @@ using testing::EngineKind;
 class QzADOTest : public ::testing::TestWithParam<EngineKind> {
  protected:
   void SetUp() override {
+    ORV_SKIP_ODBC_ON_WINDOWS(GetParam());
     inst_.Exec(
         "INSERT INTO ACTMA(MA001,MA002,MA024,FLAG) VALUES('1001','Cash','A',1),('2001','Bank',NULL,1),"
         "('3001','Stock','C',1);"
@@ -503,6 +505,7 @@ class CodePageTextTest : public ::testing::TestWithParam<std::tuple<EngineKind, 
 
 TEST_P(CodePageTextTest, TextComesBackByteForByte) {
   auto [kind, codePage] = GetParam();
+  ORV_SKIP_ODBC_ON_WINDOWS(kind);
   test::Installation::Options options;
   options.codePage = codePage;
   test::Installation inst(options);
@@ -687,7 +690,7 @@ TEST_F(EmbeddedEngineTest, LockWaitIsCappedAndReportedAsLocked) {
   auto shortWait = Connection(Replace(inst_.ConnectionString(), "Command Timeout=3000", "Command Timeout=1"));
   shortWait->SetConnected(true);
   sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(inst_.DatabaseFile("DEMO").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(PathToUtf8(inst_.DatabaseFile("DEMO")).c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   try {
     shortWait->StartTransaction();

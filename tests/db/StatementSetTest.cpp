@@ -93,6 +93,7 @@ std::vector<Stmt> StatementSet() {
 class StatementSetTest : public ::testing::TestWithParam<EngineKind> {
  protected:
   void SetUp() override {
+    ORV_SKIP_ODBC_ON_WINDOWS(GetParam());
     inst_.Exec(
         "INSERT INTO MOCTK(TK001,TK002,TK003,TK004,TK005,TK006,TK007,TK017,TK019,TK021,TK025,TK030,TK031,TK037,"
         "TK044,FLAG) VALUES('5901','0001','20240115','V001','F1','NTD',1,100,17,'Y','N',100,17,'D1','P1',4);"

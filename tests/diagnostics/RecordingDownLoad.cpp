@@ -10,7 +10,9 @@
 #include <map>
 #include <string>
 
-#define QZD_EXPORT extern "C" __attribute__((visibility("default")))
+#include "platform/CallingConvention.h"
+
+#define QZD_EXPORT ORV_LIBRARY_ENTRY
 
 namespace {
 
@@ -50,14 +52,14 @@ QZD_EXPORT void RecordMessage(const char* entry, const char* bytes, int32_t size
 }
 
 #ifndef QZRECORD_NO_COMPARE
-QZD_EXPORT int32_t CompareFileToDown(const char* stamp, const char* localFile) {
+QZD_EXPORT int32_t ORV_STDCALL CompareFileToDown(const char* stamp, const char* localFile) {
   gCalls += "Compare(" + Text(stamp) + "|" + Text(localFile) + ");";
   return Answer("Compare");
 }
 #endif
 
 #ifndef QZRECORD_NO_DOWNLOAD
-QZD_EXPORT int32_t QZDownLoadFileEx(int32_t mode, const char* server, const char* application, const char* timeout,
+QZD_EXPORT int32_t ORV_STDCALL QZDownLoadFileEx(int32_t mode, const char* server, const char* application, const char* timeout,
                                     const char* source, const char* dest, int32_t* size, char* message,
                                     int32_t* errorCode, uint8_t progress) {
   gCalls += "Download(" + std::to_string(mode) + "|" + Text(server) + "|" + Text(application) + "|" + Text(timeout) +
@@ -78,7 +80,7 @@ QZD_EXPORT int32_t QZDownLoadFileEx(int32_t mode, const char* server, const char
 #endif
 
 #ifndef QZRECORD_NO_UNZIP
-QZD_EXPORT int32_t UnZipFilesOrDir(const char* zip, const char* folder, char* message, int32_t* count) {
+QZD_EXPORT int32_t ORV_STDCALL UnZipFilesOrDir(const char* zip, const char* folder, char* message, int32_t* count) {
   gCalls += "Unzip(" + Text(zip) + "|" + Text(folder) + "|" + (count ? "int" : "<null>") + ");";
   PutMessage("Unzip", message);
   return Answer("Unzip");
@@ -86,8 +88,8 @@ QZD_EXPORT int32_t UnZipFilesOrDir(const char* zip, const char* folder, char* me
 #endif
 
 // Resolved by the bridge, called by nothing.
-QZD_EXPORT int32_t CompareFileToDownEx(const char*, const char*, char*, int32_t*) { return 0; }
-QZD_EXPORT int32_t NeedDownLoad(const char*, const char*, const char*) { return 0; }
-QZD_EXPORT int32_t UnZipFilesList(const char*, const char*, const char*, char*, int32_t*) { return 0; }
-QZD_EXPORT int32_t UnZipFilesXML(const char*, const char*, char*, int32_t, char*, int32_t*) { return 0; }
-QZD_EXPORT int32_t GetFileList(const char*, char*, int32_t, char*, int32_t*) { return 0; }
+QZD_EXPORT int32_t ORV_STDCALL CompareFileToDownEx(const char*, const char*, char*, int32_t*) { return 0; }
+QZD_EXPORT int32_t ORV_STDCALL NeedDownLoad(const char*, const char*, const char*) { return 0; }
+QZD_EXPORT int32_t ORV_STDCALL UnZipFilesList(const char*, const char*, const char*, char*, int32_t*) { return 0; }
+QZD_EXPORT int32_t ORV_STDCALL UnZipFilesXML(const char*, const char*, char*, int32_t, char*, int32_t*) { return 0; }
+QZD_EXPORT int32_t ORV_STDCALL GetFileList(const char*, char*, int32_t, char*, int32_t*) { return 0; }

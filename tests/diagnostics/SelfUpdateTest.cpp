@@ -2,7 +2,6 @@
 // download library (against a recording library, to see every argument and
 // answer) and the update itself against the real QZDownLoad.so and a real
 // share folder.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <utime.h>
@@ -22,6 +21,7 @@
 #include <set>
 
 #include "db/QzADO.h"
+#include "platform/Library.h"
 #include "diagnostics/ArchiveSignature.h"
 #include "diagnostics/QZDownLoadNewFileU.h"
 #include "platform/HostFolder.h"
@@ -202,14 +202,14 @@ TEST_F(SelfUpdate, SignatureCheck) {
 class Recorded : public SelfUpdate {
  protected:
   void SetUp() override {
-    handle_ = dlopen(ORV_QZRECORD_SO, RTLD_NOW | RTLD_LOCAL);  // keeps its record across bridges
-    ASSERT_NE(handle_, nullptr) << dlerror();
+    handle_ = LoadLibrary(ORV_QZRECORD_SO, &loadError_);  // keeps its record across bridges
+    ASSERT_NE(handle_, nullptr) << loadError_;
     Fn<void (*)()>("RecordReset")();
   }
-  void TearDown() override { dlclose(handle_); }
+  void TearDown() override { FreeLibrary(handle_); }
   template <class F>
   F Fn(const char* name) {
-    return reinterpret_cast<F>(dlsym(handle_, name));
+    return reinterpret_cast<F>(GetProcAddress(handle_, name));
   }
   void Script(const char* entry, const char* answers) {
     Fn<void (*)(const char*, const char*)>("RecordScript")(entry, answers);
@@ -235,7 +235,8 @@ class Recorded : public SelfUpdate {
   bool Update(const std::string& local, bool interactive, AnsiString& message) {
     return UpdateFileFromShare(kStampOfShare, Share(), local, interactive, message, Bridge(ORV_QZRECORD_SO));
   }
-  void* handle_ = nullptr;
+  LibraryHandle handle_ = nullptr;
+  std::string loadError_;
 };
 
 TEST_F(Recorded, ArgumentsInTheLibrarysOrder) {
@@ -888,6 +889,8 @@ TEST_F(RealLibrary, ConcurrentUpdatesInstallOnlySignedReleases) {
 }
 
 // ---- orvane-sign-plugin ---------------------------------------------------------------
+// (The publisher's tool is built on POSIX only.)
+#ifndef _WIN32
 
 struct ToolRun {
   int exit = -1;
@@ -984,6 +987,7 @@ TEST(SignTool, SecretKeyFileMustBePrivate) {
   ASSERT_EQ(::symlink(secret.c_str(), link.c_str()), 0);
   EXPECT_EQ(RunTool("sign " + link + " " + zip).exit, 0);
 }
+#endif
 
 }  // namespace
 }  // namespace orv::test

@@ -20,7 +20,7 @@
 #include "platform/Edition.h"
 #include "platform/Paths.h"
 #include "plugin/DLLBTSvrCtrller.h"
-#include "ui/StatusForm.h"
+#include "ui/RunStatus.h"
 
 namespace orv {
 namespace {

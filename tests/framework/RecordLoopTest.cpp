@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "FwRunner.h"
+#include "platform/Paths.h"
 
 namespace orv::test {
 namespace {
@@ -134,7 +135,7 @@ TEST(RecordLoop, LockHeldElsewhereIsTheRecordsReason) {
   runner.Run({});  // the company database is in WAL mode from now on
   inst.Exec("DELETE FROM FWOUT");
   sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(inst.DatabaseFile().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(PathToUtf8(inst.DatabaseFile()).c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   RunSpec spec;
   spec.flags = "reasons";

@@ -7,9 +7,9 @@
 # the example uses no other, and no internal header of the source tree is
 # reachable from the package.
 #
-# install_test.sh BUILD_DIR VERSION CXX_COMPILER GENERATOR
+# install_test.sh BUILD_DIR VERSION CXX_COMPILER GENERATOR [WITH_QT]
 set -euo pipefail
-build=$1 version=$2 cxx=$3 generator=$4
+build=$1 version=$2 cxx=$3 generator=$4 with_qt=${5:-ON}
 src=$(cd "$(dirname "$0")/../.." && pwd)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orv-install-test-XXXXXX")
@@ -35,7 +35,10 @@ check_exports() {
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 # ---- Layout and run paths --------------------------------------------------------
-for f in bin/batchhost bin/orvane-encode-password bin/orvane-sign-plugin bin/orvane-components \
+# The components' demo exists only where Qt does.
+components_demo=bin/orvane-components
+[ "$with_qt" = ON ] || components_demo=
+for f in bin/batchhost bin/orvane-encode-password bin/orvane-sign-plugin $components_demo \
     lib/KPVX42S.so lib/bde/KPVX42S.so lib/BrivoS.so lib/QZDownLoad.so lib/DiRadA5.so lib/Dezuruvero.so \
     lib/cmake/Orvane/OrvaneConfig.cmake lib/cmake/Orvane/OrvaneConfigVersion.cmake \
     lib/cmake/Orvane/OrvaneTargets.cmake lib/cmake/Orvane/OrvanePlugin.cmake \

@@ -32,14 +32,15 @@ namespace fs = std::filesystem;
 using test::Installation;
 
 using test::BuildDir;
+using test::BuildLibrary;
 using test::RunResult;
 
-TGetSvrController BdeExport() {
-  static TGetSvrController get = test::PluginExport(BuildDir() / "lib" / "bde" / "KPVX42S.so");
+TControllerFactory BdeExport() {
+  static TControllerFactory get = test::PluginExport(test::BuildLibrary("KPVX42S", "bde"));
   return get;
 }
-TGetSvrController AdoExport() {
-  static TGetSvrController get = test::PluginExport(BuildDir() / "lib" / "KPVX42S.so");
+TControllerFactory AdoExport() {
+  static TControllerFactory get = test::PluginExport(test::BuildLibrary("KPVX42S"));
   return get;
 }
 
@@ -70,7 +71,7 @@ class BdeInstallation {
              "[" + dsn_ + "]\nDriver=SQLite3\nDatabase=" + inst.DatabaseFile().string() + "\n") {
     inst.SetServerProfileValue("DBE Setting", "MainAlias", dsn_);
     inst.SetRegistryValue("HKEY_CLASSES_ROOT\\BrivoS.Class1\\InprocServer32", "",
-                          (BuildDir() / "lib" / "BrivoS.so").string());
+                          BuildLibrary("BrivoS").string());
     ResetSystemCodePageCache();
   }
   Installation inst;
@@ -83,6 +84,8 @@ class BdeInstallation {
 class Kpvx42BdeJob : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The BDE edition reaches its company through an ODBC data source.
+    ORV_SKIP_ON_WINDOWS_ODBC();
     ASSERT_NE(BdeExport(), nullptr) << "cannot load the BDE edition's plug-in";
     for (const auto& [k, v] : std::map<std::string, std::string>{
              {"SYS003", "NTD"}, {"SYS014", "0"}, {"SYS020", "2026"}, {"SYS018", "11"}, {"Sys001", "1"}, {"Sys002", "/"}})
@@ -548,9 +551,16 @@ TEST_F(Kpvx42BdeJob, RunLogLinesOfTheEdition) {
 // in one process: each keeps its own edition, class variables and platform
 // state, run after run, also once the other is unloaded.
 TEST(Kpvx42BothEditions, LoadedSideBySideEachRunsItsOwnJob) {
-  ASSERT_NE(AdoExport(), BdeExport());
-  auto adoHost = std::make_unique<host::PluginHost>((BuildDir() / "lib" / "KPVX42S.so").string());
-  auto bdeHost = std::make_unique<host::PluginHost>((BuildDir() / "lib" / "bde" / "KPVX42S.so").string());
+  ORV_SKIP_ON_WINDOWS_ODBC();  // the BDE edition's run goes through ODBC
+  // Two modules, not one loaded twice.
+  ASSERT_TRUE(AdoExport() && BdeExport());
+  LibraryHandle ado = LoadLibrary(BuildLibrary("KPVX42S").string());
+  LibraryHandle bde = LoadLibrary(BuildLibrary("KPVX42S", "bde").string());
+  EXPECT_NE(ado, bde);
+  FreeLibrary(ado);
+  FreeLibrary(bde);
+  auto adoHost = std::make_unique<host::PluginHost>(BuildLibrary("KPVX42S").string());
+  auto bdeHost = std::make_unique<host::PluginHost>(BuildLibrary("KPVX42S", "bde").string());
 
   auto run = [](host::PluginHost& plugin, Installation& inst) {
     inst.Exec("INSERT INTO MOCTK (TK001, TK002, TK003, TK004, TK006, TK007, TK021, TK025, TK030, TK031, TK037, FLAG) "
@@ -567,7 +577,7 @@ TEST(Kpvx42BothEditions, LoadedSideBySideEachRunsItsOwnJob) {
   auto seed = [](Installation& inst) {
     std::ofstream(inst.Dir() / "BrivoS.ini") << "[SysInfo]\r\nSYS003=NTD\r\nSYS014=0\r\nSYS020=2026\r\nSYS018=11\r\n";
     inst.SetRegistryValue("HKEY_CLASSES_ROOT\\BrivoS.Class1\\InprocServer32", "",
-                          (BuildDir() / "lib" / "BrivoS.so").string());
+                          BuildLibrary("BrivoS").string());
     inst.Exec("INSERT INTO ADMMF (MF001, MF004) VALUES ('U1', 'G1');"
               "INSERT INTO ACTMA (MA001, MA009, MA012, MA013, MA014, MA015) VALUES ('1401', 'Y', '4', '0', '0', '0');"
               "INSERT INTO CMSME (ME001, ME002) VALUES ('D1', 'Dept One');"
@@ -607,7 +617,7 @@ TEST(Kpvx42BothEditions, LoadedSideBySideEachRunsItsOwnJob) {
   }
   adoHost.reset();
   runBde();
-  adoHost = std::make_unique<host::PluginHost>((BuildDir() / "lib" / "KPVX42S.so").string());
+  adoHost = std::make_unique<host::PluginHost>(BuildLibrary("KPVX42S").string());
   bdeHost.reset();
   runAdo();
 }

@@ -29,10 +29,11 @@ using test::Installation;
 using test::Rows;
 using test::RunResult;
 using test::BuildDir;
+using test::BuildLibrary;
 
 // The plug-in, loaded once for the whole test program, as the batch server does.
-TGetSvrController Export() {
-  static TGetSvrController get = test::PluginExport(test::BuildDir() / "lib" / "KPVX42S.so");
+TControllerFactory Export() {
+  static TControllerFactory get = test::PluginExport(test::BuildLibrary("KPVX42S"));
   return get;
 }
 
@@ -71,8 +72,8 @@ void SeedCompany(const Installation& inst) {
 class Kpvx42Job : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(Export(), nullptr) << "cannot load " << (BuildDir() / "lib" / "KPVX42S.so").string();
-    const fs::path brivo = BuildDir() / "lib" / "BrivoS.so";
+    ASSERT_NE(Export(), nullptr) << "cannot load " << BuildLibrary("KPVX42S").string();
+    const fs::path brivo = BuildLibrary("BrivoS");
     inst.SetRegistryValue("HKEY_CLASSES_ROOT\\BrivoS.Class1\\InprocServer32", "", brivo.string());
     SetSysValue("SYS003", "NTD");
     SetSysValue("SYS014", "0");

@@ -10,6 +10,7 @@
 
 #include "platform/HostFolder.h"
 #include "platform/Library.h"
+#include "platform/PluginLoader.h"
 #include "platform/Text.h"
 #include "platform/Variant.h"
 #include "plugin/DLLBaseSvrCtrller.h"
@@ -22,12 +23,26 @@ inline std::filesystem::path BuildDir() {
   return dir && *dir ? std::filesystem::path(dir) : std::filesystem::path(HostFolder()).parent_path();
 }
 
+// A library of the build by name ("KPVX42S", in `subdir` such as "bde"):
+// lib/NAME.so on POSIX, bin/NAME.dll on Windows (libraries lie beside the programs).
+inline std::filesystem::path BuildLibrary(const std::string& name, const std::string& subdir = {}) {
+#ifdef _WIN32
+  std::filesystem::path folder = BuildDir() / "bin";
+  const char* suffix = ".dll";
+#else
+  std::filesystem::path folder = BuildDir() / "lib";
+  const char* suffix = ".so";
+#endif
+  if (!subdir.empty()) folder /= subdir;
+  return folder / (name + suffix);
+}
+
 // The export of a plug-in file, which stays loaded; null when it cannot be loaded.
-inline TGetSvrController PluginExport(const std::filesystem::path& file) {
+inline TControllerFactory PluginExport(const std::filesystem::path& file) {
   std::string error;
   LibraryHandle lib = LoadLibrary(file.string(), &error);
-  if (!lib) return nullptr;
-  return reinterpret_cast<TGetSvrController>(GetProcAddress(lib, kGetSvrControllerName));
+  if (!lib) return {};
+  return ControllerFactoryOf(lib);
 }
 
 struct RunResult {
@@ -38,7 +53,7 @@ struct RunResult {
 };
 
 // One run on `reused`, or on a new controller of `get` that is released afterwards.
-inline RunResult RunOnce(TGetSvrController get, const Variant& params, TDLLBaseSvrController* reused = nullptr) {
+inline RunResult RunOnce(const TControllerFactory& get, const Variant& params, TDLLBaseSvrController* reused = nullptr) {
   RunResult r;
   std::unique_ptr<TDLLBaseSvrController> owned(reused ? nullptr : get());
   TDLLBaseSvrController* controller = reused ? reused : owned.get();

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <set>
 
+#include "support/PosixCompat.h"
 #include "platform/Guid.h"
 #include "platform/HostFolder.h"
 #include "platform/Library.h"
@@ -15,8 +16,20 @@
 namespace orv {
 namespace {
 
+#ifdef _WIN32
+constexpr const char* kPlainWithDelim = "plain\\";
+constexpr const char* kEmptyWithDelim = "\\";
+#else
+constexpr const char* kPlainWithDelim = "plain/";
+constexpr const char* kEmptyWithDelim = "/";
+#endif
+
 TEST(PathsTest, SeparatorsAndParts) {
+#ifdef _WIN32
+  EXPECT_EQ(NativePath("D:\\Orvane\\Log\\"), "D:\\Orvane\\Log\\");  // the system's own form
+#else
   EXPECT_EQ(NativePath("D:\\Orvane\\Log\\"), "D:/Orvane/Log/");
+#endif
   struct Case {
     const char* in;
     const char* withDelim;
@@ -27,8 +40,8 @@ TEST(PathsTest, SeparatorsAndParts) {
       {"/opt/orvane", "/opt/orvane/", "/opt/", "orvane"},
       {"/opt/orvane/", "/opt/orvane/", "/opt/orvane/", ""},
       {"C:\\Orvane", "C:\\Orvane\\", "C:\\", "Orvane"},
-      {"plain", "plain/", "", "plain"},
-      {"", "/", "", ""},
+      {"plain", kPlainWithDelim, "", "plain"},
+      {"", kEmptyWithDelim, "", ""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.in);
@@ -60,6 +73,12 @@ TEST(PathsTest, ForceDirectoriesMakesParentsAndFailsOnAFile) {
 }
 
 TEST(PathsTest, TempFolderEndsInSeparator) {
+#ifdef _WIN32
+  // Windows: GetTempPath, from TMP first.
+  test::ScopedEnv env("TMP", "C:\\orvtmp");
+  EXPECT_EQ(TempFolder(), "C:\\orvtmp\\");
+  return;
+#endif
   {
     test::ScopedEnv env("TMPDIR", "/var/tmp");
     EXPECT_EQ(TempFolder(), "/var/tmp/");
@@ -74,8 +93,8 @@ TEST(HostFolderTest, FolderOfTheTestExecutable) {
   std::string exe = HostExecutable();
   ASSERT_FALSE(exe.empty());
   EXPECT_TRUE(FileExists(exe));
-  EXPECT_EQ(HostFolder() + "/" + ExtractFileName(exe), exe);
-  EXPECT_NE(HostFolder().back(), '/');
+  EXPECT_EQ(HostFolder() + kPathDelim + ExtractFileName(exe), exe);
+  EXPECT_NE(HostFolder().back(), kPathDelim);
 }
 
 TEST(UserNameTest, MatchesTheEffectiveUser) {
@@ -104,6 +123,12 @@ TEST(GuidTest, VersionFourTextWithoutBraces) {
 }
 
 TEST(LibraryTest, DllNamesMapToSharedObjects) {
+#ifdef _WIN32
+  // Windows loads the names as they are written.
+  EXPECT_EQ(NativeLibraryName("Dezuruvero.dll"), "Dezuruvero.dll");
+  EXPECT_EQ(NativeLibraryName("KPVX42S.DLL"), "KPVX42S.DLL");
+  return;
+#endif
   EXPECT_EQ(NativeLibraryName("Dezuruvero.dll"), "Dezuruvero.so");
   EXPECT_EQ(NativeLibraryName("KPVX42S.DLL"), "KPVX42S.so");
   EXPECT_EQ(NativeLibraryName("/opt/x/libm.so.6"), "/opt/x/libm.so.6");
@@ -112,7 +137,11 @@ TEST(LibraryTest, DllNamesMapToSharedObjects) {
 
 TEST(LibraryTest, LoadsBySearchAndLooksUpSymbols) {
   std::string error;
+#ifdef _WIN32
+  LibraryHandle lib = LoadLibrary("msvcrt.dll", &error);  // found by the system's search
+#else
   LibraryHandle lib = LoadLibrary("libm.so.6", &error);
+#endif
   ASSERT_NE(lib, nullptr) << error;
   using CosFn = double (*)(double);
   auto cosFn = reinterpret_cast<CosFn>(GetProcAddress(lib, "cos"));
@@ -125,7 +154,7 @@ TEST(LibraryTest, LoadsBySearchAndLooksUpSymbols) {
 
   error.clear();
   EXPECT_EQ(LoadLibrary("NoSuchLibrary.dll", &error), nullptr);
-  EXPECT_NE(error.find("NoSuchLibrary.so"), std::string::npos) << error;
+  EXPECT_NE(error.find(NativeLibraryName("NoSuchLibrary.dll")), std::string::npos) << error;
 }
 
 TEST(MessageBoxTest, ScriptedAnswersAndRecordedTexts) {

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include "support/PosixCompat.h"
 
 namespace orv::test {
 
@@ -33,8 +34,14 @@ class ScratchDir {
   ScratchDir& operator=(const ScratchDir&) = delete;
 
   const std::string& Path() const { return path_; }
-  // Path of a file inside, with a "/" between.
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  // Path of a file inside, with the platform's separator between.
+  std::string File(const std::string& name) const {
+#ifdef _WIN32
+    return path_ + "\\" + name;
+#else
+    return path_ + "/" + name;
+#endif
+  }
   // Writes `content` byte for byte to the named file and returns its path.
   std::string Write(const std::string& name, const std::string& content) const {
     std::string file = File(name);
@@ -101,9 +108,15 @@ class FifoTrap {
 class CommaDecimalLocale {
  public:
   CommaDecimalLocale() {
-    static const std::string folder = Compile();
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
     old_ = old ? old : "C";
+#ifdef _WIN32
+    // The C library of Windows has its German locale built in.
+    active_ = std::setlocale(LC_NUMERIC, "German_Germany.1252") != nullptr ||
+              std::setlocale(LC_NUMERIC, "de-DE") != nullptr;
+    return;
+#endif
+    static const std::string folder = Compile();
     if (!folder.empty()) {
       ::setenv("LOCPATH", folder.c_str(), 1);
       active_ = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;

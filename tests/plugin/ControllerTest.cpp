@@ -125,8 +125,17 @@ TEST(ControllerRegistration, MissingDataModuleClassRaisesTheExactText) {
 
 TEST(ControllerRegistration, MissingControllerClassRaisesTheExactText) {
   TPluginLibrary lib(ORV_LCNOCTRL_SO);
+#ifdef _WIN32
+  // No exception crosses the binary contract: the text goes to standard
+  // error and the host gets no controller.
+  testing::internal::CaptureStderr();
+  EXPECT_THROW(delete lib.NewController(), std::runtime_error);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "QZR DLL Internal Error :\rNot Assign \"DLLSvrControllerClass\" varible\n");
+#else
   EXPECT_EQ(MessageOf([&] { delete lib.NewController(); }),
             "QZR DLL Internal Error :\rNot Assign \"DLLSvrControllerClass\" varible");
+#endif
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Library.h"
+#include "platform/PluginLoader.h"
 #include "plugin/DLLBaseSvrCtrller.h"
 
 namespace orv::test {
@@ -23,8 +24,8 @@ class TPluginLibrary {
 
   // A new controller from the export; the caller owns it.
   TDLLBaseSvrController* NewController() const {
-    auto entry = reinterpret_cast<TGetSvrController>(Symbol(kGetSvrControllerName));
-    return entry();
+    (void)Symbol(kGetSvrControllerName);  // raises when missing
+    return ControllerFactoryOf(handle_)();
   }
   void* Symbol(const char* name) const {
     void* sym = GetProcAddress(handle_, name);

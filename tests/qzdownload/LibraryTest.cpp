@@ -1,6 +1,5 @@
 // The eight entries of QZDownLoad.so, called the way the plug-in calls them:
 // through the loaded library, with C texts and 256-byte message buffers.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,6 +13,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/CallingConvention.h"
+#include "platform/Library.h"
 #include "platform/TestFiles.h"
 #include "services/qzdownload/FileStamp.h"
 #include "support/ZipArchive.h"
@@ -26,15 +27,15 @@ namespace fs = std::filesystem;
 class Library : public ::testing::Test {
  protected:
   void SetUp() override {
-    handle_ = dlopen(ORV_QZDOWNLOAD_SO, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle_, nullptr) << dlerror();
+    handle_ = LoadLibrary(ORV_QZDOWNLOAD_SO, &loadError_);
+    ASSERT_NE(handle_, nullptr) << loadError_;
   }
   void TearDown() override {
-    if (handle_) dlclose(handle_);
+    if (handle_) FreeLibrary(handle_);
   }
   template <class F>
   F Entry(const char* name) {
-    void* sym = dlsym(handle_, name);
+    void* sym = GetProcAddress(handle_, name);
     EXPECT_NE(sym, nullptr) << name;
     return reinterpret_cast<F>(sym);
   }
@@ -46,20 +47,21 @@ class Library : public ::testing::Test {
     ::utime(path.c_str(), &times);
     return path;
   }
-  void* handle_ = nullptr;
+  LibraryHandle handle_ = nullptr;
+  std::string loadError_;
   ScratchDir dir_;
   char message_[256] = {};
 };
 
-using Compare = int32_t (*)(const char*, const char*);
-using CompareEx = int32_t (*)(const char*, const char*, char*, int32_t*);
-using Need = int32_t (*)(const char*, const char*, const char*);
-using DownLoad = int32_t (*)(int32_t, const char*, const char*, const char*, const char*, const char*, int32_t*,
+using Compare = int32_t(ORV_STDCALL*)(const char*, const char*);
+using CompareEx = int32_t(ORV_STDCALL*)(const char*, const char*, char*, int32_t*);
+using Need = int32_t(ORV_STDCALL*)(const char*, const char*, const char*);
+using DownLoad = int32_t(ORV_STDCALL*)(int32_t, const char*, const char*, const char*, const char*, const char*, int32_t*,
                              char*, int32_t*, uint8_t);
-using UnZip = int32_t (*)(const char*, const char*, char*, int32_t*);
-using UnZipList = int32_t (*)(const char*, const char*, const char*, char*, int32_t*);
-using UnZipXml = int32_t (*)(const char*, const char*, char*, int32_t, char*, int32_t*);
-using FileList = int32_t (*)(const char*, char*, int32_t, char*, int32_t*);
+using UnZip = int32_t(ORV_STDCALL*)(const char*, const char*, char*, int32_t*);
+using UnZipList = int32_t(ORV_STDCALL*)(const char*, const char*, const char*, char*, int32_t*);
+using UnZipXml = int32_t(ORV_STDCALL*)(const char*, const char*, char*, int32_t, char*, int32_t*);
+using FileList = int32_t(ORV_STDCALL*)(const char*, char*, int32_t, char*, int32_t*);
 
 TEST_F(Library, StampsAgainstTheLocalFile) {
   const std::string local = FileAt("A.so", "20260301120000");
@@ -160,6 +162,9 @@ TEST_F(Library, RefusedDownloadsSayWhy) {
 // refused at once instead of waiting for a writer for ever. Should the open
 // wait, a writer is made after five seconds, so the test ends either way.
 TEST_F(Library, ShareFifoIsRefusedWithoutWaiting) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no FIFOs in the file system (a pipe has a name of its own, \\\\.\\pipe\\)";
+#endif
   auto download = Entry<DownLoad>("QZDownLoadFileEx");
   fs::create_directories(dir_.File("tmp"));
   const std::string dest = dir_.File("tmp/A.so.zip");

@@ -1,4 +1,5 @@
 #include "support/Installation.h"
+#include "platform/Paths.h"
 
 #include <sqlite3.h>
 
@@ -7,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/PosixCompat.h"
 #include "platform/Text.h"
 
 namespace orv::test {
@@ -28,7 +30,7 @@ std::string RegQuote(const std::string& s) {
 // Opens an existing database file read-write; raises with SQLite's message.
 sqlite3* OpenDb(const fs::path& file) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  int rc = sqlite3_open_v2(PathToUtf8(file).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
   if (rc != SQLITE_OK) {
     std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close(db);
@@ -57,8 +59,13 @@ void ExecOn(sqlite3* db, const std::string& sql) {
 Installation::Installation() : Installation(Options{}) {}
 
 Installation::Installation(Options options) : options_(std::move(options)) {
+#ifdef _WIN32
+  // The system's temporary folder (TMP/TEMP), in its own form.
+  std::string pattern = (fs::temp_directory_path() / "orv-inst-XXXXXX").string();
+#else
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/orv-inst-XXXXXX";
+#endif
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
   if (!mkdtemp(buf.data())) throw std::runtime_error("cannot create a temporary folder");
@@ -69,7 +76,7 @@ Installation::Installation(Options options) : options_(std::move(options)) {
   if (const char* prev = std::getenv("ORVANE_REGISTRY")) savedRegistryEnv_ = prev;
   setenv("ORVANE_REGISTRY", RegistryFile().c_str(), 1);
 
-  const std::string folder = dir_.string() + "/";
+  const std::string folder = dir_.string() + kPathDelim;
   SetEntry(registry_, kOrvaneKey, "ServerPath", folder);
   SetEntry(registry_, kOrvaneKey, "ProfileType", options_.profileType);
   if (options_.clientPath) SetEntry(registry_, kOrvaneKey, "ClientPath", folder);
@@ -83,7 +90,7 @@ Installation::Installation(Options options) : options_(std::move(options)) {
   SetEntry(serverProfile_, "DBE Setting", "MainDBType", options_.dbType);
   SetEntry(serverProfile_, "DBE Setting", "MainDBName", options_.company);
   SetEntry(serverProfile_, "DBE Setting", "MainServerName", "sqlite:" + DataDir().string());
-  SetEntry(serverProfile_, "BATCH Setting", "BATCHPath", LogDir().string() + "/");
+  SetEntry(serverProfile_, "BATCH Setting", "BATCHPath", LogDir().string() + kPathDelim);
   WriteProfile(ServerProfile(), serverProfile_);
   if (options_.clientPath) {
     SetEntry(clientProfile_, "CodePage", "UICodePage", cp);
@@ -200,7 +207,7 @@ void Installation::CreateDatabase(const std::string& name) const {
   std::stringstream ddl;
   ddl << in.rdbuf();
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = sqlite3_open_v2(PathToUtf8(file).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   DbCloser closer{db};
   if (rc != SQLITE_OK) throw std::runtime_error("cannot create " + file.string());
   ExecOn(db, "PRAGMA journal_mode=WAL;");

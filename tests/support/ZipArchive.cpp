@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include "support/PosixCompat.h"
 
 namespace orv::test {
 

@@ -1,5 +1,5 @@
 // Language folders and the lookup of one text in a package.
-#include "ui/LanguageController.h"
+#include "ui/LangMessage.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,6 +10,7 @@
 #include <libxml/parser.h>
 
 #include "LangFiles.h"
+#include "support/PosixCompat.h"
 #include "platform/Text.h"
 #include "support/Installation.h"
 

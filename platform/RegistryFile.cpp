@@ -1,12 +1,14 @@
-// Registry on POSIX: a `.reg` text file, parsed into a snapshot that is cached
-// until the file's name or modification time changes.
+// The registry file: a `.reg` text file, parsed into a snapshot that is cached
+// until the file's name or modification time changes. The registry of POSIX
+// (posix/RegistryPosix.cpp), and of Windows while ORVANE_REGISTRY names a file
+// (a test's or a demo's installation; win/RegistryWin.cpp).
 //
 // The file holds the bytes of the system code page (ASCII in practice); a
 // UTF-8 byte order mark is skipped and a UTF-16LE file (as regedit writes it)
 // is read as UTF-8. Lines that make no sense are skipped: a section header
 // without "]" leaves no key current until the next good header, a value line
 // without a closing quote or "=" is ignored, stray bytes are kept as they are.
-#include "platform/Registry.h"
+#include "platform/RegistryFile.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 
@@ -238,8 +240,9 @@ struct Cache {
   std::mutex mutex;
   std::string path;
   bool exists = false;
-  struct timespec mtime {};
-  off_t size = 0;
+  int64_t mtimeSec = 0;
+  int64_t mtimeNsec = 0;
+  int64_t size = 0;
   std::shared_ptr<const Snapshot> snapshot = std::make_shared<Snapshot>();
 };
 
@@ -253,6 +256,14 @@ std::string CurrentPath() {
   return env && *env ? std::string(env) : std::string("/etc/orvane/registry.reg");
 }
 
+#ifdef _WIN32
+int64_t Seconds(const struct stat& st) { return st.st_mtime; }
+int64_t Nanoseconds(const struct stat&) { return 0; }
+#else
+int64_t Seconds(const struct stat& st) { return st.st_mtim.tv_sec; }
+int64_t Nanoseconds(const struct stat& st) { return st.st_mtim.tv_nsec; }
+#endif
+
 // The snapshot of the current file, read again when its name, time stamp or size changed.
 std::shared_ptr<const Snapshot> Current() {
   Cache& cache = TheCache();
@@ -261,15 +272,15 @@ std::shared_ptr<const Snapshot> Current() {
   bool exists = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   std::lock_guard<std::mutex> lock(cache.mutex);
   if (path == cache.path && exists == cache.exists &&
-      (!exists || (st.st_mtim.tv_sec == cache.mtime.tv_sec && st.st_mtim.tv_nsec == cache.mtime.tv_nsec &&
-                   st.st_size == cache.size)))
+      (!exists || (Seconds(st) == cache.mtimeSec && Nanoseconds(st) == cache.mtimeNsec && st.st_size == cache.size)))
     return cache.snapshot;
   std::shared_ptr<const Snapshot> snap = std::make_shared<Snapshot>();
   std::string content;
   if (exists && ReadRegularFile(path, kMaxFileBytes, content)) snap = Parse(std::move(content));
   cache.path = path;
   cache.exists = exists;
-  cache.mtime = exists ? st.st_mtim : timespec{};
+  cache.mtimeSec = exists ? Seconds(st) : 0;
+  cache.mtimeNsec = exists ? Nanoseconds(st) : 0;
   cache.size = exists ? st.st_size : 0;
   cache.snapshot = snap;
   return snap;
@@ -287,49 +298,46 @@ std::optional<RegistryRoot> RegistryRootFromName(std::string_view name) {
   return std::nullopt;
 }
 
-struct TRegistryKey::Impl {
+namespace regfile {
+
+struct OpenKey {
   std::shared_ptr<const Snapshot> snapshot;  // keeps the values alive while open
   std::shared_ptr<KeyValues> values;
 };
 
-TRegistryKey::TRegistryKey() = default;
-TRegistryKey::~TRegistryKey() = default;
-
-bool TRegistryKey::Open(RegistryRoot root, std::string_view path) {
-  Close();
+std::shared_ptr<const OpenKey> Open(RegistryRoot root, std::string_view path) {
   std::shared_ptr<const Snapshot> snap = Current();
   auto it = snap->keys.find(NormalisePath(root, path));
-  if (it == snap->keys.end()) return false;
-  impl_ = std::make_unique<Impl>();
-  impl_->snapshot = snap;
-  impl_->values = it->second;
-  return true;
+  if (it == snap->keys.end()) return nullptr;
+  auto key = std::make_shared<OpenKey>();
+  key->snapshot = snap;
+  key->values = it->second;
+  return key;
 }
 
-bool TRegistryKey::IsOpen() const { return impl_ != nullptr; }
-
-void TRegistryKey::Close() { impl_.reset(); }
-
-bool TRegistryKey::ReadString(std::string_view name, AnsiString& value) const {
+bool ReadString(const OpenKey& key, std::string_view name, AnsiString& value) {
   value.clear();
-  if (!impl_) return false;
-  auto it = impl_->values->find(AsciiUpperCase(name));
-  if (it == impl_->values->end()) return false;
+  auto it = key.values->find(AsciiUpperCase(name));
+  if (it == key.values->end()) return false;
   value = it->second.text;
   return true;
 }
 
-std::optional<uint32_t> TRegistryKey::ReadDword(std::string_view name) const {
-  if (!impl_) return std::nullopt;
-  auto it = impl_->values->find(AsciiUpperCase(name));
-  if (it == impl_->values->end() || it->second.kind != ValueKind::Dword) return std::nullopt;
+std::optional<uint32_t> ReadDword(const OpenKey& key, std::string_view name) {
+  auto it = key.values->find(AsciiUpperCase(name));
+  if (it == key.values->end() || it->second.kind != ValueKind::Dword) return std::nullopt;
   return it->second.dword;
 }
 
-bool TRegistryKey::ValueExists(std::string_view name) const {
-  return impl_ && impl_->values->count(AsciiUpperCase(name)) > 0;
+bool ValueExists(const OpenKey& key, std::string_view name) { return key.values->count(AsciiUpperCase(name)) > 0; }
+
+std::string FilePath() { return CurrentPath(); }
+
+bool FileNamed() {
+  const char* env = std::getenv("ORVANE_REGISTRY");
+  return env != nullptr && *env != '\0';
 }
 
-std::string RegistryFilePath() { return CurrentPath(); }
+}  // namespace regfile
 
 }  // namespace orv
