@@ -11,12 +11,12 @@
 #include <string>
 
 #include "db/Engine.h"
-#include "config/OrvaneINI.h"
-#include "db/QzADO.h"
+#include "orvane/config/OrvaneINI.h"
+#include "orvane/db/QzADO.h"
 #include "host/Demo.h"
 #include "host/PluginHost.h"
-#include "platform/HostFolder.h"
-#include "platform/Text.h"
+#include "orvane/platform/HostFolder.h"
+#include "orvane/platform/Text.h"
 
 namespace {
 

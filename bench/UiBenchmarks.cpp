@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "ui/Application.h"
-#include "ui/StatusForm.h"
+#include "orvane/ui/Application.h"
+#include "orvane/ui/StatusForm.h"
 
 namespace {
 

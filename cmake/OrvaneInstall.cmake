@@ -136,19 +136,88 @@ endfunction()
 # The block is written by the restructure tool (/work/tools/restructure); run
 # it again instead of editing here.
 # restructure:begin
+# Public headers live in include/orvane/<folder>/ and are included as
+# "orvane/<folder>/X.h", in the tree as in the package; a folder's internal
+# headers stay beside its sources and are not installed.
 # ORV_INSTALL_INCLUDEDIR: the include folder of the package.
-set(ORV_INSTALL_INCLUDEDIR include/orvane)
-# The headers of a framework target's source folder, under include/orvane/<folder>.
-function(_orv_install_headers target)
-  get_target_property(srcdir ${target} SOURCE_DIR)
-  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${srcdir})
-  get_target_property(own ${target} ORV_HEADERS)
-  if(own)
-    list(TRANSFORM own PREPEND ${srcdir}/ OUTPUT_VARIABLE headers)
-  else()
-    file(GLOB headers CONFIGURE_DEPENDS ${srcdir}/*.h)
+set(ORV_INSTALL_INCLUDEDIR include)
+# What the package installs, below include/.
+set(ORV_PUBLIC_HEADERS
+  orvane/config/OrvaneINI.h
+  orvane/config/StrFuncs.h
+  orvane/db/BDE.h
+  orvane/db/QzADO.h
+  orvane/db/StatementCache.h
+  orvane/diagnostics/ErrorReport.h
+  orvane/diagnostics/QZDownLoadNewFileU.h
+  orvane/diagnostics/UpdateFolder.h
+  orvane/framework/BaseBatchSD.h
+  orvane/framework/RunEvents.h
+  orvane/platform/Automation.h
+  orvane/platform/AutomationServers.h
+  orvane/platform/CallingConvention.h
+  orvane/platform/Console.h
+  orvane/platform/Edition.h
+  orvane/platform/Environment.h
+  orvane/platform/Files.h
+  orvane/platform/Guid.h
+  orvane/platform/HostEvents.h
+  orvane/platform/HostFolder.h
+  orvane/platform/Library.h
+  orvane/platform/MessageBox.h
+  orvane/platform/OleDate.h
+  orvane/platform/Paths.h
+  orvane/platform/PluginInterface.h
+  orvane/platform/PluginLoader.h
+  orvane/platform/ProfileFile.h
+  orvane/platform/Registry.h
+  orvane/platform/RegistryFile.h
+  orvane/platform/StringList.h
+  orvane/platform/TempFile.h
+  orvane/platform/Text.h
+  orvane/platform/UserName.h
+  orvane/platform/Variant.h
+  orvane/plugin/DLLBTSvrCtrller.h
+  orvane/plugin/DLLBaseSvrCtrller.h
+  orvane/ui/Application.h
+  orvane/ui/CodeConverter.h
+  orvane/ui/ComCtrls.h
+  orvane/ui/Font.h
+  orvane/ui/Glyphs.h
+  orvane/ui/LangMessage.h
+  orvane/ui/LanguageController.h
+  orvane/ui/QZForm.h
+  orvane/ui/RunStatus.h
+  orvane/ui/StatusForm.h
+  orvane/ui/StatusFormHeadless.h
+  orvane/ui/StatusTexts.h
+  orvane/ui/StdCtrls.h
+  orvane/ui/TerminalProgress.h
+  orvane/ui/TranslatorU.h
+  orvane/ui/UiTypes.h
+)
+# A header in include/ that the list misses (a merge, a new header) fails the
+# configure instead of staying out of the package.
+file(GLOB_RECURSE _orv_present CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/include
+  ${PROJECT_SOURCE_DIR}/include/*)
+foreach(header IN LISTS _orv_present)
+  if(NOT header IN_LIST ORV_PUBLIC_HEADERS)
+    message(FATAL_ERROR "include/${header} is missing from the install list: run the restructure tool")
   endif()
-  install(FILES ${headers} DESTINATION ${ORV_INSTALL_INCLUDEDIR}/${rel} COMPONENT Development)
+endforeach()
+# The listed headers, each under include/ at its include path; called once
+# per exported target, installs the list once.
+function(_orv_install_headers target)
+  get_property(done GLOBAL PROPERTY _ORV_HEADERS_INSTALLED)
+  if(done)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY _ORV_HEADERS_INSTALLED ON)
+  foreach(header IN LISTS ORV_PUBLIC_HEADERS)
+    get_filename_component(dir ${header} DIRECTORY)
+    install(FILES ${PROJECT_SOURCE_DIR}/include/${header} DESTINATION ${ORV_INSTALL_INCLUDEDIR}/${dir}
+      COMPONENT Development)
+  endforeach()
 endfunction()
 # restructure:end
 

@@ -9,7 +9,7 @@
 #include <array>
 
 #include "components/Glyph.h"
-#include "ui/Glyphs.h"
+#include "orvane/ui/Glyphs.h"
 
 namespace orv::components {
 namespace {

@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "ui/Font.h"
+#include "orvane/ui/Font.h"
 
 namespace orv::components {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "db/QzADO.h"
+#include "orvane/db/QzADO.h"
 
 namespace orv::components {
 

@@ -3,8 +3,8 @@
 #include <QEvent>
 
 #include "components/OpenWinRequest.h"
-#include "platform/MessageBox.h"
-#include "platform/Text.h"
+#include "orvane/platform/MessageBox.h"
+#include "orvane/platform/Text.h"
 
 namespace orv::components {
 

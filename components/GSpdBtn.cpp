@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "components/Glyph.h"
-#include "platform/MessageBox.h"
-#include "platform/Text.h"
+#include "orvane/platform/MessageBox.h"
+#include "orvane/platform/Text.h"
 
 namespace orv::components {
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "ui/StdCtrls.h"
+#include "orvane/ui/StdCtrls.h"
 
 namespace orv::components {
 

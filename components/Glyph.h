@@ -2,7 +2,7 @@
 // resource library (DiRadA5.so) and the drawing rules of glyph strips.
 //
 // A glyph is a QImage that may hold several images side by side; its
-// transparent colour (ui/Glyphs.h) is left out when it is drawn.
+// transparent colour (orvane/ui/Glyphs.h) is left out when it is drawn.
 #pragma once
 
 #include <QColor>
@@ -24,7 +24,7 @@ QImage StripImage(const QImage& glyph, int index, int count);
 
 // The image as it is drawn: every pixel of the transparent colour made fully
 // transparent. `transparent` is the colour to leave out: the glyph's own
-// (GlyphTransparentColor of ui/Glyphs.h), taken from the whole strip.
+// (GlyphTransparentColor of orvane/ui/Glyphs.h), taken from the whole strip.
 QPixmap WithoutColour(const QImage& image, const QColor& transparent);
 
 }  // namespace orv::components

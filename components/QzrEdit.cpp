@@ -5,7 +5,7 @@
 
 #include "components/OpenWinRequest.h"
 #include "components/QtText.h"
-#include "platform/MessageBox.h"
+#include "orvane/platform/MessageBox.h"
 #include "ui/PropertyPath.h"
 
 namespace orv::components {

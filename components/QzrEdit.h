@@ -15,8 +15,8 @@
 
 #include "components/DataLink.h"
 #include "components/GSpdBtn.h"
-#include "ui/ComCtrls.h"
-#include "ui/UiTypes.h"
+#include "orvane/ui/ComCtrls.h"
+#include "orvane/ui/UiTypes.h"
 
 namespace orv::components {
 

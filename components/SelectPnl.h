@@ -16,9 +16,9 @@
 #include "components/F2Button.h"
 #include "components/GSpdBtn.h"
 #include "components/SelectRange.h"
-#include "ui/ComCtrls.h"
-#include "ui/StdCtrls.h"
-#include "ui/UiTypes.h"
+#include "orvane/ui/ComCtrls.h"
+#include "orvane/ui/StdCtrls.h"
+#include "orvane/ui/UiTypes.h"
 
 namespace orv::components {
 

@@ -3,9 +3,9 @@
 #include <QStringList>
 
 #include "components/QtText.h"
-#include "platform/OleDate.h"
-#include "platform/Text.h"
-#include "platform/Variant.h"
+#include "orvane/platform/OleDate.h"
+#include "orvane/platform/Text.h"
+#include "orvane/platform/Variant.h"
 
 namespace orv::components {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "config/PasswordCodec.h"
-#include "platform/Console.h"
+#include "orvane/platform/Console.h"
 
 int main(int argc, char** argv) {
   std::string password;

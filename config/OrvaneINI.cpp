@@ -1,17 +1,17 @@
-#include "config/OrvaneINI.h"
+#include "orvane/config/OrvaneINI.h"
 
 #include <unordered_map>
 
 #include <cstdlib>
 
 #include "config/PasswordCodec.h"
-#include "diagnostics/ErrorReport.h"
-#include "platform/Edition.h"
-#include "platform/Paths.h"
-#include "platform/ProfileFile.h"
-#include "platform/Registry.h"
-#include "platform/Text.h"
-#include "platform/UserName.h"
+#include "orvane/diagnostics/ErrorReport.h"
+#include "orvane/platform/Edition.h"
+#include "orvane/platform/Paths.h"
+#include "orvane/platform/ProfileFile.h"
+#include "orvane/platform/Registry.h"
+#include "orvane/platform/Text.h"
+#include "orvane/platform/UserName.h"
 
 namespace orv {
 

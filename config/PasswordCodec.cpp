@@ -1,6 +1,6 @@
 #include "config/PasswordCodec.h"
 
-#include "diagnostics/ErrorReport.h"
+#include "orvane/diagnostics/ErrorReport.h"
 
 namespace orv {
 

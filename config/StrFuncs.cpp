@@ -1,13 +1,13 @@
-#include "config/StrFuncs.h"
+#include "orvane/config/StrFuncs.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "platform/Edition.h"
-#include "platform/OleDate.h"
-#include "platform/Text.h"
+#include "orvane/platform/Edition.h"
+#include "orvane/platform/OleDate.h"
+#include "orvane/platform/Text.h"
 
 namespace orv {
 

@@ -1,4 +1,4 @@
-#include "db/BDE.h"
+#include "orvane/db/BDE.h"
 
 #include "db/Engine.h"
 

@@ -1,6 +1,6 @@
 #include "db/ConnectionString.h"
 
-#include "platform/Text.h"
+#include "orvane/platform/Text.h"
 
 namespace orv::db {
 

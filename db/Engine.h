@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "db/ConnectionString.h"
-#include "db/QzADO.h"
+#include "orvane/db/QzADO.h"
 #include "db/RowStore.h"
-#include "platform/Variant.h"
+#include "orvane/platform/Variant.h"
 
 namespace orv::db {
 

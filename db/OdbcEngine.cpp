@@ -24,11 +24,11 @@
 #include <thread>
 
 #include "db/SqlServerAdapter.h"
-#include "db/StatementCache.h"
-#include "platform/Library.h"
-#include "platform/OleDate.h"
-#include "platform/Registry.h"
-#include "platform/Text.h"
+#include "orvane/db/StatementCache.h"
+#include "orvane/platform/Library.h"
+#include "orvane/platform/OleDate.h"
+#include "orvane/platform/Registry.h"
+#include "orvane/platform/Text.h"
 
 namespace orv::db {
 

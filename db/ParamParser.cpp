@@ -1,6 +1,6 @@
 #include "db/ParamParser.h"
 
-#include "platform/Text.h"
+#include "orvane/platform/Text.h"
 
 namespace orv::db {
 

@@ -1,4 +1,4 @@
-#include "db/QzADO.h"
+#include "orvane/db/QzADO.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include "db/ConnectionString.h"
 #include "db/Engine.h"
 #include "db/ParamParser.h"
-#include "platform/OleDate.h"
-#include "platform/Text.h"
+#include "orvane/platform/OleDate.h"
+#include "orvane/platform/Text.h"
 
 namespace orv::db {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "db/QzADO.h"
-#include "platform/TempFile.h"
+#include "orvane/db/QzADO.h"
+#include "orvane/platform/TempFile.h"
 
 namespace orv::db {
 

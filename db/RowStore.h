@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Variant.h"
+#include "orvane/platform/Variant.h"
 
 namespace orv {
 class AnonymousTempFile;

@@ -1,5 +1,5 @@
 #include "db/SqlServerAdapter.h"
-#include "platform/Text.h"
+#include "orvane/platform/Text.h"
 
 #include <optional>
 

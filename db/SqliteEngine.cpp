@@ -20,10 +20,10 @@
 #include <thread>
 
 #include "db/SqlServerAdapter.h"
-#include "db/StatementCache.h"
-#include "platform/OleDate.h"
-#include "platform/Paths.h"
-#include "platform/Text.h"
+#include "orvane/db/StatementCache.h"
+#include "orvane/platform/OleDate.h"
+#include "orvane/platform/Paths.h"
+#include "orvane/platform/Text.h"
 
 namespace orv::db {
 

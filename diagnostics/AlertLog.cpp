@@ -1,10 +1,10 @@
 #include "diagnostics/AlertLog.h"
 
 #include "diagnostics/LogFile.h"
-#include "platform/HostFolder.h"
-#include "platform/OleDate.h"
-#include "platform/Paths.h"
-#include "platform/Registry.h"
+#include "orvane/platform/HostFolder.h"
+#include "orvane/platform/OleDate.h"
+#include "orvane/platform/Paths.h"
+#include "orvane/platform/Registry.h"
 
 namespace orv {
 

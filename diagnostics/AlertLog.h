@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Variant.h"
+#include "orvane/platform/Variant.h"
 
 namespace orv {
 

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/Files.h"
-#include "platform/Registry.h"
-#include "platform/Text.h"
+#include "orvane/platform/Files.h"
+#include "orvane/platform/Registry.h"
+#include "orvane/platform/Text.h"
 
 namespace orv {
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Variant.h"
+#include "orvane/platform/Variant.h"
 
 namespace orv {
 

@@ -1,4 +1,4 @@
-#include "diagnostics/ErrorReport.h"
+#include "orvane/diagnostics/ErrorReport.h"
 
 #include <cxxabi.h>
 
@@ -8,7 +8,7 @@
 #include <typeinfo>
 
 #include "diagnostics/AlertLog.h"
-#include "platform/Text.h"
+#include "orvane/platform/Text.h"
 
 namespace orv {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/Paths.h"
+#include "orvane/platform/Paths.h"
 
 namespace orv {
 

@@ -1,18 +1,18 @@
-#include "diagnostics/QZDownLoadNewFileU.h"
+#include "orvane/diagnostics/QZDownLoadNewFileU.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "db/QzADO.h"
+#include "orvane/db/QzADO.h"
 #include "diagnostics/ArchiveSignature.h"
 #include "diagnostics/LogFile.h"
-#include "diagnostics/UpdateFolder.h"
-#include "platform/HostFolder.h"
-#include "platform/MessageBox.h"
-#include "platform/OleDate.h"
-#include "platform/Paths.h"
-#include "platform/Registry.h"
-#include "platform/Text.h"
+#include "orvane/diagnostics/UpdateFolder.h"
+#include "orvane/platform/HostFolder.h"
+#include "orvane/platform/MessageBox.h"
+#include "orvane/platform/OleDate.h"
+#include "orvane/platform/Paths.h"
+#include "orvane/platform/Registry.h"
+#include "orvane/platform/Text.h"
 
 namespace orv {
 

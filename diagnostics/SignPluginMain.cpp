@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "diagnostics/ArchiveSignature.h"
-#include "platform/Text.h"
+#include "orvane/platform/Text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "diagnostics/UpdateFolder.h"
+#include "orvane/diagnostics/UpdateFolder.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "diagnostics/ArchiveSignature.h"
-#include "diagnostics/QZDownLoadNewFileU.h"
-#include "platform/Files.h"
-#include "platform/Paths.h"
-#include "platform/Text.h"
+#include "orvane/diagnostics/QZDownLoadNewFileU.h"
+#include "orvane/platform/Files.h"
+#include "orvane/platform/Paths.h"
+#include "orvane/platform/Text.h"
 
 namespace orv {
 

@@ -1,12 +1,12 @@
 // Backend services of the batch data module: the automation objects of the
 // Brivo, Tessaly and Cheqro services, the per-case transaction manager, the
 // system values from the Brivo service and the user-defined field services.
-#include "framework/BaseBatchSD.h"
+#include "orvane/framework/BaseBatchSD.h"
 
-#include "platform/Automation.h"
-#include "platform/Guid.h"
-#include "platform/OleDate.h"
-#include "platform/Text.h"
+#include "orvane/platform/Automation.h"
+#include "orvane/platform/Guid.h"
+#include "orvane/platform/OleDate.h"
+#include "orvane/platform/Text.h"
 
 namespace orv {
 namespace {

@@ -1,19 +1,19 @@
-#include "framework/BaseBatchSD.h"
+#include "orvane/framework/BaseBatchSD.h"
 
 #include <exception>
 #include <vector>
 
-#include "config/OrvaneINI.h"
-#include "db/QzADO.h"
+#include "orvane/config/OrvaneINI.h"
+#include "orvane/db/QzADO.h"
 #include "framework/BaseBatchSDU.h"
 #include "framework/RunLog.h"
 #include "framework/SubBatch.h"
-#include "platform/Edition.h"
-#include "platform/Paths.h"
-#include "platform/ProfileFile.h"
-#include "platform/Registry.h"
-#include "platform/Text.h"
-#include "ui/RunStatus.h"
+#include "orvane/platform/Edition.h"
+#include "orvane/platform/Paths.h"
+#include "orvane/platform/ProfileFile.h"
+#include "orvane/platform/Registry.h"
+#include "orvane/platform/Text.h"
+#include "orvane/ui/RunStatus.h"
 
 namespace orv {
 

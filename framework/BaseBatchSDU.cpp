@@ -2,19 +2,19 @@
 
 #include <stdexcept>
 
-#include "framework/BaseBatchSD.h"
+#include "orvane/framework/BaseBatchSD.h"
 #include "framework/RunLog.h"
 #include "framework/SubBatch.h"
 #ifndef ORV_EDITION_BDE
-#include "diagnostics/QZDownLoadNewFileU.h"
+#include "orvane/diagnostics/QZDownLoadNewFileU.h"
 #endif
-#include "platform/Edition.h"
-#include "platform/MessageBox.h"
-#include "platform/Paths.h"
-#include "platform/OleDate.h"
-#include "platform/ProfileFile.h"
-#include "platform/Text.h"
-#include "ui/LangMessage.h"
+#include "orvane/platform/Edition.h"
+#include "orvane/platform/MessageBox.h"
+#include "orvane/platform/Paths.h"
+#include "orvane/platform/OleDate.h"
+#include "orvane/platform/ProfileFile.h"
+#include "orvane/platform/Text.h"
+#include "orvane/ui/LangMessage.h"
 
 namespace orv {
 

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "platform/StringList.h"
-#include "platform/Variant.h"
+#include "orvane/platform/StringList.h"
+#include "orvane/platform/Variant.h"
 
 namespace orv {
 

@@ -1,11 +1,11 @@
 // Document-type settings of the batch data module: per document type and code
 // from ADMMQ, or from EFSMC when the system value "SYS174" is "Y". A row whose
 // code is "****" serves every code of its type; a row of the code itself wins.
-#include "framework/BaseBatchSD.h"
+#include "orvane/framework/BaseBatchSD.h"
 
 #ifndef ORV_EDITION_BDE
 
-#include "platform/Text.h"
+#include "orvane/platform/Text.h"
 
 namespace orv {
 namespace {

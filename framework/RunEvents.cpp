@@ -1,12 +1,12 @@
-#include "framework/RunEvents.h"
+#include "orvane/framework/RunEvents.h"
 
 #include <exception>
 
-#include "diagnostics/QZDownLoadNewFileU.h"
-#include "platform/Automation.h"
-#include "platform/HostFolder.h"
-#include "platform/OleDate.h"
-#include "platform/HostEvents.h"
+#include "orvane/diagnostics/QZDownLoadNewFileU.h"
+#include "orvane/platform/Automation.h"
+#include "orvane/platform/HostFolder.h"
+#include "orvane/platform/OleDate.h"
+#include "orvane/platform/HostEvents.h"
 
 namespace orv {
 

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "platform/Files.h"
-#include "platform/Paths.h"
+#include "orvane/platform/Files.h"
+#include "orvane/platform/Paths.h"
 
 namespace orv {
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Variant.h"
+#include "orvane/platform/Variant.h"
 
 namespace orv {
 

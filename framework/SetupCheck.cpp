@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <string>
 
-#include "diagnostics/QZDownLoadNewFileU.h"
-#include "framework/BaseBatchSD.h"
-#include "platform/Paths.h"
-#include "platform/ProfileFile.h"
-#include "platform/Text.h"
+#include "orvane/diagnostics/QZDownLoadNewFileU.h"
+#include "orvane/framework/BaseBatchSD.h"
+#include "orvane/platform/Paths.h"
+#include "orvane/platform/ProfileFile.h"
+#include "orvane/platform/Text.h"
 
 namespace orv {
 

@@ -1,7 +1,7 @@
 #include "framework/SubBatch.h"
 
-#include "platform/Library.h"
-#include "platform/PluginLoader.h"
+#include "orvane/platform/Library.h"
+#include "orvane/platform/PluginLoader.h"
 
 namespace orv {
 

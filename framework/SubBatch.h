@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/Variant.h"
+#include "orvane/platform/Variant.h"
 
 namespace orv {
 

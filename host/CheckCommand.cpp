@@ -13,10 +13,10 @@
 #include "host/ExitCodes.h"
 #include "host/PluginHost.h"
 #include "host/RunSink.h"
-#include "platform/Paths.h"
-#include "platform/ProfileFile.h"
-#include "platform/Registry.h"
-#include "platform/Text.h"
+#include "orvane/platform/Paths.h"
+#include "orvane/platform/ProfileFile.h"
+#include "orvane/platform/Registry.h"
+#include "orvane/platform/Text.h"
 
 namespace orv::host {
 

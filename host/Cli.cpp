@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/HostFolder.h"
+#include "orvane/platform/HostFolder.h"
 
 namespace orv::host {
 

@@ -1,8 +1,8 @@
 #include "host/Demo.h"
 
-#include "platform/Console.h"
-#include "platform/Environment.h"
-#include "platform/Paths.h"
+#include "orvane/platform/Console.h"
+#include "orvane/platform/Environment.h"
+#include "orvane/platform/Paths.h"
 
 #include <sqlite3.h>
 
@@ -25,8 +25,8 @@
 #include "host/RunDriver.h"
 #include "host/StopSignals.h"
 #include "host/VoucherTable.h"
-#include "platform/OleDate.h"
-#include "platform/Variant.h"
+#include "orvane/platform/OleDate.h"
+#include "orvane/platform/Variant.h"
 
 namespace orv::host {
 

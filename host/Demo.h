@@ -7,8 +7,8 @@
 #include <iosfwd>
 #include <string>
 
-#include "platform/Edition.h"
-#include "platform/Variant.h"
+#include "orvane/platform/Edition.h"
+#include "orvane/platform/Variant.h"
 
 namespace orv::host {
 

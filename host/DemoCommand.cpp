@@ -10,8 +10,8 @@
 #include "host/Commands.h"
 #include "host/Demo.h"
 #include "host/ExitCodes.h"
-#include "platform/HostFolder.h"
-#include "platform/Paths.h"
+#include "orvane/platform/HostFolder.h"
+#include "orvane/platform/Paths.h"
 
 namespace orv::host {
 

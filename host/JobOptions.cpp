@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "host/ParamsJson.h"
-#include "platform/HostFolder.h"
-#include "platform/Text.h"
+#include "orvane/platform/HostFolder.h"
+#include "orvane/platform/Text.h"
 
 namespace orv::host {
 

@@ -33,7 +33,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Variant.h"
+#include "orvane/platform/Variant.h"
 
 namespace orv::host {
 

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Text.h"
+#include "orvane/platform/Text.h"
 
 namespace orv::host {
 

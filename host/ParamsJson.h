@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/Variant.h"
+#include "orvane/platform/Variant.h"
 
 namespace orv::host {
 

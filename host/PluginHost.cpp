@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "platform/Library.h"
-#include "platform/PluginLoader.h"
-#include "platform/Text.h"
+#include "orvane/platform/Library.h"
+#include "orvane/platform/PluginLoader.h"
+#include "orvane/platform/Text.h"
 
 namespace orv::host {
 

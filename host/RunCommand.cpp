@@ -16,8 +16,8 @@
 #include "host/RunDriver.h"
 #include "host/StopSignals.h"
 #include "host/VoucherTable.h"
-#include "platform/Paths.h"
-#include "platform/Registry.h"
+#include "orvane/platform/Paths.h"
+#include "orvane/platform/Registry.h"
 
 namespace orv::host {
 

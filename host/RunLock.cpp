@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "host/Cli.h"
-#include "platform/Paths.h"
-#include "platform/Registry.h"
+#include "orvane/platform/Paths.h"
+#include "orvane/platform/Registry.h"
 
 namespace orv::host {
 

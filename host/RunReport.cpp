@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "platform/Text.h"
+#include "orvane/platform/Text.h"
 
 namespace orv::host {
 

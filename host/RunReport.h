@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Variant.h"
+#include "orvane/platform/Variant.h"
 
 namespace orv::host {
 using Json = nlohmann::ordered_json;

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <ostream>
 
-#include "platform/Text.h"
-#include "platform/HostEvents.h"
+#include "orvane/platform/Text.h"
+#include "orvane/platform/HostEvents.h"
 
 namespace orv::host {
 

@@ -1,5 +1,5 @@
 // The host's event sink: the automation object batchhost hands each run as
-// run parameter 6 (platform/HostEvents.h). It answers the run's questions
+// run parameter 6 (orvane/platform/HostEvents.h). It answers the run's questions
 // (mode, details, stop) and tallies what the run tells: refusals, warnings,
 // every record's outcome, the vouchers written; each record goes on to the
 // run report as it arrives.
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/RunReport.h"
-#include "platform/Automation.h"
+#include "orvane/platform/Automation.h"
 
 namespace orv::host {
 

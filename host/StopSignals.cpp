@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Console.h"
+#include "orvane/platform/Console.h"
 
 namespace orv::host {
 

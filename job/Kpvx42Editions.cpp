@@ -5,9 +5,9 @@
 #include <array>
 #include <cmath>
 
-#include "config/StrFuncs.h"
+#include "orvane/config/StrFuncs.h"
 #include "job/Kpvx42SD.h"
-#include "platform/Text.h"
+#include "orvane/platform/Text.h"
 
 namespace orv::kpvx42 {
 

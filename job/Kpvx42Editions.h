@@ -9,8 +9,8 @@
 
 #include "job/Kpvx42Sql.h"
 #include "job/Kpvx42Text.h"
-#include "platform/Edition.h"
-#include "platform/Variant.h"
+#include "orvane/platform/Edition.h"
+#include "orvane/platform/Variant.h"
 
 namespace orv {
 

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "config/StrFuncs.h"
+#include "orvane/config/StrFuncs.h"
 #include "job/Kpvx42Text.h"
-#include "platform/OleDate.h"
-#include "platform/Text.h"
+#include "orvane/platform/OleDate.h"
+#include "orvane/platform/Text.h"
 
 namespace orv {
 

@@ -13,12 +13,12 @@
 #include <optional>
 #include <type_traits>
 
-#include "framework/BaseBatchSD.h"
-#include "db/BDE.h"
+#include "orvane/framework/BaseBatchSD.h"
+#include "orvane/db/BDE.h"
 #include "job/Kpvx42Editions.h"
 #include "job/Kpvx42Sql.h"
 #include "job/Kpvx42Text.h"
-#include "platform/Variant.h"
+#include "orvane/platform/Variant.h"
 
 namespace orv {
 

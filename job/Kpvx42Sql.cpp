@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "config/StrFuncs.h"
+#include "orvane/config/StrFuncs.h"
 
 namespace orv::kpvx42 {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "platform/Edition.h"
-#include "platform/Variant.h"
+#include "orvane/platform/Edition.h"
+#include "orvane/platform/Variant.h"
 
 namespace orv::kpvx42 {
 

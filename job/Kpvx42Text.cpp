@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "config/StrFuncs.h"
-#include "platform/Text.h"
+#include "orvane/config/StrFuncs.h"
+#include "orvane/platform/Text.h"
 
 namespace orv::kpvx42 {
 

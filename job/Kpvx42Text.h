@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Variant.h"
+#include "orvane/platform/Variant.h"
 
 namespace orv::kpvx42 {
 

@@ -1,6 +1,6 @@
-#include "platform/Automation.h"
+#include "orvane/platform/Automation.h"
 
-#include "platform/Text.h"
+#include "orvane/platform/Text.h"
 
 namespace orv {
 

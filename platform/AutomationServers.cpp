@@ -4,12 +4,12 @@
 // object. Each object keeps its library loaded until it is destroyed. The
 // whole of automation on POSIX; on Windows the first way tried (a COM class
 // has no InprocServer32 under its ProgID, only under its CLSID).
-#include "platform/AutomationServers.h"
+#include "orvane/platform/AutomationServers.h"
 
-#include "platform/Library.h"
-#include "platform/Paths.h"
-#include "platform/Registry.h"
-#include "platform/Text.h"
+#include "orvane/platform/Library.h"
+#include "orvane/platform/Paths.h"
+#include "orvane/platform/Registry.h"
+#include "orvane/platform/Text.h"
 
 namespace orv {
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/MessageBox.h"
+#include "orvane/platform/MessageBox.h"
 
 #include <cstdio>
 #include <mutex>
 
-#include "platform/Text.h"
+#include "orvane/platform/Text.h"
 
 namespace orv {
 

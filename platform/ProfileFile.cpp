@@ -1,9 +1,9 @@
-#include "platform/ProfileFile.h"
+#include "orvane/platform/ProfileFile.h"
 
 #include <unordered_map>
 
-#include "platform/Files.h"
-#include "platform/Text.h"
+#include "orvane/platform/Files.h"
+#include "orvane/platform/Text.h"
 
 namespace orv {
 

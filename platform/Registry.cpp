@@ -1,5 +1,5 @@
 // The parts of registry access that are the same on every platform.
-#include "platform/Registry.h"
+#include "orvane/platform/Registry.h"
 
 namespace orv {
 

@@ -8,9 +8,9 @@
 // is read as UTF-8. Lines that make no sense are skipped: a section header
 // without "]" leaves no key current until the next good header, a value line
 // without a closing quote or "=" is ignored, stray bytes are kept as they are.
-#include "platform/RegistryFile.h"
-#include "platform/Files.h"
-#include "platform/Text.h"
+#include "orvane/platform/RegistryFile.h"
+#include "orvane/platform/Files.h"
+#include "orvane/platform/Text.h"
 
 #include <sys/stat.h>
 

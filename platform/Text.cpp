@@ -1,4 +1,4 @@
-#include "platform/Text.h"
+#include "orvane/platform/Text.h"
 
 #include <iconv.h>
 #include <opencc/opencc.h>
@@ -7,8 +7,8 @@
 #include <map>
 #include <mutex>
 
-#include "platform/HostFolder.h"
-#include "platform/Registry.h"
+#include "orvane/platform/HostFolder.h"
+#include "orvane/platform/Registry.h"
 
 namespace orv {
 

@@ -1,4 +1,4 @@
-#include "platform/Variant.h"
+#include "orvane/platform/Variant.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,8 +10,8 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/OleDate.h"
-#include "platform/Text.h"
+#include "orvane/platform/OleDate.h"
+#include "orvane/platform/Text.h"
 
 namespace orv {
 

@@ -1,9 +1,9 @@
-#include "plugin/DLLBTSvrCtrller.h"
+#include "orvane/plugin/DLLBTSvrCtrller.h"
 
 #include <stdexcept>
 
-#include "framework/BaseBatchSD.h"
-#include "platform/Text.h"
+#include "orvane/framework/BaseBatchSD.h"
+#include "orvane/platform/Text.h"
 
 namespace orv {
 

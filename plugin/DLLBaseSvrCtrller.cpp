@@ -1,4 +1,4 @@
-#include "plugin/DLLBaseSvrCtrller.h"
+#include "orvane/plugin/DLLBaseSvrCtrller.h"
 
 namespace orv {
 

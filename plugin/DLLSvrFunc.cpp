@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "platform/PluginLoader.h"
+#include "orvane/platform/PluginLoader.h"
 
 #if ORV_WITH_QT
-#include "ui/Application.h"
+#include "orvane/ui/Application.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/Application.h"
+#include "orvane/ui/Application.h"
 
 #include <QApplication>
 #include <QGuiApplication>

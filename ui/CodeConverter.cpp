@@ -1,16 +1,16 @@
-#include "ui/CodeConverter.h"
+#include "orvane/ui/CodeConverter.h"
 
 #include <QApplication>
 #include <QToolTip>
 #include <QWidget>
 #include <string_view>
 
-#include "config/OrvaneINI.h"
-#include "ui/ComCtrls.h"
-#include "ui/Font.h"
+#include "orvane/config/OrvaneINI.h"
+#include "orvane/ui/ComCtrls.h"
+#include "orvane/ui/Font.h"
 #include "ui/PropertyPath.h"
 #include "ui/QtText.h"
-#include "ui/StdCtrls.h"
+#include "orvane/ui/StdCtrls.h"
 
 namespace orv {
 

@@ -1,4 +1,4 @@
-#include "ui/ComCtrls.h"
+#include "orvane/ui/ComCtrls.h"
 
 #include <QHeaderView>
 #include <QSignalBlocker>

@@ -1,8 +1,8 @@
-#include "ui/Font.h"
+#include "orvane/ui/Font.h"
 
 #include <QPalette>
 
-#include "platform/Text.h"
+#include "orvane/platform/Text.h"
 
 namespace orv {
 

@@ -1,9 +1,9 @@
-#include "ui/Glyphs.h"
+#include "orvane/ui/Glyphs.h"
 
 #include <QPainter>
 #include <algorithm>
 
-#include "ui/UiTypes.h"
+#include "orvane/ui/UiTypes.h"
 
 namespace orv {
 

@@ -1,4 +1,4 @@
-#include "ui/LangMessage.h"
+#include "orvane/ui/LangMessage.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -6,11 +6,11 @@
 
 #include <memory>
 
-#include "config/OrvaneINI.h"
-#include "platform/Files.h"
-#include "platform/Paths.h"
-#include "platform/StringList.h"
-#include "platform/Text.h"
+#include "orvane/config/OrvaneINI.h"
+#include "orvane/platform/Files.h"
+#include "orvane/platform/Paths.h"
+#include "orvane/platform/StringList.h"
+#include "orvane/platform/Text.h"
 #include "ui/XmlFile.h"
 
 namespace orv {

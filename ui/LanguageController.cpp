@@ -1,4 +1,4 @@
-#include "ui/LanguageController.h"
+#include "orvane/ui/LanguageController.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "config/OrvaneINI.h"
-#include "platform/Files.h"
-#include "platform/Paths.h"
-#include "platform/StringList.h"
-#include "platform/Text.h"
+#include "orvane/config/OrvaneINI.h"
+#include "orvane/platform/Files.h"
+#include "orvane/platform/Paths.h"
+#include "orvane/platform/StringList.h"
+#include "orvane/platform/Text.h"
 #include "ui/XmlFile.h"
-#include "ui/ComCtrls.h"
+#include "orvane/ui/ComCtrls.h"
 #include "ui/PropertyPath.h"
 #include "ui/QtText.h"
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/Text.h"
-#include "ui/UiTypes.h"
+#include "orvane/platform/Text.h"
+#include "orvane/ui/UiTypes.h"
 #include "ui/QtText.h"
 
 namespace orv {

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "platform/Variant.h"
+#include "orvane/platform/Variant.h"
 
 namespace orv {
 

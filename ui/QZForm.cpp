@@ -1,4 +1,4 @@
-#include "ui/QZForm.h"
+#include "orvane/ui/QZForm.h"
 
 #include <QGuiApplication>
 #include <QCoreApplication>
@@ -8,13 +8,13 @@
 #include <QShowEvent>
 #include <QStringList>
 
-#include "diagnostics/QZDownLoadNewFileU.h"
-#include "platform/Edition.h"
-#include "platform/Paths.h"
-#include "ui/Glyphs.h"
+#include "orvane/diagnostics/QZDownLoadNewFileU.h"
+#include "orvane/platform/Edition.h"
+#include "orvane/platform/Paths.h"
+#include "orvane/ui/Glyphs.h"
 #include "ui/PropertyPath.h"
 #include "ui/QtText.h"
-#include "ui/StdCtrls.h"
+#include "orvane/ui/StdCtrls.h"
 
 namespace orv {
 

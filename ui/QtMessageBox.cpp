@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QThread>
 
-#include "ui/Application.h"
+#include "orvane/ui/Application.h"
 #include "ui/QtText.h"
 
 namespace orv {

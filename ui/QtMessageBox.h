@@ -7,7 +7,7 @@
 #include <QMessageBox>
 #include <memory>
 
-#include "platform/MessageBox.h"
+#include "orvane/platform/MessageBox.h"
 
 class QAbstractButton;
 class QWidget;

@@ -1,6 +1,6 @@
 #include "ui/QtText.h"
 
-#include "platform/Text.h"
+#include "orvane/platform/Text.h"
 
 namespace orv {
 

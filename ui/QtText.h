@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "platform/Variant.h"
+#include "orvane/platform/Variant.h"
 
 namespace orv {
 

@@ -1,4 +1,4 @@
-#include "ui/StatusForm.h"
+#include "orvane/ui/StatusForm.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -6,10 +6,10 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "platform/Edition.h"
-#include "platform/Text.h"
+#include "orvane/platform/Edition.h"
+#include "orvane/platform/Text.h"
 #include "ui/QtText.h"
-#include "ui/StatusTexts.h"
+#include "orvane/ui/StatusTexts.h"
 
 namespace orv {
 

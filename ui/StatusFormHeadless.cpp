@@ -1,10 +1,10 @@
-#include "ui/StatusFormHeadless.h"
+#include "orvane/ui/StatusFormHeadless.h"
 
 #include <algorithm>
 
-#include "platform/Edition.h"
-#include "platform/Text.h"
-#include "ui/StatusTexts.h"
+#include "orvane/platform/Edition.h"
+#include "orvane/platform/Text.h"
+#include "orvane/ui/StatusTexts.h"
 
 namespace orv {
 

@@ -1,8 +1,8 @@
-#include "ui/StatusTexts.h"
+#include "orvane/ui/StatusTexts.h"
 
-#include "platform/Edition.h"
-#include "platform/Text.h"
-#include "ui/LangMessage.h"
+#include "orvane/platform/Edition.h"
+#include "orvane/platform/Text.h"
+#include "orvane/ui/LangMessage.h"
 
 namespace orv {
 

@@ -1,4 +1,4 @@
-#include "ui/StdCtrls.h"
+#include "orvane/ui/StdCtrls.h"
 
 #include <QBitmap>
 #include <QIcon>

@@ -1,11 +1,11 @@
-#include "ui/TerminalProgress.h"
+#include "orvane/ui/TerminalProgress.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "platform/Console.h"
+#include "orvane/platform/Console.h"
 
 namespace orv {
 

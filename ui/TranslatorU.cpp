@@ -1,4 +1,4 @@
-#include "ui/TranslatorU.h"
+#include "orvane/ui/TranslatorU.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "ui/UiTypes.h"
+#include "orvane/ui/UiTypes.h"
 
 #include <QGuiApplication>
 #include <QPalette>

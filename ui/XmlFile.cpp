@@ -3,7 +3,7 @@
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
-#include "platform/Files.h"
+#include "orvane/platform/Files.h"
 
 namespace orv {
 

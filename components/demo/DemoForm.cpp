@@ -11,7 +11,7 @@
 #include "components/QtText.h"
 #include "components/QzrEdit.h"
 #include "components/SelectPnl.h"
-#include "ui/StdCtrls.h"
+#include "orvane/ui/StdCtrls.h"
 
 namespace orv::components::demo {
 namespace {

@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "components/DataLink.h"
-#include "db/QzADO.h"
-#include "ui/QZForm.h"
-#include "ui/StdCtrls.h"
+#include "orvane/db/QzADO.h"
+#include "orvane/ui/QZForm.h"
+#include "orvane/ui/StdCtrls.h"
 
 namespace orv::components::demo {
 

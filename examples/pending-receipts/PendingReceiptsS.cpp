@@ -2,8 +2,8 @@
 // controller and make TdmPendingReceipts the data-module class that every run
 // of this plug-in creates.
 #include "PendingReceiptsSD.h"
-#include "framework/BaseBatchSD.h"
-#include "plugin/DLLBTSvrCtrller.h"
+#include "orvane/framework/BaseBatchSD.h"
+#include "orvane/plugin/DLLBTSvrCtrller.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "config/StrFuncs.h"
+#include "orvane/config/StrFuncs.h"
 
 namespace pending {
 

@@ -6,8 +6,8 @@
 // passes selections; second to last "N": no run log.
 #pragma once
 
-#include "framework/BaseBatchSD.h"
-#include "platform/Variant.h"
+#include "orvane/framework/BaseBatchSD.h"
+#include "orvane/platform/Variant.h"
 
 namespace pending {
 

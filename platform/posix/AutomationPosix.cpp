@@ -1,6 +1,6 @@
 // Automation classes on POSIX: our own server libraries only.
-#include "platform/Automation.h"
-#include "platform/AutomationServers.h"
+#include "orvane/platform/Automation.h"
+#include "orvane/platform/AutomationServers.h"
 
 namespace orv {
 

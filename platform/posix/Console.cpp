@@ -1,5 +1,5 @@
 // Secret input on POSIX: the terminal's echo flag is cleared while reading.
-#include "platform/Console.h"
+#include "orvane/platform/Console.h"
 
 #include <signal.h>
 #include <sys/ioctl.h>

@@ -1,6 +1,6 @@
 // Files on POSIX: opened without blocking, checked on the open descriptor, so
 // that nothing swapped in between a check and the open can block the reader.
-#include "platform/Files.h"
+#include "orvane/platform/Files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // GUIDs on POSIX: random version-4 identifiers from the kernel's random source.
-#include "platform/Guid.h"
+#include "orvane/platform/Guid.h"
 
 #include <sys/random.h>
 

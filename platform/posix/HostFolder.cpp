@@ -1,5 +1,5 @@
 // Host folder on POSIX: the folder of /proc/self/exe.
-#include "platform/HostFolder.h"
+#include "orvane/platform/HostFolder.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

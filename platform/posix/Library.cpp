@@ -1,5 +1,5 @@
 // Run-time libraries on POSIX: dlopen and friends.
-#include "platform/Library.h"
+#include "orvane/platform/Library.h"
 
 #include <dlfcn.h>
 #include <link.h>

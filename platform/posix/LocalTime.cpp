@@ -3,7 +3,7 @@
 
 #include <ctime>
 
-#include "platform/OleDate.h"
+#include "orvane/platform/OleDate.h"
 
 namespace orv {
 

@@ -1,6 +1,6 @@
 // Message boxes on POSIX: there is no desktop, so the message goes to standard
 // error and the default answer is taken.
-#include "platform/MessageBox.h"
+#include "orvane/platform/MessageBox.h"
 
 namespace orv {
 

@@ -1,5 +1,5 @@
 // Paths and folders on POSIX.
-#include "platform/Paths.h"
+#include "orvane/platform/Paths.h"
 
 #include <sys/stat.h>
 

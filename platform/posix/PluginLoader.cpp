@@ -1,5 +1,5 @@
 // Plug-in export on POSIX: the C++ controller itself crosses.
-#include "platform/PluginLoader.h"
+#include "orvane/platform/PluginLoader.h"
 
 namespace orv {
 

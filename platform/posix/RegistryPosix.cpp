@@ -1,6 +1,6 @@
 // Registry on POSIX: the registry file alone.
-#include "platform/Registry.h"
-#include "platform/RegistryFile.h"
+#include "orvane/platform/Registry.h"
+#include "orvane/platform/RegistryFile.h"
 
 namespace orv {
 

@@ -1,6 +1,6 @@
 // Anonymous temporary files on POSIX: an unnamed file of the temporary folder
-// (platform/Files.h), so no name is left behind even when the process dies.
-#include "platform/TempFile.h"
+// (orvane/platform/Files.h), so no name is left behind even when the process dies.
+#include "orvane/platform/TempFile.h"
 
 #include <unistd.h>
 
@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/Files.h"
-#include "platform/Paths.h"
+#include "orvane/platform/Files.h"
+#include "orvane/platform/Paths.h"
 
 namespace orv {
 

@@ -1,5 +1,5 @@
 // User name and home folder on POSIX: the password-database entry of the effective user.
-#include "platform/UserName.h"
+#include "orvane/platform/UserName.h"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -6,8 +6,8 @@
 // copied back afterwards; a by-value argument goes as the value itself.
 // Our own objects reach COM through an IDispatch of their own.
 // (Built only on Windows.)
-#include "platform/Automation.h"
-#include "platform/AutomationServers.h"
+#include "orvane/platform/Automation.h"
+#include "orvane/platform/AutomationServers.h"
 #include "platform/win/OleVariant.h"
 
 #include "platform/win/Windows.h"
@@ -19,7 +19,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/Text.h"
+#include "orvane/platform/Text.h"
 
 namespace orv {
 namespace {

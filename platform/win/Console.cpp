@@ -1,6 +1,6 @@
 // Secret input on Windows: the console's echo mode is cleared while reading.
 // The progress line: a console is written in UTF-16, so it shows every character.
-#include "platform/Console.h"
+#include "orvane/platform/Console.h"
 
 #include "platform/win/Windows.h"
 // after <windows.h>

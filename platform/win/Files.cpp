@@ -1,6 +1,6 @@
 // Files on Windows: only a disk file counts; pipes and devices are refused
 // before a single byte is read.
-#include "platform/Files.h"
+#include "orvane/platform/Files.h"
 
 #include <fcntl.h>
 #include <io.h>

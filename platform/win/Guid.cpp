@@ -1,5 +1,5 @@
 // GUIDs on Windows.
-#include "platform/Guid.h"
+#include "orvane/platform/Guid.h"
 
 #include "platform/win/Windows.h"
 

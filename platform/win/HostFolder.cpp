@@ -1,5 +1,5 @@
 // Host folder on Windows: the folder of the process's main module.
-#include "platform/HostFolder.h"
+#include "orvane/platform/HostFolder.h"
 
 #include <vector>
 

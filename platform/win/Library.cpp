@@ -1,6 +1,6 @@
 // Run-time libraries on Windows. A bare name is found by the system's DLL
 // search (the program's folder first); the names are system-code-page texts.
-#include "platform/Library.h"
+#include "orvane/platform/Library.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // The machine's local time on Windows, as an OLE date.
 #include "platform/win/Windows.h"
 
-#include "platform/OleDate.h"
+#include "orvane/platform/OleDate.h"
 
 namespace orv {
 

@@ -3,7 +3,7 @@
 // sits on an interactive desktop (a visible window station whose desktop
 // takes input); then it is the system's modal box. A box that could not be
 // shown (0) or an answer outside the set also ends in the unattended answer.
-#include "platform/MessageBox.h"
+#include "orvane/platform/MessageBox.h"
 
 #include "platform/win/Windows.h"
 

@@ -3,7 +3,7 @@
 // as an IDispatch that calls them). Raise EOleError on what does not convert.
 #pragma once
 
-#include "platform/Variant.h"
+#include "orvane/platform/Variant.h"
 #include "platform/win/Windows.h"
 
 namespace orv {

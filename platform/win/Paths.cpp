@@ -1,5 +1,5 @@
 // Paths and folders on Windows.
-#include "platform/Paths.h"
+#include "orvane/platform/Paths.h"
 
 #include "platform/win/Windows.h"
 

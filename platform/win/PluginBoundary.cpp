@@ -1,5 +1,5 @@
 // The plug-in boundary on Windows: the binary controller of
-// platform/PluginInterface.h on both sides. The plug-in wraps its C++
+// orvane/platform/PluginInterface.h on both sides. The plug-in wraps its C++
 // controller (ExportController); a host wraps what the export returns
 // (ControllerFactoryOf). Variants cross as OLE VARIANTs, texts as BSTRs, a
 // failure as the text TakeException hands over.
@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/PluginLoader.h"
-#include "platform/Text.h"
+#include "orvane/platform/PluginLoader.h"
+#include "orvane/platform/Text.h"
 #include "platform/win/OleVariant.h"
 
 namespace orv {

@@ -1,9 +1,9 @@
 // Registry on Windows: the machine's own registry, read only; while
 // ORVANE_REGISTRY names a registry file (an installation of the tests or of
 // the demo), that file instead, as on POSIX.
-#include "platform/Registry.h"
-#include "platform/RegistryFile.h"
-#include "platform/Text.h"
+#include "orvane/platform/Registry.h"
+#include "orvane/platform/RegistryFile.h"
+#include "orvane/platform/Text.h"
 
 #include "platform/win/Windows.h"
 

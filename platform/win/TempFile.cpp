@@ -1,7 +1,7 @@
 // Anonymous temporary files on Windows: a file of the temporary folder that is
 // deleted when its handle closes (FILE_FLAG_DELETE_ON_CLOSE), also when the
 // process is killed; read and written at offsets through OVERLAPPED.
-#include "platform/TempFile.h"
+#include "orvane/platform/TempFile.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,5 +1,5 @@
 // User name on Windows.
-#include "platform/UserName.h"
+#include "orvane/platform/UserName.h"
 
 #include "platform/win/Windows.h"
 

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "platform/Paths.h"
-#include "platform/Registry.h"
-#include "platform/Text.h"
+#include "orvane/platform/Paths.h"
+#include "orvane/platform/Registry.h"
+#include "orvane/platform/Text.h"
 
 namespace orv::brivo {
 namespace {

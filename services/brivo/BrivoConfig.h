@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ProfileFile.h"
-#include "platform/Variant.h"
+#include "orvane/platform/ProfileFile.h"
+#include "orvane/platform/Variant.h"
 
 namespace orv::brivo {
 

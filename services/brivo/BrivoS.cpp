@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Automation.h"
-#include "platform/ProfileFile.h"
-#include "platform/Text.h"
+#include "orvane/platform/Automation.h"
+#include "orvane/platform/ProfileFile.h"
+#include "orvane/platform/Text.h"
 #include "services/brivo/BrivoConfig.h"
 
 namespace orv::brivo {

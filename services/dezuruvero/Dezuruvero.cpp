@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Text.h"
+#include "orvane/platform/Text.h"
 
 namespace {
 

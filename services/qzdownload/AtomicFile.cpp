@@ -15,7 +15,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "platform/Files.h"
+#include "orvane/platform/Files.h"
 
 namespace orv::qzd {
 

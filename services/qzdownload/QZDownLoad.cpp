@@ -19,7 +19,7 @@
 #include "services/qzdownload/SafeUnzip.h"
 #include "services/qzdownload/ShareCopy.h"
 
-#include "platform/CallingConvention.h"
+#include "orvane/platform/CallingConvention.h"
 
 #define QZD_EXPORT ORV_LIBRARY_ENTRY
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "platform/Text.h"
+#include "orvane/platform/Text.h"
 #include "services/qzdownload/AtomicFile.h"
 
 namespace orv::qzd {

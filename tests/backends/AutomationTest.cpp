@@ -1,14 +1,14 @@
 // Automation objects: creation by class name through the registry file,
 // late-bound calls with arguments by value and by reference, reference
 // counting, unloading of the server library, and the failures.
-#include "platform/Automation.h"
+#include "orvane/platform/Automation.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "backends/Servers.h"
+#include "tests/backends/Servers.h"
 
 namespace orv::test {
 namespace {

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "backends/Servers.h"
-#include "framework/BaseBatchSD.h"
-#include "platform/Text.h"
+#include "tests/backends/Servers.h"
+#include "orvane/framework/BaseBatchSD.h"
+#include "orvane/platform/Text.h"
 
 namespace orv::test {
 namespace {

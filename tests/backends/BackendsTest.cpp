@@ -7,7 +7,7 @@
 #include <fstream>
 #include <utility>
 
-#include "backends/ModuleFixture.h"
+#include "tests/backends/ModuleFixture.h"
 
 namespace orv::test {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <fstream>
 
-#include "backends/Servers.h"
-#include "platform/Automation.h"
+#include "tests/backends/Servers.h"
+#include "orvane/platform/Automation.h"
 
 namespace orv::test {
 namespace {

@@ -3,7 +3,7 @@
 // ADMMQ and, with the system value SYS174 "Y", on EFSMC.
 #include <gtest/gtest.h>
 
-#include "backends/ModuleFixture.h"
+#include "tests/backends/ModuleFixture.h"
 
 namespace orv::test {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "backends/Servers.h"
-#include "framework/BaseBatchSD.h"
-#include "platform/Text.h"
+#include "tests/backends/Servers.h"
+#include "orvane/framework/BaseBatchSD.h"
+#include "orvane/platform/Text.h"
 
 namespace orv::test {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Automation.h"
-#include "platform/Text.h"
+#include "orvane/platform/Automation.h"
+#include "orvane/platform/Text.h"
 
 namespace orv::test {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Automation.h"
-#include "support/Installation.h"
+#include "orvane/platform/Automation.h"
+#include "tests/support/Installation.h"
 
 namespace orv::test {
 

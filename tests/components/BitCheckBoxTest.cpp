@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "components/Glyph.h"
-#include "ui/Glyphs.h"
+#include "orvane/ui/Glyphs.h"
 #include "tests/components/TestForm.h"
 
 namespace orv::components {

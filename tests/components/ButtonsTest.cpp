@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "components/Glyph.h"
-#include "platform/MessageBox.h"
-#include "platform/Text.h"
+#include "orvane/platform/MessageBox.h"
+#include "orvane/platform/Text.h"
 #include "tests/components/TestForm.h"
 
 namespace orv::components {

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "components/Glyph.h"
-#include "platform/HostFolder.h"
-#include "ui/Glyphs.h"
+#include "orvane/platform/HostFolder.h"
+#include "orvane/ui/Glyphs.h"
 
 namespace orv::components {
 namespace {

@@ -11,9 +11,9 @@
 #include "components/GSpdBtn.h"
 #include "components/QzrEdit.h"
 #include "components/SelectPnl.h"
-#include "support/Installation.h"
+#include "tests/support/Installation.h"
 #include "ui/PropertyPath.h"
-#include "ui/QZForm.h"
+#include "orvane/ui/QZForm.h"
 
 namespace orv::components {
 namespace {

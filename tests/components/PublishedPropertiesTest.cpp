@@ -10,7 +10,7 @@
 #include "components/DataLink.h"
 #include "components/QzrEdit.h"
 #include "components/SelectPnl.h"
-#include "ui/Font.h"
+#include "orvane/ui/Font.h"
 #include "ui/PropertyPath.h"
 
 namespace orv::components {

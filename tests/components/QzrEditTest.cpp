@@ -10,9 +10,9 @@
 #include <QTest>
 #include <memory>
 
-#include "platform/MessageBox.h"
-#include "platform/Text.h"
-#include "support/Installation.h"
+#include "orvane/platform/MessageBox.h"
+#include "orvane/platform/Text.h"
+#include "tests/support/Installation.h"
 #include "tests/components/TestForm.h"
 
 namespace orv::components {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "components/EditMask.h"
-#include "platform/OleDate.h"
-#include "platform/Text.h"
+#include "orvane/platform/OleDate.h"
+#include "orvane/platform/Text.h"
 
 namespace orv::components {
 namespace {

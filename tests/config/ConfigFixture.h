@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/Paths.h"
-#include "platform/TestFiles.h"
-#include "platform/Text.h"
+#include "orvane/platform/Paths.h"
+#include "tests/platform/TestFiles.h"
+#include "orvane/platform/Text.h"
 
 namespace orv::test {
 

@@ -1,17 +1,17 @@
-#include "config/OrvaneINI.h"
+#include "orvane/config/OrvaneINI.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "config/ConfigFixture.h"
+#include "tests/config/ConfigFixture.h"
 #include "config/PasswordCodec.h"
 #include "diagnostics/AlertLog.h"
-#include "platform/Edition.h"
-#include "platform/OleDate.h"
-#include "platform/Paths.h"
-#include "platform/UserName.h"
+#include "orvane/platform/Edition.h"
+#include "orvane/platform/OleDate.h"
+#include "orvane/platform/Paths.h"
+#include "orvane/platform/UserName.h"
 
 namespace orv {
 namespace {

@@ -9,10 +9,10 @@
 
 #include <cstdio>
 
-#include "config/OrvaneINI.h"
-#include "diagnostics/ErrorReport.h"
-#include "platform/HostFolder.h"
-#include "platform/Paths.h"
+#include "orvane/config/OrvaneINI.h"
+#include "orvane/diagnostics/ErrorReport.h"
+#include "orvane/platform/HostFolder.h"
+#include "orvane/platform/Paths.h"
 
 namespace orv {
 namespace {

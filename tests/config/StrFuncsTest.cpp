@@ -1,11 +1,11 @@
-#include "config/StrFuncs.h"
+#include "orvane/config/StrFuncs.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "config/ConfigFixture.h"
-#include "platform/OleDate.h"
+#include "tests/config/ConfigFixture.h"
+#include "orvane/platform/OleDate.h"
 
 namespace orv {
 namespace {

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "support/PosixCompat.h"
+#include "tests/support/PosixCompat.h"
 #include "db/Engine.h"
-#include "db/QzADO.h"
+#include "orvane/db/QzADO.h"
 #include "db/RowStore.h"
 #include "tests/db/DbTestSupport.h"
 

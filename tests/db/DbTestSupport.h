@@ -9,11 +9,11 @@
 #include <optional>
 #include <string>
 
-#include "support/PosixCompat.h"
-#include "db/BDE.h"
-#include "db/QzADO.h"
-#include "platform/Text.h"
-#include "support/Installation.h"
+#include "tests/support/PosixCompat.h"
+#include "orvane/db/BDE.h"
+#include "orvane/db/QzADO.h"
+#include "orvane/platform/Text.h"
+#include "tests/support/Installation.h"
 
 namespace orv::db::testing {
 

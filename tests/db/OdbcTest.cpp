@@ -11,9 +11,9 @@
 #include <fstream>
 #include <thread>
 
-#include "db/BDE.h"
+#include "orvane/db/BDE.h"
 #include "db/Engine.h"
-#include "db/QzADO.h"
+#include "orvane/db/QzADO.h"
 #include "tests/db/DbTestSupport.h"
 
 namespace orv::db {

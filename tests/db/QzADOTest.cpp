@@ -1,14 +1,14 @@
-#include "db/QzADO.h"
-#include "platform/Paths.h"
+#include "orvane/db/QzADO.h"
+#include "orvane/platform/Paths.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <filesystem>
 
-#include "db/BDE.h"
+#include "orvane/db/BDE.h"
 #include "db/Engine.h"
-#include "platform/OleDate.h"
+#include "orvane/platform/OleDate.h"
 #include "tests/db/DbTestSupport.h"
 
 namespace orv::db {

@@ -3,7 +3,7 @@
 // company schema through both engines.
 #include <gtest/gtest.h>
 
-#include "db/QzADO.h"
+#include "orvane/db/QzADO.h"
 #include "tests/db/DbTestSupport.h"
 
 namespace orv::db {

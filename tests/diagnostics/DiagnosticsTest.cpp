@@ -5,13 +5,13 @@
 #include <sstream>
 
 #include "diagnostics/AlertLog.h"
-#include "diagnostics/ErrorReport.h"
-#include "diagnostics/QZDownLoadNewFileU.h"
-#include "platform/HostFolder.h"
-#include "platform/OleDate.h"
-#include "platform/Paths.h"
-#include "platform/TestFiles.h"
-#include "platform/Text.h"
+#include "orvane/diagnostics/ErrorReport.h"
+#include "orvane/diagnostics/QZDownLoadNewFileU.h"
+#include "orvane/platform/HostFolder.h"
+#include "orvane/platform/OleDate.h"
+#include "orvane/platform/Paths.h"
+#include "tests/platform/TestFiles.h"
+#include "orvane/platform/Text.h"
 
 namespace orv {
 namespace {

@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "platform/CallingConvention.h"
+#include "orvane/platform/CallingConvention.h"
 
 #define QZD_EXPORT ORV_LIBRARY_ENTRY
 

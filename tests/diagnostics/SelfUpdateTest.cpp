@@ -20,19 +20,19 @@
 #include <regex>
 #include <set>
 
-#include "db/QzADO.h"
-#include "platform/Library.h"
+#include "orvane/db/QzADO.h"
+#include "orvane/platform/Library.h"
 #include "diagnostics/ArchiveSignature.h"
-#include "diagnostics/QZDownLoadNewFileU.h"
-#include "platform/HostFolder.h"
-#include "platform/MessageBox.h"
-#include "platform/OleDate.h"
-#include "platform/Paths.h"
-#include "platform/TestFiles.h"
-#include "platform/Text.h"
-#include "support/DailyLogTail.h"
-#include "support/Installation.h"
-#include "support/ZipArchive.h"
+#include "orvane/diagnostics/QZDownLoadNewFileU.h"
+#include "orvane/platform/HostFolder.h"
+#include "orvane/platform/MessageBox.h"
+#include "orvane/platform/OleDate.h"
+#include "orvane/platform/Paths.h"
+#include "tests/platform/TestFiles.h"
+#include "orvane/platform/Text.h"
+#include "tests/support/DailyLogTail.h"
+#include "tests/support/Installation.h"
+#include "tests/support/ZipArchive.h"
 
 namespace orv::test {
 namespace {

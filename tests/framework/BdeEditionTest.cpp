@@ -2,7 +2,7 @@
 // messages in the record loop, fixed texts, the page's fixed footer.
 #include <gtest/gtest.h>
 
-#include "FwRunner.h"
+#include "tests/framework/FwRunner.h"
 
 namespace orv::test {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "PluginHost.h"
-#include "platform/Text.h"
-#include "platform/Variant.h"
-#include "support/Installation.h"
+#include "tests/plugin/PluginHost.h"
+#include "orvane/platform/Text.h"
+#include "orvane/platform/Variant.h"
+#include "tests/support/Installation.h"
 
 namespace orv::test {
 

@@ -16,11 +16,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "framework/BaseBatchSD.h"
-#include "platform/Edition.h"
-#include "platform/Paths.h"
-#include "plugin/DLLBTSvrCtrller.h"
-#include "ui/RunStatus.h"
+#include "orvane/framework/BaseBatchSD.h"
+#include "orvane/platform/Edition.h"
+#include "orvane/platform/Paths.h"
+#include "orvane/plugin/DLLBTSvrCtrller.h"
+#include "orvane/ui/RunStatus.h"
 
 namespace orv {
 namespace {

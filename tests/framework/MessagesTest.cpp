@@ -4,9 +4,9 @@
 
 #include <fstream>
 
-#include "FwRunner.h"
-#include "ModuleProbe.h"
-#include "platform/Text.h"
+#include "tests/framework/FwRunner.h"
+#include "tests/framework/ModuleProbe.h"
+#include "orvane/platform/Text.h"
 
 namespace orv::test {
 namespace {

@@ -2,8 +2,8 @@
 // database, for testing the framework's services directly.
 #pragma once
 
-#include "framework/BaseBatchSD.h"
-#include "support/Installation.h"
+#include "orvane/framework/BaseBatchSD.h"
+#include "tests/support/Installation.h"
 
 namespace orv::test {
 

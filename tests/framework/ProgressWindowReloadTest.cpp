@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "FwRunner.h"
-#include "support/Installation.h"
+#include "tests/framework/FwRunner.h"
+#include "tests/support/Installation.h"
 
 namespace orv::test {
 namespace {

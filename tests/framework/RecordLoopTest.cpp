@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "FwRunner.h"
-#include "platform/Paths.h"
+#include "tests/framework/FwRunner.h"
+#include "orvane/platform/Paths.h"
 
 namespace orv::test {
 namespace {

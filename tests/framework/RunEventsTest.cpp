@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "FwRunner.h"
-#include "framework/RunEvents.h"
-#include "platform/Automation.h"
-#include "platform/HostEvents.h"
+#include "tests/framework/FwRunner.h"
+#include "orvane/framework/RunEvents.h"
+#include "orvane/platform/Automation.h"
+#include "orvane/platform/HostEvents.h"
 
 namespace orv::test {
 namespace {

@@ -7,9 +7,9 @@
 
 #include <fstream>
 
-#include "FwRunner.h"
+#include "tests/framework/FwRunner.h"
 #include "framework/RunLog.h"
-#include "platform/OleDate.h"
+#include "orvane/platform/OleDate.h"
 
 namespace orv::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "FwRunner.h"
+#include "tests/framework/FwRunner.h"
 
 namespace orv::test {
 

@@ -1,8 +1,8 @@
 // Run options, the user's group and the session check, in process.
 #include <gtest/gtest.h>
 
-#include "FwRunner.h"
-#include "ModuleProbe.h"
+#include "tests/framework/FwRunner.h"
+#include "tests/framework/ModuleProbe.h"
 #include "framework/BaseBatchSDU.h"
 
 namespace orv::test {

@@ -2,10 +2,10 @@
 // position, and the checks of host texts.
 #include <gtest/gtest.h>
 
-#include "ModuleProbe.h"
+#include "tests/framework/ModuleProbe.h"
 #include "framework/BaseBatchSDU.h"
-#include "platform/MessageBox.h"
-#include "platform/Text.h"
+#include "orvane/platform/MessageBox.h"
+#include "orvane/platform/Text.h"
 
 namespace orv::test {
 namespace {

@@ -4,11 +4,11 @@
 
 #include <fstream>
 
-#include "FwRunner.h"
-#include "ModuleProbe.h"
-#include "db/QzADO.h"
+#include "tests/framework/FwRunner.h"
+#include "tests/framework/ModuleProbe.h"
+#include "orvane/db/QzADO.h"
 #include "framework/SubBatch.h"
-#include "plugin/DLLBaseSvrCtrller.h"
+#include "orvane/plugin/DLLBaseSvrCtrller.h"
 
 namespace orv::test {
 namespace {

@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "PluginHost.h"
+#include "tests/plugin/PluginHost.h"
 #include "diagnostics/ArchiveSignature.h"
-#include "platform/TestFiles.h"
-#include "platform/Text.h"
-#include "support/DailyLogTail.h"
-#include "support/Installation.h"
-#include "support/ZipArchive.h"
+#include "tests/platform/TestFiles.h"
+#include "orvane/platform/Text.h"
+#include "tests/support/DailyLogTail.h"
+#include "tests/support/Installation.h"
+#include "tests/support/ZipArchive.h"
 
 namespace orv::test {
 namespace {

@@ -4,11 +4,11 @@
 // into its own ("Sub: ..."), or "Sub-batch not loaded".
 #include <exception>
 
-#include "framework/BaseBatchSD.h"
+#include "orvane/framework/BaseBatchSD.h"
 #include "framework/SubBatch.h"
-#include "platform/Edition.h"
-#include "platform/Text.h"
-#include "plugin/DLLBTSvrCtrller.h"
+#include "orvane/platform/Edition.h"
+#include "orvane/platform/Text.h"
+#include "orvane/plugin/DLLBTSvrCtrller.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // after reading the run options with the result "Sub-batch version N".
 // Built twice (ORV_SUB_VERSION 1 and 2), as the old local copy and the new
 // version on the share.
-#include "framework/BaseBatchSD.h"
-#include "platform/Edition.h"
-#include "plugin/DLLBTSvrCtrller.h"
+#include "orvane/framework/BaseBatchSD.h"
+#include "orvane/platform/Edition.h"
+#include "orvane/plugin/DLLBTSvrCtrller.h"
 
 namespace {
 

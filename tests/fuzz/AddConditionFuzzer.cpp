@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "config/StrFuncs.h"
+#include "orvane/config/StrFuncs.h"
 
 namespace {
 

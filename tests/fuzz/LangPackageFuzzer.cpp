@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/fuzz/FuzzFiles.h"
-#include "ui/LanguageController.h"
+#include "orvane/ui/LanguageController.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string file = orv::fuzz::WriteScratch("TdmBatch.Lng", data, size);

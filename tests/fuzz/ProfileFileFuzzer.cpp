@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/ProfileFile.h"
-#include "platform/StringList.h"
+#include "orvane/platform/ProfileFile.h"
+#include "orvane/platform/StringList.h"
 #include "tests/fuzz/FuzzFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Registry.h"
+#include "orvane/platform/Registry.h"
 #include "tests/fuzz/FuzzFiles.h"
 
 namespace {

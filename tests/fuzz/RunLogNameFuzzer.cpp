@@ -6,7 +6,7 @@
 #include <string>
 
 #include "framework/BaseBatchSDU.h"
-#include "platform/Text.h"
+#include "orvane/platform/Text.h"
 
 namespace {
 

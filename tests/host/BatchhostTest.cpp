@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/HostFolder.h"
-#include "HostTestSupport.h"
-#include "support/Installation.h"
+#include "orvane/platform/HostFolder.h"
+#include "tests/host/HostTestSupport.h"
+#include "tests/support/Installation.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "HostTestSupport.h"
+#include "tests/host/HostTestSupport.h"
 
 namespace orv::test {
 namespace {

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/HostFolder.h"
+#include "orvane/platform/HostFolder.h"
 
 namespace orv::test {
 

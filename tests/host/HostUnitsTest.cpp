@@ -8,7 +8,7 @@
 #include "host/ParamsJson.h"
 #include "host/RunReport.h"
 #include "host/StopSignals.h"
-#include "HostTestSupport.h"
+#include "tests/host/HostTestSupport.h"
 
 #include <signal.h>
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "HostTestSupport.h"
-#include "support/Installation.h"
+#include "tests/host/HostTestSupport.h"
+#include "tests/support/Installation.h"
 
 namespace orv::test {
 namespace {

@@ -15,8 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "HostTestSupport.h"
-#include "support/Installation.h"
+#include "tests/host/HostTestSupport.h"
+#include "tests/support/Installation.h"
 
 extern char** environ;
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "platform/Text.h"
+#include "orvane/platform/Text.h"
 
 namespace orv::host {
 namespace {

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "host/Demo.h"
-#include "support/Installation.h"
+#include "tests/support/Installation.h"
 #include "tests/job/PluginRun.h"
 
 extern "C" long OrvOdbcCompiles(void);

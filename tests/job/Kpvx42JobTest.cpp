@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/Automation.h"
-#include "platform/HostEvents.h"
-#include "platform/HostFolder.h"
-#include "platform/Library.h"
-#include "platform/Text.h"
-#include "platform/Variant.h"
-#include "plugin/DLLBaseSvrCtrller.h"
-#include "support/Installation.h"
+#include "orvane/platform/Automation.h"
+#include "orvane/platform/HostEvents.h"
+#include "orvane/platform/HostFolder.h"
+#include "orvane/platform/Library.h"
+#include "orvane/platform/Text.h"
+#include "orvane/platform/Variant.h"
+#include "orvane/plugin/DLLBaseSvrCtrller.h"
+#include "tests/support/Installation.h"
 #include "tests/job/PluginRun.h"
 
 namespace orv {

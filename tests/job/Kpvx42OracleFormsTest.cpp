@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "db/QzADO.h"
+#include "orvane/db/QzADO.h"
 #include "job/Kpvx42Sql.h"
-#include "support/Installation.h"
+#include "tests/support/Installation.h"
 
 namespace orv::kpvx42 {
 namespace {

@@ -8,12 +8,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/HostFolder.h"
-#include "platform/Library.h"
-#include "platform/PluginLoader.h"
-#include "platform/Text.h"
-#include "platform/Variant.h"
-#include "plugin/DLLBaseSvrCtrller.h"
+#include "orvane/platform/HostFolder.h"
+#include "orvane/platform/Library.h"
+#include "orvane/platform/PluginLoader.h"
+#include "orvane/platform/Text.h"
+#include "orvane/platform/Variant.h"
+#include "orvane/plugin/DLLBaseSvrCtrller.h"
 
 namespace orv::test {
 

@@ -4,9 +4,9 @@
 
 #include <random>
 
-#include "platform/ProfileFile.h"
-#include "platform/Registry.h"
-#include "platform/TestFiles.h"
+#include "orvane/platform/ProfileFile.h"
+#include "orvane/platform/Registry.h"
+#include "tests/platform/TestFiles.h"
 
 namespace orv {
 namespace {

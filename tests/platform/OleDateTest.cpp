@@ -1,4 +1,4 @@
-#include "platform/OleDate.h"
+#include "orvane/platform/OleDate.h"
 
 #include <gtest/gtest.h>
 

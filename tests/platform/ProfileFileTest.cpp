@@ -1,10 +1,10 @@
-#include "platform/ProfileFile.h"
+#include "orvane/platform/ProfileFile.h"
 
 #include <gtest/gtest.h>
 
 
-#include "platform/Paths.h"
-#include "platform/TestFiles.h"
+#include "orvane/platform/Paths.h"
+#include "tests/platform/TestFiles.h"
 
 namespace orv {
 namespace {

@@ -1,8 +1,8 @@
-#include "platform/Registry.h"
+#include "orvane/platform/Registry.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/TestFiles.h"
+#include "tests/platform/TestFiles.h"
 
 namespace orv {
 namespace {

@@ -4,14 +4,14 @@
 #include <filesystem>
 #include <set>
 
-#include "support/PosixCompat.h"
-#include "platform/Guid.h"
-#include "platform/HostFolder.h"
-#include "platform/Library.h"
-#include "platform/MessageBox.h"
-#include "platform/Paths.h"
-#include "platform/TestFiles.h"
-#include "platform/UserName.h"
+#include "tests/support/PosixCompat.h"
+#include "orvane/platform/Guid.h"
+#include "orvane/platform/HostFolder.h"
+#include "orvane/platform/Library.h"
+#include "orvane/platform/MessageBox.h"
+#include "orvane/platform/Paths.h"
+#include "tests/platform/TestFiles.h"
+#include "orvane/platform/UserName.h"
 
 namespace orv {
 namespace {

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include "support/PosixCompat.h"
+#include "tests/support/PosixCompat.h"
 
 namespace orv::test {
 

@@ -1,8 +1,8 @@
-#include "platform/Text.h"
+#include "orvane/platform/Text.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/TestFiles.h"
+#include "tests/platform/TestFiles.h"
 
 namespace orv {
 namespace {

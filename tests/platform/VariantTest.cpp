@@ -1,12 +1,12 @@
-#include "platform/Variant.h"
+#include "orvane/platform/Variant.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/TestFiles.h"
+#include "tests/platform/TestFiles.h"
 
 #include <cmath>
 
-#include "platform/OleDate.h"
+#include "orvane/platform/OleDate.h"
 
 namespace orv {
 namespace {

@@ -6,10 +6,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "PluginHost.h"
-#include "platform/Text.h"
-#include "plugin/DLLBaseSvrCtrller.h"
-#include "support/Installation.h"
+#include "tests/plugin/PluginHost.h"
+#include "orvane/platform/Text.h"
+#include "orvane/plugin/DLLBaseSvrCtrller.h"
+#include "tests/support/Installation.h"
 
 namespace orv {
 namespace {

@@ -1,9 +1,9 @@
 // A plug-in for the controller tests. Its load code registers the controller
 // class and a data-module class unless the build leaves one out, and it
 // counts the data modules it makes so the tests can see their lifetimes.
-#include "framework/BaseBatchSD.h"
-#include "platform/Edition.h"
-#include "plugin/DLLBTSvrCtrller.h"
+#include "orvane/framework/BaseBatchSD.h"
+#include "orvane/platform/Edition.h"
+#include "orvane/plugin/DLLBTSvrCtrller.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/Library.h"
-#include "platform/PluginLoader.h"
-#include "plugin/DLLBaseSvrCtrller.h"
+#include "orvane/platform/Library.h"
+#include "orvane/platform/PluginLoader.h"
+#include "orvane/plugin/DLLBaseSvrCtrller.h"
 
 namespace orv::test {
 

@@ -13,11 +13,11 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/CallingConvention.h"
-#include "platform/Library.h"
-#include "platform/TestFiles.h"
+#include "orvane/platform/CallingConvention.h"
+#include "orvane/platform/Library.h"
+#include "tests/platform/TestFiles.h"
 #include "services/qzdownload/FileStamp.h"
-#include "support/ZipArchive.h"
+#include "tests/support/ZipArchive.h"
 
 namespace orv::test {
 namespace {

@@ -10,10 +10,10 @@
 #include <random>
 #include <set>
 
-#include "platform/TestFiles.h"
-#include "platform/Text.h"
+#include "tests/platform/TestFiles.h"
+#include "orvane/platform/Text.h"
 #include "services/qzdownload/SafeUnzip.h"
-#include "support/ZipArchive.h"
+#include "tests/support/ZipArchive.h"
 
 namespace orv::test {
 namespace {

@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
-#include "diagnostics/QZDownLoadNewFileU.h"
-#include "platform/HostFolder.h"
-#include "platform/OleDate.h"
+#include "orvane/diagnostics/QZDownLoadNewFileU.h"
+#include "orvane/platform/HostFolder.h"
+#include "orvane/platform/OleDate.h"
 
 namespace orv::test {
 

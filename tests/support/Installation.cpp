@@ -1,5 +1,5 @@
-#include "support/Installation.h"
-#include "platform/Paths.h"
+#include "tests/support/Installation.h"
+#include "orvane/platform/Paths.h"
 
 #include <sqlite3.h>
 
@@ -8,8 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "support/PosixCompat.h"
-#include "platform/Text.h"
+#include "tests/support/PosixCompat.h"
+#include "orvane/platform/Text.h"
 
 namespace orv::test {
 

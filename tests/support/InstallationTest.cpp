@@ -1,11 +1,11 @@
 // The fixture's files must read back through the platform's own readers, or
 // every test built on it tests the wrong installation.
-#include "support/Installation.h"
+#include "tests/support/Installation.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/ProfileFile.h"
-#include "platform/Registry.h"
+#include "orvane/platform/ProfileFile.h"
+#include "orvane/platform/Registry.h"
 
 namespace orv::test {
 namespace {

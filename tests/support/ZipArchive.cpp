@@ -1,4 +1,4 @@
-#include "support/ZipArchive.h"
+#include "tests/support/ZipArchive.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include "support/PosixCompat.h"
+#include "tests/support/PosixCompat.h"
 
 namespace orv::test {
 

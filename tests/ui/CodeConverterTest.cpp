@@ -1,15 +1,15 @@
 // The code-page converter: modes from the profile, values, arrays and the
 // texts, fonts and styles of a form's components.
-#include "ui/CodeConverter.h"
+#include "orvane/ui/CodeConverter.h"
 
 #include <gtest/gtest.h>
 
-#include "QtEnvironment.h"
-#include "UiFixtures.h"
-#include "platform/Text.h"
-#include "ui/ComCtrls.h"
-#include "ui/QZForm.h"
-#include "ui/StdCtrls.h"
+#include "tests/ui/QtEnvironment.h"
+#include "tests/ui/UiFixtures.h"
+#include "orvane/platform/Text.h"
+#include "orvane/ui/ComCtrls.h"
+#include "orvane/ui/QZForm.h"
+#include "orvane/ui/StdCtrls.h"
 
 namespace orv::test {
 namespace {

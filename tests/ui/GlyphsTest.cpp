@@ -1,12 +1,12 @@
 // Glyph strips: which pixels the disabled image marks, drawn on QImages.
-#include "ui/Glyphs.h"
+#include "orvane/ui/Glyphs.h"
 
 #include <gtest/gtest.h>
 
 #include <QColor>
 #include <QImage>
 
-#include "ui/UiTypes.h"
+#include "orvane/ui/UiTypes.h"
 
 namespace orv::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/Text.h"
+#include "orvane/platform/Text.h"
 
 namespace orv::test {
 

@@ -7,15 +7,15 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
-#include "LangFiles.h"
-#include "QtEnvironment.h"
-#include "UiFixtures.h"
-#include "platform/Text.h"
-#include "ui/ComCtrls.h"
-#include "ui/LanguageController.h"
+#include "tests/ui/LangFiles.h"
+#include "tests/ui/QtEnvironment.h"
+#include "tests/ui/UiFixtures.h"
+#include "orvane/platform/Text.h"
+#include "orvane/ui/ComCtrls.h"
+#include "orvane/ui/LanguageController.h"
 #include "ui/PropertyPath.h"
-#include "ui/QZForm.h"
-#include "ui/StdCtrls.h"
+#include "orvane/ui/QZForm.h"
+#include "orvane/ui/StdCtrls.h"
 
 namespace orv::test {
 namespace {

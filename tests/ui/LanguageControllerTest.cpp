@@ -1,5 +1,5 @@
 // Language folders and the lookup of one text in a package.
-#include "ui/LangMessage.h"
+#include "orvane/ui/LangMessage.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,10 +9,10 @@
 #include <functional>
 #include <libxml/parser.h>
 
-#include "LangFiles.h"
-#include "support/PosixCompat.h"
-#include "platform/Text.h"
-#include "support/Installation.h"
+#include "tests/ui/LangFiles.h"
+#include "tests/support/PosixCompat.h"
+#include "orvane/platform/Text.h"
+#include "tests/support/Installation.h"
 
 namespace orv::test {
 namespace {

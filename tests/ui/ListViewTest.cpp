@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "QtEnvironment.h"
-#include "ui/ComCtrls.h"
+#include "tests/ui/QtEnvironment.h"
+#include "orvane/ui/ComCtrls.h"
 
 namespace orv::test {
 namespace {

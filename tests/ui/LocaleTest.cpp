@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Variant.h"
-#include "ui/Application.h"
+#include "orvane/platform/Variant.h"
+#include "orvane/ui/Application.h"
 
 namespace orv::test {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <QWidget>
 
-#include "ui/ComCtrls.h"
-#include "ui/StdCtrls.h"
+#include "orvane/ui/ComCtrls.h"
+#include "orvane/ui/StdCtrls.h"
 
 namespace orv::test {
 namespace {

@@ -1,6 +1,6 @@
 // The base form: creation adjustments, the one-time conversion, packages of
 // the class chain applied on showing, single texts.
-#include "ui/QZForm.h"
+#include "orvane/ui/QZForm.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "LangFiles.h"
-#include "QtEnvironment.h"
-#include "UiFixtures.h"
-#include "platform/Text.h"
-#include "support/DailyLogTail.h"
-#include "ui/ComCtrls.h"
-#include "ui/StatusForm.h"
-#include "ui/StdCtrls.h"
+#include "tests/ui/LangFiles.h"
+#include "tests/ui/QtEnvironment.h"
+#include "tests/ui/UiFixtures.h"
+#include "orvane/platform/Text.h"
+#include "tests/support/DailyLogTail.h"
+#include "orvane/ui/ComCtrls.h"
+#include "orvane/ui/StatusForm.h"
+#include "orvane/ui/StdCtrls.h"
 
 namespace orv::test {
 

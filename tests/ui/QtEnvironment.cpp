@@ -1,4 +1,4 @@
-#include "QtEnvironment.h"
+#include "tests/ui/QtEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "ui/Application.h"
+#include "orvane/ui/Application.h"
 
 namespace orv::test {
 

@@ -12,11 +12,11 @@
 #include <QtTest/QTest>
 #include <iostream>
 
-#include "QtEnvironment.h"
-#include "UiFixtures.h"
-#include "platform/Text.h"
-#include "support/Installation.h"
-#include "ui/Application.h"
+#include "tests/ui/QtEnvironment.h"
+#include "tests/ui/UiFixtures.h"
+#include "orvane/platform/Text.h"
+#include "tests/support/Installation.h"
+#include "orvane/ui/Application.h"
 
 namespace orv::test {
 namespace {

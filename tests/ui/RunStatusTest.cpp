@@ -1,12 +1,12 @@
 // The progress of a run: texts by job kind and language package, and the
 // gauge's bounds. The same in the Qt window and in the build without Qt.
-#include "ui/RunStatus.h"
+#include "orvane/ui/RunStatus.h"
 
 #include <gtest/gtest.h>
 
-#include "LangFiles.h"
-#include "platform/Text.h"
-#include "support/Installation.h"
+#include "tests/ui/LangFiles.h"
+#include "orvane/platform/Text.h"
+#include "tests/support/Installation.h"
 
 namespace orv::test {
 namespace {

@@ -1,5 +1,5 @@
 // The progress window's texts and gauge.
-#include "ui/StatusForm.h"
+#include "orvane/ui/StatusForm.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,12 +16,12 @@
 #include <iostream>
 #include <thread>
 
-#include "LangFiles.h"
-#include "QtEnvironment.h"
-#include "UiFixtures.h"
-#include "platform/Edition.h"
-#include "platform/Text.h"
-#include "support/Installation.h"
+#include "tests/ui/LangFiles.h"
+#include "tests/ui/QtEnvironment.h"
+#include "tests/ui/UiFixtures.h"
+#include "orvane/platform/Edition.h"
+#include "orvane/platform/Text.h"
+#include "tests/support/Installation.h"
 #include "ui/PropertyPath.h"
 
 namespace orv::test {

@@ -1,5 +1,5 @@
 // The operator's terminal line: its content, its width, when it is drawn.
-#include "ui/TerminalProgress.h"
+#include "orvane/ui/TerminalProgress.h"
 
 #include <gtest/gtest.h>
 #include <pty.h>

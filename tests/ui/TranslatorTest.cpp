@@ -1,11 +1,11 @@
 // The translation library Dezuruvero.so through its bridge.
-#include "ui/TranslatorU.h"
+#include "orvane/ui/TranslatorU.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/Text.h"
+#include "orvane/platform/Text.h"
 
 namespace orv::test {
 namespace {

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "support/Installation.h"
-#include "ui/Font.h"
-#include "ui/StdCtrls.h"
+#include "tests/support/Installation.h"
+#include "orvane/ui/Font.h"
+#include "orvane/ui/StdCtrls.h"
 
 namespace orv::test {
 
