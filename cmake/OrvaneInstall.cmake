@@ -220,6 +220,16 @@ function(_orv_install_headers target)
   endforeach()
 endfunction()
 # restructure:end
+# Each build installs its own progress window, the Qt one or the window-less
+# one (both declare TfrmStatus); the build without Qt none of the widgets.
+if(ORV_WITH_QT)
+  list(REMOVE_ITEM ORV_PUBLIC_HEADERS orvane/ui/StatusFormHeadless.h)
+else()
+  foreach(unit Application CodeConverter ComCtrls Font Glyphs LanguageController PropertyPath QZForm QtMessageBox
+      StatusForm StdCtrls UiTypes)
+    list(REMOVE_ITEM ORV_PUBLIC_HEADERS orvane/ui/${unit}.h)
+  endforeach()
+endif()
 
 # find_dependency() lines for the package file, and pkg-config module names,
 # for the imported targets the framework links.
