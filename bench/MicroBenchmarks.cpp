@@ -5,16 +5,16 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "db/Engine.h"
-#include "orvane/config/OrvaneINI.h"
-#include "orvane/db/QzADO.h"
 #include "host/Demo.h"
 #include "host/PluginHost.h"
+#include "orvane/config/OrvaneINI.h"
+#include "orvane/db/QzADO.h"
 #include "orvane/platform/HostFolder.h"
 #include "orvane/platform/Text.h"
 
@@ -48,7 +48,8 @@ struct DemoFolder {
   }
   std::string ConnectionString() const {
     return "Provider=SQLOLEDB.1;Password=;Persist Security Info=True;User ID=sa;Initial Catalog=DEMO;"
-           "Data Source=sqlite:" + (dir / "data").string();
+           "Data Source=sqlite:" +
+           (dir / "data").string();
   }
   fs::path dir, pristine;
   host::DemoOptions options;
@@ -163,8 +164,9 @@ void BM_FieldByName(benchmark::State& state) {
   connection.SetConnectionString(Demo(20).ConnectionString());
   connection.Open();
   db::TQzADOQuery query("q", &connection);
-  query.SQL().Add("SELECT PURMA.*, MOCTK.*, A.* FROM DEMO.dbo.MOCTK MOCTK INNER JOIN DEMO.dbo.AJSMB A ON "
-                  "TK001=A.MB002 LEFT JOIN DEMO.dbo.PURMA PURMA ON TK004=MA001");
+  query.SQL().Add(
+      "SELECT PURMA.*, MOCTK.*, A.* FROM DEMO.dbo.MOCTK MOCTK INNER JOIN DEMO.dbo.AJSMB A ON "
+      "TK001=A.MB002 LEFT JOIN DEMO.dbo.PURMA PURMA ON TK004=MA001");
   query.Open();
   for (auto _ : state) {
     benchmark::DoNotOptimize(&query.FieldByName("TK030"));
@@ -196,7 +198,8 @@ void BM_WorkDLLPathSection(benchmark::State& state) {
   const fs::path dir = fs::temp_directory_path() / ("orv-bench-ini-" + std::to_string(getpid()));
   fs::create_directories(dir);
   std::ofstream(dir / "registry.reg") << "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\QZR\\Orvane]\r\n"
-                                         "\"ServerPath\"=\"" << dir.string() << "/\"\r\n";
+                                         "\"ServerPath\"=\""
+                                      << dir.string() << "/\"\r\n";
   {
     std::ofstream ini(dir / "OrvaneS.ini");
     ini << "[WorkDLLPath]\r\n";
@@ -209,7 +212,10 @@ void BM_WorkDLLPathSection(benchmark::State& state) {
     TOrvaneIniS ini;
     if (ini.WorkDLLPaths.Count() != state.range(0)) state.SkipWithError("entries lost");
   }
-  if (saved != nullptr) setenv("ORVANE_REGISTRY", before.c_str(), 1); else unsetenv("ORVANE_REGISTRY");
+  if (saved != nullptr)
+    setenv("ORVANE_REGISTRY", before.c_str(), 1);
+  else
+    unsetenv("ORVANE_REGISTRY");
   fs::remove_all(dir);
   state.SetComplexityN(state.range(0));
 }

@@ -18,14 +18,12 @@ namespace {
 // mark of the state; the bottom row is the transparent background.
 //   . background  k black  d grey  s silver  w white
 constexpr std::array<const char*, 14> kUnchecked = {
-    ".ddddddddddddw.....", ".dkkkkkkkkkksw.....", ".dkwwwwwwwwwsw.....", ".dkwwwwwwwwwsw.....",
-    ".dkwwwwwwwwwsw.....", ".dkwwwwwwwwwsw.....", ".dkwwwwwwwwwsw.....", ".dkwwwwwwwwwsw.....",
-    ".dkwwwwwwwwwsw.....", ".dkwwwwwwwwwsw.....", ".dkwwwwwwwwwsw.....", ".dkssssssssssw.....",
-    ".wwwwwwwwwwwww.....", "..................."};
+    ".ddddddddddddw.....", ".dkkkkkkkkkksw.....", ".dkwwwwwwwwwsw.....", ".dkwwwwwwwwwsw.....", ".dkwwwwwwwwwsw.....",
+    ".dkwwwwwwwwwsw.....", ".dkwwwwwwwwwsw.....", ".dkwwwwwwwwwsw.....", ".dkwwwwwwwwwsw.....", ".dkwwwwwwwwwsw.....",
+    ".dkwwwwwwwwwsw.....", ".dkssssssssssw.....", ".wwwwwwwwwwwww.....", "..................."};
 // The check mark inside the 9 x 9 interior of the box (x 3..11, y 2..10).
-constexpr std::array<const char*, 9> kMark = {
-    ".........", ".......x.", "......xx.", ".x...xxx.", ".xx.xxx..",
-    ".xxxxx...", "..xxx....", "...x.....", "........."};
+constexpr std::array<const char*, 9> kMark = {".........", ".......x.", "......xx.", ".x...xxx.", ".xx.xxx..",
+                                              ".xxxxx...", "..xxx....", "...x.....", "........."};
 
 QRgb ArtColour(char letter) {
   switch (letter) {
@@ -41,10 +39,10 @@ QRgb ArtColour(char letter) {
 // (0 for no mark).
 QImage DrawBox(char interior, char mark) {
   QImage image(19, 14, QImage::Format_Indexed8);
-  QList<QRgb> table = {qRgb(0, 0, 0),     qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
-                       qRgb(0, 0, 128),   qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(128, 128, 128),
-                       qRgb(192, 192, 192), qRgb(255, 0, 0), qRgb(0, 255, 0),   qRgb(255, 255, 0),
-                       qRgb(0, 0, 255),   qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+  QList<QRgb> table = {qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+                       qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(128, 128, 128),
+                       qRgb(192, 192, 192), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
+                       qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
   image.setColorTable(table);
   auto index = [&table](char letter) { return static_cast<uint>(table.indexOf(ArtColour(letter))); };
   for (int y = 0; y < 14; ++y) {
@@ -86,9 +84,7 @@ void TBitCheckBox::SetState(TCheckBoxState state) {
   update();
 }
 
-void TBitCheckBox::SetStateNumber(int state) {
-  SetState(static_cast<TCheckBoxState>(std::clamp(state, 0, 2)));
-}
+void TBitCheckBox::SetStateNumber(int state) { SetState(static_cast<TCheckBoxState>(std::clamp(state, 0, 2))); }
 
 void TBitCheckBox::SetChecked(bool checked) {
   SetState(checked ? TCheckBoxState::cbChecked : TCheckBoxState::cbUnchecked);
@@ -122,9 +118,7 @@ void TBitCheckBox::SetCaption(const QString& caption) {
   update();
 }
 
-QColor TBitCheckBox::Color() const {
-  return color_.isValid() ? color_ : palette().color(QPalette::Button);
-}
+QColor TBitCheckBox::Color() const { return color_.isValid() ? color_ : palette().color(QPalette::Button); }
 
 void TBitCheckBox::SetColor(const QColor& color) {
   color_ = color;

@@ -72,8 +72,8 @@ void TDataSource::PostField(const std::string& field, const Variant& value) {
   try {
     update.ExecSQL();
     if (update.RowsAffected() != 1)
-      throw db::EDatabaseError("the key of the record finds " + std::to_string(update.RowsAffected()) +
-                               " rows of " + updateTable_ + " instead of one");
+      throw db::EDatabaseError("the key of the record finds " + std::to_string(update.RowsAffected()) + " rows of " +
+                               updateTable_ + " instead of one");
     if (own) connection->Commit();
   } catch (...) {
     if (own && connection->InTransaction()) connection->Rollback();
@@ -98,7 +98,9 @@ void TDataSource::GoToKey(const std::vector<AnsiString>& key) {
 
 void TDataSource::AddLink(TFieldDataLink* link) { links_.push_back(link); }
 
-void TDataSource::RemoveLink(TFieldDataLink* link) { links_.erase(std::remove(links_.begin(), links_.end(), link), links_.end()); }
+void TDataSource::RemoveLink(TFieldDataLink* link) {
+  links_.erase(std::remove(links_.begin(), links_.end(), link), links_.end());
+}
 
 TFieldDataLink::TFieldDataLink(std::function<void()> onDataChange) : onDataChange_(std::move(onDataChange)) {}
 

@@ -329,7 +329,8 @@ void TSelectPanel::SetEditMask(const QString& mask) {
 }
 
 QList<QWidget*> TSelectPanel::HintTargets() const {
-  return {typeCheck_, beginEdit_, beginButton_, endEdit_, endButton_, valueList_, valueButton_, deleteButton_, clearButton_};
+  return {typeCheck_, beginEdit_,   beginButton_,  endEdit_,    endButton_,
+          valueList_, valueButton_, deleteButton_, clearButton_};
 }
 
 void TSelectPanel::SetChildHints(const QStringList& hints) {
@@ -357,8 +358,9 @@ void TSelectPanel::SetHideSelection(bool on) {
   hideSelection_ = on;
   QPalette palette = valueList_->palette();
   const QPalette standard = valueList_->style()->standardPalette();
-  palette.setColor(QPalette::Inactive, QPalette::Highlight,
-                   on ? palette.color(QPalette::Inactive, QPalette::Base) : standard.color(QPalette::Active, QPalette::Highlight));
+  palette.setColor(
+      QPalette::Inactive, QPalette::Highlight,
+      on ? palette.color(QPalette::Inactive, QPalette::Base) : standard.color(QPalette::Active, QPalette::Highlight));
   palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
                    on ? palette.color(QPalette::Inactive, QPalette::Text)
                       : standard.color(QPalette::Active, QPalette::HighlightedText));
@@ -557,8 +559,8 @@ bool TSelectPanel::PassMouse(QObject* watched, QEvent* event) {
   auto* mouse = static_cast<QMouseEvent*>(event);
   QWidget* widget = qobject_cast<QWidget*>(watched);
   // The list and the edits report themselves; the other parts speak as the panel.
-  const bool own = watched == valueList_ || watched == valueList_->viewport() || watched == beginEdit_ ||
-                   watched == endEdit_;
+  const bool own =
+      watched == valueList_ || watched == valueList_->viewport() || watched == beginEdit_ || watched == endEdit_;
   QObject* sender = own ? (watched == valueList_->viewport() ? valueList_ : watched) : this;
   QPoint pos = mouse->position().toPoint();
   if (!own && widget != nullptr) pos = widget->mapTo(this, pos);
@@ -615,11 +617,10 @@ bool TSelectPanel::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyRelease:
       if (PassKey(watched, event)) return true;
       break;
-    case QEvent::FocusOut:
-      FocusLeft(static_cast<QFocusEvent*>(event));
-      break;
+    case QEvent::FocusOut: FocusLeft(static_cast<QFocusEvent*>(event)); break;
     case QEvent::ChildAdded:
-      if (auto* added = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) added->installEventFilter(this);
+      if (auto* added = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+        added->installEventFilter(this);
       break;
     default: break;
   }

@@ -33,7 +33,7 @@ long long IntegerOf(const QString& text) {
 
 struct Decimal {
   bool negative = false;
-  std::string digits;  // integral digits without leading zeros
+  std::string digits;    // integral digits without leading zeros
   std::string fraction;  // fractional digits without trailing zeros
 };
 
@@ -49,8 +49,8 @@ std::optional<Decimal> ParsePlainDecimal(const QString& text) {
     while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) d.fraction += s[i++], any = true;
   }
   if (!any || i != s.size()) return std::nullopt;
-  d.digits.erase(0, d.digits.find_first_not_of('0') == std::string::npos ? d.digits.size()
-                                                                          : d.digits.find_first_not_of('0'));
+  d.digits.erase(
+      0, d.digits.find_first_not_of('0') == std::string::npos ? d.digits.size() : d.digits.find_first_not_of('0'));
   while (!d.fraction.empty() && d.fraction.back() == '0') d.fraction.pop_back();
   if (d.digits.empty() && d.fraction.empty()) d.negative = false;  // -0 is 0
   return d;
@@ -94,7 +94,9 @@ std::optional<double> ReadDateText(const QString& input, TDateType dateType, con
       case TDateType::dt_YYMMDD:
       case TDateType::dt_YYYMMDD: text += dateSign + QStringLiteral("01"); break;
       // The day goes after the month, whatever its number of digits.
-      case TDateType::dt_MMDDYYYY: text.insert(text.indexOf(dateSign) + dateSign.size(), QStringLiteral("01") + dateSign); break;
+      case TDateType::dt_MMDDYYYY:
+        text.insert(text.indexOf(dateSign) + dateSign.size(), QStringLiteral("01") + dateSign);
+        break;
       case TDateType::dt_DDMMYYYY: text.prepend(QStringLiteral("01") + dateSign); break;
       case TDateType::dt_NoneCare: return std::nullopt;
     }
@@ -126,8 +128,7 @@ bool RangeNeedsExchange(const QString& begin, const QString& end, const TRangeRu
   switch (rules.valueType) {
     case TValueType::vt_Number: return IntegerOf(begin) > IntegerOf(end);
     case TValueType::vt_String:
-    case TValueType::vt_Time:
-      return Usable(begin, rules) && Usable(end, rules) && CompareBytes(begin, end) > 0;
+    case TValueType::vt_Time: return Usable(begin, rules) && Usable(end, rules) && CompareBytes(begin, end) > 0;
     case TValueType::vt_Date: {
       if (!rules.autoChangeDateSite || !Usable(begin, rules) || !Usable(end, rules)) return false;
       if (rules.dateType == TDateType::dt_NoneCare) return CompareBytes(begin, end) > 0;

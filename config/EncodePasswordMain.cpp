@@ -15,8 +15,9 @@
 int main(int argc, char** argv) {
   std::string password;
   if (argc > 2 || (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help"))) {
-    std::fprintf(stderr, "usage: orvane-encode-password [PASSWORD | -]\n"
-                         "Prints the stored profile text of PASSWORD (or of the first line of standard input).\n");
+    std::fprintf(stderr,
+                 "usage: orvane-encode-password [PASSWORD | -]\n"
+                 "Prints the stored profile text of PASSWORD (or of the first line of standard input).\n");
     return argc > 2 ? 2 : 0;
   }
   if (argc == 2 && std::string(argv[1]) != "-") {

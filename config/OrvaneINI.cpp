@@ -53,8 +53,8 @@ bool FlagValue(const AnsiString& text) {
 AnsiString InstallFolder(const AnsiString& value) { return IncludeTrailingPathDelimiter(NativePath(value)); }
 
 // Chooses the per-user or shared profile file; shared when the per-user one is missing.
-void LocateProfile(const AnsiString& base, const AnsiString& profileType, const char* fileName,
-                   AnsiString& profileDir, AnsiString& profileUser, AnsiString& iniFileName) {
+void LocateProfile(const AnsiString& base, const AnsiString& profileType, const char* fileName, AnsiString& profileDir,
+                   AnsiString& profileUser, AnsiString& iniFileName) {
   if (!profileType.empty() && profileType != "0") {
     AnsiString user = ProfileUserName(CurrentUserName());
     profileDir = base + "Profile/" + user + "/";
@@ -292,8 +292,8 @@ namespace {
 // Every other value goes in as it is.
 AnsiString ConnectionValue(const AnsiString& value) {
   bool quote = value.find_first_of(";\"'") != AnsiString::npos ||
-               (!value.empty() && (static_cast<unsigned char>(value.front()) <= ' ' ||
-                                   static_cast<unsigned char>(value.back()) <= ' '));
+               (!value.empty() &&
+                (static_cast<unsigned char>(value.front()) <= ' ' || static_cast<unsigned char>(value.back()) <= ' '));
   if (!quote) return value;
   AnsiString out = "\"";
   for (char c : value) {
@@ -308,7 +308,8 @@ AnsiString ConnectionValue(const AnsiString& value) {
 AnsiString TOrvaneIniS::BuildConnectionString() const {
   return "Provider=SQLOLEDB.1;Password=" + ConnectionValue(CellText(0, 2)) +
          ";Persist Security Info=True;User ID=" + ConnectionValue(CellText(0, 1)) +
-         ";Initial Catalog=" + ConnectionValue(CellText(0, 4)) + ";Data Source=" + ConnectionValue(GetMainServerName()) +
+         ";Initial Catalog=" + ConnectionValue(CellText(0, 4)) +
+         ";Data Source=" + ConnectionValue(GetMainServerName()) +
          ";Auto Translate=False;Connect Timeout=" + ConnectionValue(CellText(0, 6)) +
          ";Extended Properties=\"Command Timeout=" + ConnectionValue(CellText(0, 7)) + "\"";
 }
@@ -323,8 +324,8 @@ AnsiString ProfileUserName(std::string_view systemName) {
 }
 
 AnsiString MakeAbsolutePath(std::string_view path, std::string_view base) {
-  bool drive = path.size() >= 2 && path[1] == ':' &&
-               ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  bool drive =
+      path.size() >= 2 && path[1] == ':' && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
   bool network = path.size() >= 2 && (path.substr(0, 2) == "\\\\" || path.substr(0, 2) == "//");
   if (drive || network || (!path.empty() && path[0] == '/')) return AnsiString(path);
   if (!path.empty() && path[0] == '\\') return AnsiString(base) + AnsiString(path.substr(1));

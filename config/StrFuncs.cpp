@@ -105,8 +105,10 @@ AnsiString ListCondition(std::string_view column, const Variant& value) {
     AnsiString text;
     try {
       const Variant& element = value.At(i);
-      if (element.IsArray()) text = ElementText(element, 0);
-      else if (!element.IsEmptyOrNull()) text = element.AsString();
+      if (element.IsArray())
+        text = ElementText(element, 0);
+      else if (!element.IsEmptyOrNull())
+        text = element.AsString();
     } catch (const EVariantError&) {
       text.clear();
     }
@@ -266,15 +268,16 @@ int ValueKind(const Variant& value) {
   return -1;
 }
 
-void AddCondition(AnsiString& sql, std::string_view column, const Variant& value, AnsiString& condition,
-                  int dataType) {
+void AddCondition(AnsiString& sql, std::string_view column, const Variant& value, AnsiString& condition, int dataType) {
   condition.clear();
   int kind = ValueKind(value);
   AnsiString made = kind == 1 ? ListCondition(column, value) : RangeCondition(column, value, kind, dataType);
   condition = made;
   if (condition.empty()) return;
-  if (sql.empty()) sql = "Where " + condition;
-  else sql += " and " + condition;
+  if (sql.empty())
+    sql = "Where " + condition;
+  else
+    sql += " and " + condition;
 }
 
 }  // namespace orv

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "db/ConnectionString.h"
-#include "orvane/db/QzADO.h"
 #include "db/RowStore.h"
+#include "orvane/db/QzADO.h"
 #include "orvane/platform/Variant.h"
 
 namespace orv::db {
@@ -101,24 +101,23 @@ inline constexpr int kMaxLockWaitSeconds = 30;
 
 // (<folder>/<catalog>.db, schema main). commandTimeout in seconds bounds the
 // wait for a locked database.
-std::unique_ptr<Engine> OpenSqliteEngine(const std::string& folder, const std::string& catalog,
-                                         int commandTimeout);
+std::unique_ptr<Engine> OpenSqliteEngine(const std::string& folder, const std::string& catalog, int commandTimeout);
 
 // What an ODBC session is opened with.
 struct OdbcTarget {
-  std::string connect;       // full ODBC connection string
-  std::string secret;        // the password, kept out of every message
-  int loginTimeout = 0;      // seconds, 0 = driver default
-  int queryTimeout = 0;      // seconds, 0 = none
-  std::string catalog;       // database to switch to after connecting (alias form), or empty
-  std::string catalogName;   // the name statements use for the connection's own database
+  std::string connect;      // full ODBC connection string
+  std::string secret;       // the password, kept out of every message
+  int loginTimeout = 0;     // seconds, 0 = driver default
+  int queryTimeout = 0;     // seconds, 0 = none
+  std::string catalog;      // database to switch to after connecting (alias form), or empty
+  std::string catalogName;  // the name statements use for the connection's own database
 };
 std::unique_ptr<Engine> OpenOdbcEngine(const OdbcTarget& target);
 
 // ODBC targets of the two connection forms.
 OdbcTarget OdbcTargetFromAdo(const ConnectionString& cs);
-OdbcTarget OdbcTargetFromAlias(const std::string& alias, const std::string& user,
-                               const std::string& password, const std::string& database);
+OdbcTarget OdbcTargetFromAlias(const std::string& alias, const std::string& user, const std::string& password,
+                               const std::string& database);
 
 // Removes every occurrence of secret (when not empty) from a message.
 std::string ScrubSecret(std::string message, const std::string& secret);

@@ -89,8 +89,7 @@ bool IsLockState(SQLSMALLINT type, SQLHANDLE handle, bool sqlite) {
 // An attribute value of an ODBC connection string, in braces when it holds
 // characters that would end or change the attribute.
 std::string OdbcValue(const std::string& v) {
-  if (v.find_first_of(";{}=") == std::string::npos && (v.empty() || (v.front() != ' ' && v.back() != ' ')))
-    return v;
+  if (v.find_first_of(";{}=") == std::string::npos && (v.empty() || (v.front() != ' ' && v.back() != ' '))) return v;
   std::string out = "{";
   for (char c : v) {
     out += c;
@@ -160,15 +159,15 @@ class OdbcStatement : public Statement {
 
   OdbcEngine& engine_;
   SQLHSTMT stmt_;
-  std::string text_;      // the server's text (for direct execution and a prepare anew)
-  bool prepared_;         // false: executed directly on every run
+  std::string text_;  // the server's text (for direct execution and a prepare anew)
+  bool prepared_;     // false: executed directly on every run
   int markers_;
   bool rows_;
-  uint64_t epoch_ = 0;    // the engine's prepare epoch this handle was prepared in
+  uint64_t epoch_ = 0;                       // the engine's prepare epoch this handle was prepared in
   std::shared_ptr<const bool> sessionOpen_;  // false once the session (and with it the handle) is gone
-  std::vector<BoundValue> bound_;  // parameter buffers, reused from run to run
+  std::vector<BoundValue> bound_;            // parameter buffers, reused from run to run
   std::vector<ColumnKind> kinds_;
-  std::string text;       // scratch for one text value
+  std::string text;  // scratch for one text value
 };
 
 class OdbcEngine : public Engine {
@@ -211,8 +210,7 @@ class OdbcEngine : public Engine {
     std::vector<SQLCHAR> in(connect.begin(), connect.end());
     in.push_back(0);
     const std::set<std::string> loaded = LoadedLibraryFiles();
-    SQLRETURN rc = SQLDriverConnect(dbc_, nullptr, in.data(), SQL_NTS, out, sizeof out, &outLen,
-                                    SQL_DRIVER_NOPROMPT);
+    SQLRETURN rc = SQLDriverConnect(dbc_, nullptr, in.data(), SQL_NTS, out, sizeof out, &outLen, SQL_DRIVER_NOPROMPT);
     KeepLoaded(loaded);
     if (!Ok(rc)) {
       std::string msg = Diagnostics(SQL_HANDLE_DBC, dbc_);
@@ -416,15 +414,12 @@ class OdbcEngine : public Engine {
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_, how);
     if (how == SQL_COMMIT ? commitDeletes_ : rollbackDeletes_) ++prepareEpoch_;
     std::string msg = Ok(rc) ? "" : Diagnostics(SQL_HANDLE_DBC, dbc_);
-    if (msg.empty())
-      SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    if (msg.empty()) SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     if (!msg.empty()) throw EDatabaseError(ScrubSecret(FromServerLenient(msg), secret_));
   }
 
   // Runs one of the engine's own statements without parameters, prepared once.
-  void RunOwn(const char* sql) {
-    Prepare(sql)->Run({}, ownResult_);
-  }
+  void RunOwn(const char* sql) { Prepare(sql)->Run({}, ownResult_); }
 
   // Runs a statement without parameters and returns its rows as texts.
   std::vector<std::vector<std::string>> Direct(const std::string& sql) {
@@ -489,7 +484,7 @@ class OdbcEngine : public Engine {
     }
     dialect_ = dbms.find("ORACLE") != std::string::npos       ? ServerDialect::Oracle
                : dbms.find("SQL SERVER") != std::string::npos ? ServerDialect::SqlServer
-                                                               : ServerDialect::Unknown;
+                                                              : ServerDialect::Unknown;
     // Read-uncommitted where the server has it; a server without it keeps its default.
     SQLSetConnectAttr(dbc_, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(SQL_TXN_READ_UNCOMMITTED), 0);
     if (!target.catalog.empty()) {
@@ -530,8 +525,8 @@ class OdbcEngine : public Engine {
     std::string key = AsciiUpperCase(name);
     if (std::find(attached_.begin(), attached_.end(), key) != attached_.end()) return;
     for (unsigned char c : name) {
-      bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-                c == '$' || c == '#' || c == '-' || c >= 0x80;
+      bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+                c == '#' || c == '-' || c >= 0x80;
       if (!ok) throw EDatabaseError("Invalid database name: " + name);
     }
     fs::path file = folder_ / (name + ".db");
@@ -621,16 +616,15 @@ void OdbcStatement::Bind(const std::vector<const Variant*>& values) {
       case VarType::Double:
       case VarType::Currency:
         b.real = v.AsDouble();
-        rc = SQLBindParameter(stmt_, pos, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &b.real, 0,
-                              &b.indicator);
+        rc = SQLBindParameter(stmt_, pos, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &b.real, 0, &b.indicator);
         break;
       case VarType::Date:
       case VarType::String: {
         if (v.Type() == VarType::Date) {
           DateTimeParts p = DecodeDateTime(v.AsDate());
           char buf[32];
-          std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour,
-                        p.minute, p.second, p.msec);
+          std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour, p.minute,
+                        p.second, p.msec);
           b.text = buf;
         } else if (!engine_.Utf8() || IsAscii(v.StringValue())) {
           b.text = v.StringValue();
@@ -647,8 +641,7 @@ void OdbcStatement::Bind(const std::vector<const Variant*>& values) {
                               static_cast<SQLLEN>(b.text.size()), &b.indicator);
         break;
       }
-      default:
-        throw EDatabaseError("parameter " + std::to_string(pos) + ": arrays and objects cannot be bound");
+      default: throw EDatabaseError("parameter " + std::to_string(pos) + ": arrays and objects cannot be bound");
     }
     if (!Ok(rc)) Fail();
   }
@@ -712,18 +705,13 @@ void OdbcStatement::Describe(SQLSMALLINT cols, ResultSet& rs) {
       case SQL_SMALLINT:
       case SQL_TINYINT:
       case SQL_BIGINT:
-      case SQL_BIT:
-        kinds_.push_back(ColumnKind::Integer);
-        break;
+      case SQL_BIT: kinds_.push_back(ColumnKind::Integer); break;
       case SQL_NUMERIC:
       case SQL_DECIMAL:
       case SQL_FLOAT:
       case SQL_REAL:
-      case SQL_DOUBLE:
-        kinds_.push_back(ColumnKind::Float);
-        break;
-      default:
-        kinds_.push_back(ColumnKind::Text);
+      case SQL_DOUBLE: kinds_.push_back(ColumnKind::Float); break;
+      default: kinds_.push_back(ColumnKind::Text);
     }
   }
   if (rs.columns != columns) rs.columns = std::move(columns);
@@ -841,8 +829,8 @@ OdbcTarget OdbcTargetFromAdo(const ConnectionString& cs) {
   t.connect = "DRIVER={" + driver + "};";
   size_t comma = server.find(',');
   if (freeTds && comma != std::string::npos)
-    t.connect += "SERVER=" + OdbcValue(Trim(server.substr(0, comma))) + ";PORT=" +
-                 OdbcValue(Trim(server.substr(comma + 1))) + ";";
+    t.connect += "SERVER=" + OdbcValue(Trim(server.substr(0, comma))) +
+                 ";PORT=" + OdbcValue(Trim(server.substr(comma + 1))) + ";";
   else
     t.connect += "SERVER=" + OdbcValue(server) + ";";
   t.connect += "DATABASE=" + OdbcValue(database) + ";UID=" + OdbcValue(cs.Get("User ID")) +

@@ -150,9 +150,7 @@ void TQzADOConnection::DropSession() {
   engine.reset();  // closing the session discards its open work
 }
 
-ServerDialect TQzADOConnection::Dialect() const {
-  return engine_ ? engine_->Dialect() : ServerDialect::Unknown;
-}
+ServerDialect TQzADOConnection::Dialect() const { return engine_ ? engine_->Dialect() : ServerDialect::Unknown; }
 
 std::optional<int64_t> TQzADOConnection::ForeignChangeMark() {
   return engine_ ? engine_->ForeignChangeMark() : std::nullopt;
@@ -399,7 +397,8 @@ void TQzADOQuery::MoveTo(int recNo) {
     fields_[i].error_ = nullptr;
   }
   for (const ResultSet::BadCell& bad : result_->badCells)
-    if (bad.row == static_cast<size_t>(recNo_) && bad.column < fields_.size()) fields_[bad.column].error_ = &bad.message;
+    if (bad.row == static_cast<size_t>(recNo_) && bad.column < fields_.size())
+      fields_[bad.column].error_ = &bad.message;
 }
 
 void TQzADOQuery::CheckActive(const char* operation) const {

@@ -79,21 +79,14 @@ void RowStore::AddText(std::string_view value) {
 
 void RowStore::Add(const Variant& value) {
   switch (value.Type()) {
-    case VarType::Null:
-      return AddNull();
-    case VarType::Empty:
-      row_ += static_cast<char>(kEmpty);
-      return;
+    case VarType::Null: return AddNull();
+    case VarType::Empty: row_ += static_cast<char>(kEmpty); return;
     case VarType::SmallInt:
     case VarType::Integer:
-    case VarType::Byte:
-      return AddInteger(value.AsInteger());
-    case VarType::Double:
-      return AddFloat(value.AsDouble());
-    case VarType::String:
-      return AddText(value.AsString());
-    default:
-      throw EDatabaseError("a result value of this type cannot be held");
+    case VarType::Byte: return AddInteger(value.AsInteger());
+    case VarType::Double: return AddFloat(value.AsDouble());
+    case VarType::String: return AddText(value.AsString());
+    default: throw EDatabaseError("a result value of this type cannot be held");
   }
 }
 
@@ -175,18 +168,10 @@ void RowStore::Read(size_t index, std::vector<Variant>& row) const {
     if (column == row.size()) row.emplace_back();
     Variant& v = row[column++];
     switch (static_cast<uint8_t>(*p++)) {
-      case kNull:
-        v.SetNull();
-        break;
-      case kEmpty:
-        v.SetEmpty();
-        break;
-      case kInteger:
-        v.SetInteger(Get<int32_t>(p));
-        break;
-      case kFloat:
-        v.SetDouble(Get<double>(p));
-        break;
+      case kNull: v.SetNull(); break;
+      case kEmpty: v.SetEmpty(); break;
+      case kInteger: v.SetInteger(Get<int32_t>(p)); break;
+      case kFloat: v.SetDouble(Get<double>(p)); break;
       case kShortText: {
         const size_t n = static_cast<uint8_t>(*p++);
         v.SetText(std::string_view(p, n));

@@ -55,11 +55,11 @@ class RowStore {
 
   size_t memoryBound_;
   size_t count_ = 0;
-  std::string row_;                       // the row being built
-  std::string memory_;                    // every row while not spilled; else the unwritten tail
+  std::string row_;     // the row being built
+  std::string memory_;  // every row while not spilled; else the unwritten tail
   std::unique_ptr<AnonymousTempFile> file_;
-  uint64_t fileSize_ = 0;                 // bytes written to the file
-  std::vector<uint64_t> marks_;           // offset of every kMarkStep-th row
+  uint64_t fileSize_ = 0;        // bytes written to the file
+  std::vector<uint64_t> marks_;  // offset of every kMarkStep-th row
   // Reading: the last row found (next row in order without a search) and a read-ahead window.
   mutable size_t lastIndex_ = SIZE_MAX;
   mutable uint64_t lastOffset_ = 0;

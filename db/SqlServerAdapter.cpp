@@ -15,8 +15,7 @@ struct Token {
 };
 
 bool IsNameStart(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '@' || c == '#' ||
-         c >= 0x80;
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '@' || c == '#' || c >= 0x80;
 }
 bool IsNameChar(unsigned char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '$'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -69,8 +68,7 @@ std::vector<Token> Tokenize(std::string_view s) {
       while (end < s.size() && IsNameChar(static_cast<unsigned char>(s[end]))) ++end;
       kind = Tok::Name;
     } else if (IsDigit(static_cast<char>(c)) ||
-               (c == '.' && i + 1 < s.size() && IsDigit(s[i + 1]) &&
-                (out.empty() || out.back().kind != Tok::Name))) {
+               (c == '.' && i + 1 < s.size() && IsDigit(s[i + 1]) && (out.empty() || out.back().kind != Tok::Name))) {
       end = i;
       while (end < s.size() && (IsDigit(s[end]) || s[end] == '.')) ++end;
       if (end < s.size() && (s[end] == 'e' || s[end] == 'E')) {
@@ -183,7 +181,9 @@ class Rewriter {
     bool inSelectList = false;
     bool itemStart = false;
     std::optional<std::string> limit;
-    auto emit = [&](const std::string& s, bool significant) { (alias.empty() ? out : item).emplace_back(s, significant); };
+    auto emit = [&](const std::string& s, bool significant) {
+      (alias.empty() ? out : item).emplace_back(s, significant);
+    };
     // Inserts text after the last significant piece (';' not counted).
     auto insertAfterLast = [](Pieces& pieces, const std::string& text) {
       size_t at = 0;
@@ -214,8 +214,8 @@ class Rewriter {
           itemStart = true;
           continue;
         }
-        if (inSelectList && (up == "FROM" || up == "INTO" || up == "WHERE" || up == "GROUP" ||
-                             up == "ORDER" || up == "HAVING" || up == "UNION")) {
+        if (inSelectList && (up == "FROM" || up == "INTO" || up == "WHERE" || up == "GROUP" || up == "ORDER" ||
+                             up == "HAVING" || up == "UNION")) {
           finishItem();
           inSelectList = false;
         }
@@ -268,8 +268,7 @@ class Rewriter {
       return "(" + Level(i + 1, m) + ")";
     }
     // ".dbo.T" from an empty database name: the connection's own database.
-    if (IsPunct(tok, '.') && i + 3 < e && IsWord(t_[i + 1], "DBO") && IsPunct(t_[i + 2], '.') &&
-        IsNameTok(t_[i + 3]) &&
+    if (IsPunct(tok, '.') && i + 3 < e && IsWord(t_[i + 1], "DBO") && IsPunct(t_[i + 2], '.') && IsNameTok(t_[i + 3]) &&
         (i == 0 || !(IsNameTok(t_[i - 1]) || IsPunct(t_[i - 1], ')') || IsPunct(t_[i - 1], '.')))) {
       next = i + 4;
       if (auto column = ColumnPart(i + 3, e, next)) return *column;

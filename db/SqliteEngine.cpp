@@ -15,8 +15,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <optional>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "db/SqlServerAdapter.h"
@@ -67,8 +67,8 @@ std::optional<fs::path> FindDatabaseFile(const fs::path& folder, const std::stri
 bool IsSafeDatabaseName(const std::string& name) {
   if (name.empty() || name.size() > 128) return false;
   for (unsigned char c : name) {
-    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-              c == '$' || c == '#' || c == '-' || c >= 0x80;
+    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+              c == '#' || c == '-' || c >= 0x80;
     if (!ok) return false;
   }
   return true;
@@ -184,9 +184,7 @@ class SqliteStatement : public Statement {
     int rc = SQLITE_OK;
     switch (v.Type()) {
       case VarType::Empty:
-      case VarType::Null:
-        rc = sqlite3_bind_null(stmt_, pos);
-        break;
+      case VarType::Null: rc = sqlite3_bind_null(stmt_, pos); break;
       case VarType::SmallInt:
       case VarType::Integer:
       case VarType::Byte:
@@ -195,14 +193,12 @@ class SqliteStatement : public Statement {
         break;
       case VarType::Single:
       case VarType::Double:
-      case VarType::Currency:
-        rc = sqlite3_bind_double(stmt_, pos, v.AsDouble());
-        break;
+      case VarType::Currency: rc = sqlite3_bind_double(stmt_, pos, v.AsDouble()); break;
       case VarType::Date: {
         DateTimeParts p = DecodeDateTime(v.AsDate());
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour,
-                      p.minute, p.second, p.msec);
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour, p.minute,
+                      p.second, p.msec);
         rc = sqlite3_bind_text(stmt_, pos, buf, -1, SQLITE_TRANSIENT);
         break;
       }
@@ -221,8 +217,7 @@ class SqliteStatement : public Statement {
         rc = sqlite3_bind_text(stmt_, pos, scratch_.data(), static_cast<int>(scratch_.size()), SQLITE_TRANSIENT);
         break;
       }
-      default:
-        throw EDatabaseError("parameter " + std::to_string(pos) + ": arrays and objects cannot be bound");
+      default: throw EDatabaseError("parameter " + std::to_string(pos) + ": arrays and objects cannot be bound");
     }
     if (rc != SQLITE_OK) throw EDatabaseError(ToAnsiMessage(sqlite3_errmsg(db_)));
   }
@@ -234,9 +229,7 @@ class SqliteStatement : public Statement {
     for (size_t i = 0; i < columns_.size(); ++i) {
       int c = static_cast<int>(i);
       switch (sqlite3_column_type(stmt_, c)) {
-        case SQLITE_NULL:
-          rows.AddNull();
-          break;
+        case SQLITE_NULL: rows.AddNull(); break;
         case SQLITE_INTEGER: {
           sqlite3_int64 v = sqlite3_column_int64(stmt_, c);
           if (kinds_[i] == ColumnKind::Float || v < INT32_MIN || v > INT32_MAX)
@@ -245,9 +238,7 @@ class SqliteStatement : public Statement {
             rows.AddInteger(static_cast<int32_t>(v));
           break;
         }
-        case SQLITE_FLOAT:
-          rows.AddFloat(sqlite3_column_double(stmt_, c));
-          break;
+        case SQLITE_FLOAT: rows.AddFloat(sqlite3_column_double(stmt_, c)); break;
         case SQLITE_BLOB: {
           const char* p = static_cast<const char*>(sqlite3_column_blob(stmt_, c));
           rows.AddText(std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt_, c))));
@@ -491,8 +482,7 @@ class SqliteEngine : public Engine {
             SQLITE_OK ||
         sqlite3_create_function_v2(db_, "CHR", 1, flags, nullptr, ChrFunction, nullptr, nullptr, nullptr) !=
             SQLITE_OK ||
-        sqlite3_create_function_v2(db_, "MOD", 2, flags, nullptr, ModFunction, nullptr, nullptr, nullptr) !=
-            SQLITE_OK)
+        sqlite3_create_function_v2(db_, "MOD", 2, flags, nullptr, ModFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
       throw EDatabaseError(ToAnsiMessage(sqlite3_errmsg(db_)));
   }
 
@@ -552,8 +542,7 @@ class SqliteEngine : public Engine {
 
 }  // namespace
 
-std::unique_ptr<Engine> OpenSqliteEngine(const std::string& folder, const std::string& catalog,
-                                         int commandTimeout) {
+std::unique_ptr<Engine> OpenSqliteEngine(const std::string& folder, const std::string& catalog, int commandTimeout) {
   return std::make_unique<SqliteEngine>(folder, catalog, commandTimeout);
 }
 

@@ -44,8 +44,9 @@ std::string ToHex(const unsigned char* bin, size_t size) {
 
 std::vector<unsigned char> SecretKey(std::string_view secretKeyHex) {
   std::vector<unsigned char> sk = FromHex(secretKeyHex, crypto_sign_SECRETKEYBYTES);
-  if (sk.empty()) throw std::runtime_error("The secret key is not " +
-                                           std::to_string(crypto_sign_SECRETKEYBYTES * 2) + " hexadecimal digits");
+  if (sk.empty())
+    throw std::runtime_error("The secret key is not " + std::to_string(crypto_sign_SECRETKEYBYTES * 2) +
+                             " hexadecimal digits");
   return sk;
 }
 
@@ -198,9 +199,8 @@ TArchiveStatement VerifyArchive(int archiveFd, const std::string& archive, const
                                   file.statementText.size(), pk.data()) != 0)
     throw EArchiveNotVerified("Archive [" + archive + "] does not match its signature");
   if (static_cast<uint64_t>(st.st_size) != file.statement.size)
-    throw EArchiveNotVerified("Archive [" + archive + "] does not match its signature (" +
-                              std::to_string(st.st_size) + " bytes, signed " + std::to_string(file.statement.size) +
-                              ")");
+    throw EArchiveNotVerified("Archive [" + archive + "] does not match its signature (" + std::to_string(st.st_size) +
+                              " bytes, signed " + std::to_string(file.statement.size) + ")");
   const TArchiveStatement read = HashArchive(archiveFd, archive);
   if (read.size != file.statement.size || read.sha512Hex != LowerCase(file.statement.sha512Hex))
     throw EArchiveNotVerified("Archive [" + archive + "] does not match its signature (its bytes changed)");

@@ -60,7 +60,8 @@ std::vector<std::string> ErrorReportLines(const std::exception* error, std::stri
     lines.push_back(SysText("讯息信息:"));
     int number = 0;
     if (auto* db = dynamic_cast<const EDBEngineError*>(error)) {
-      for (const auto& sub : db->Errors()) lines.push_back(NumberedLine("EDBEngineError", ++number, sub.code, sub.message));
+      for (const auto& sub : db->Errors())
+        lines.push_back(NumberedLine("EDBEngineError", ++number, sub.code, sub.message));
     } else if (auto* win = dynamic_cast<const EWin32Error*>(error)) {
       number = 1;
       lines.push_back(NumberedLine("EWin32Error", number, win->ErrorCode(), win->what()));

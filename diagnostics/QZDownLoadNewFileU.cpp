@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "orvane/db/QzADO.h"
 #include "diagnostics/ArchiveSignature.h"
 #include "diagnostics/LogFile.h"
+#include "orvane/db/QzADO.h"
 #include "orvane/diagnostics/UpdateFolder.h"
 #include "orvane/platform/HostFolder.h"
 #include "orvane/platform/MessageBox.h"
@@ -39,8 +39,7 @@ bool IsNetworkPath(const AnsiString& path) {
 // A failed step: interactive, the operator chooses Retry (return) or Abort;
 // otherwise, and after Abort, the step fails with the text.
 void RetryOrFail(const AnsiString& failure, bool interactive) {
-  if (interactive && MessageBox(failure, "Error", MsgButtons::AbortRetry, MsgIcon::Error) == MsgAnswer::Retry)
-    return;
+  if (interactive && MessageBox(failure, "Error", MsgButtons::AbortRetry, MsgIcon::Error) == MsgAnswer::Retry) return;
   throw EQZDownLoadError(failure);
 }
 
@@ -52,8 +51,10 @@ std::unique_ptr<TQZDownLoad> DefaultBridge() { return std::make_unique<TQZDownLo
 
 std::string DailyLogFileName(std::string_view logName, std::string_view granularity, double oleDate) {
   std::string stamp = FormatYMD(oleDate);
-  if (granularity == "M") stamp = stamp.substr(0, 6);
-  else if (granularity == "Y") stamp = stamp.substr(0, 4);
+  if (granularity == "M")
+    stamp = stamp.substr(0, 6);
+  else if (granularity == "Y")
+    stamp = stamp.substr(0, 4);
   std::string name = "Alert_" + std::string(logName) + "_" + stamp;
   if (logName.find('.') == std::string_view::npos) name += ".log";
   return name;

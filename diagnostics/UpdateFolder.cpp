@@ -62,8 +62,7 @@ void CopyCapped(int from, int to, const std::string& path) {
     if (n < 0) throw EQZDownLoadError("Archive [" + path + "] cannot be read: " + Reason(errno));
     if (n == 0) return;
     total += static_cast<uint64_t>(n);
-    if (total > kMaxArchiveSize)
-      throw EArchiveNotVerified("Archive [" + path + "] is larger than any plug-in archive");
+    if (total > kMaxArchiveSize) throw EArchiveNotVerified("Archive [" + path + "] is larger than any plug-in archive");
     for (ssize_t done = 0; done < n;) {
       const ssize_t w = ::write(to, buf.data() + done, static_cast<size_t>(n - done));
       if (w < 0 && errno == EINTR) continue;
@@ -77,7 +76,8 @@ void CopyCapped(int from, int to, const std::string& path) {
 // over it. False (nothing changed) where the system has no such link.
 bool PinName(const std::string& path, int fd) {
   const std::string link = "/proc/self/fd/" + std::to_string(fd);
-  struct stat own {}, seen {};
+  struct stat own {
+  }, seen{};
   if (::fstat(fd, &own) != 0 || ::stat(link.c_str(), &seen) != 0 || seen.st_dev != own.st_dev ||
       seen.st_ino != own.st_ino)
     return false;

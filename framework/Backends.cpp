@@ -35,8 +35,7 @@ AnsiString StartFailureText(TdmBatch& module, const char* key, const char* text)
 // value of entry i. An answer of another shape counts as a failed start.
 void FillSysInfo(const Variant& answer, TStringList& sysInfo) {
   if (answer.IsEmptyOrNull()) return;
-  if (!answer.IsArray() || answer.DimCount() != 2)
-    throw EOleError("GetSysInfo did not answer a two-dimensional array");
+  if (!answer.IsArray() || answer.DimCount() != 2) throw EOleError("GetSysInfo did not answer a two-dimensional array");
   const int low = answer.LowBound(1);
   for (int i = answer.LowBound(2); i <= answer.HighBound(2); ++i)
     sysInfo.SetValue(answer.At(low, i).AsString(), answer.At(low + 1, i).AsString());

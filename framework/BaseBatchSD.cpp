@@ -3,11 +3,11 @@
 #include <exception>
 #include <vector>
 
-#include "orvane/config/OrvaneINI.h"
-#include "orvane/db/QzADO.h"
 #include "framework/BaseBatchSDU.h"
 #include "framework/RunLog.h"
 #include "framework/SubBatch.h"
+#include "orvane/config/OrvaneINI.h"
+#include "orvane/db/QzADO.h"
 #include "orvane/platform/Edition.h"
 #include "orvane/platform/Paths.h"
 #include "orvane/platform/ProfileFile.h"
@@ -228,8 +228,8 @@ void TdmBatch::FinishRun(const AnsiString& userFieldNote) {
 #if ORV_WITH_QT
   UiApplication.reset();
 #endif
-  const AnsiString summary = "Commits: " + std::to_string(CommitCount) +
-                             " Records, RollBacks: " + std::to_string(RollbackCount) + " Records";
+  const AnsiString summary =
+      "Commits: " + std::to_string(CommitCount) + " Records, RollBacks: " + std::to_string(RollbackCount) + " Records";
 #ifdef ORV_EDITION_BDE
   (void)userFieldNote;
   AddResultMessage(summary);
@@ -296,8 +296,8 @@ void TdmBatch::RunSetupCheck() {
     if (profile.ErrorCode == "E;000015") {
       ReportProblem("registry", "the key " + key + " is missing (registry file " + RegistryFilePath() + ")");
     } else if (profile.ServerPath.empty()) {
-      ReportProblem("registry", "the value ServerPath of " + key + " is empty (registry file " +
-                                    RegistryFilePath() + ")");
+      ReportProblem("registry",
+                    "the value ServerPath of " + key + " is empty (registry file " + RegistryFilePath() + ")");
     } else {
       if (!DirectoryExists(profile.ServerPath))
         ReportProblem("server folder", "the folder " + profile.ServerPath + " (ServerPath) does not exist");
@@ -330,8 +330,10 @@ void TdmBatch::RunSetupCheck() {
     if (BackendRequest & (brBrivo1 | brBrivo2)) {
       StartBackends();
       if (!BrivoServer.IsObject())
-        ReportProblem("BrivoS.Class1", "the Brivo backend cannot be started (class not registered or its "
-                                       "library does not load): " + Trim(ResultText));
+        ReportProblem("BrivoS.Class1",
+                      "the Brivo backend cannot be started (class not registered or its "
+                      "library does not load): " +
+                          Trim(ResultText));
     }
     CheckTable("MSG" + LanguageCode);
     CheckTable("ADMMF");
@@ -692,8 +694,8 @@ void TdmBatch::RollbackRecord(const AnsiString& cause) {
   try {
     dbBatch.Rollback();
   } catch (...) {
-    RecordReason += (RecordReason.empty() ? "" : "; ") + AnsiString("the rollback failed: ") +
-                    MessageOf(std::current_exception());
+    RecordReason +=
+        (RecordReason.empty() ? "" : "; ") + AnsiString("the rollback failed: ") + MessageOf(std::current_exception());
   }
   if (!dbBatch.Connected()) ReopenSession();
 }

@@ -2,16 +2,16 @@
 
 #include <stdexcept>
 
-#include "orvane/framework/BaseBatchSD.h"
 #include "framework/RunLog.h"
 #include "framework/SubBatch.h"
+#include "orvane/framework/BaseBatchSD.h"
 #ifndef ORV_EDITION_BDE
 #include "orvane/diagnostics/QZDownLoadNewFileU.h"
 #endif
 #include "orvane/platform/Edition.h"
 #include "orvane/platform/MessageBox.h"
-#include "orvane/platform/Paths.h"
 #include "orvane/platform/OleDate.h"
+#include "orvane/platform/Paths.h"
 #include "orvane/platform/ProfileFile.h"
 #include "orvane/platform/Text.h"
 #include "orvane/ui/LangMessage.h"
@@ -145,8 +145,8 @@ bool IsPlainDatabaseName(const AnsiString& name) {
       ++i;
       continue;
     }
-    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-              c == '@' || c == '#' || c == '$';
+    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '@' ||
+              c == '#' || c == '$';
     if (!ok) return false;
   }
   return true;
@@ -181,8 +181,7 @@ AnsiString TdmBatch::GetMessageText(const AnsiString& type, const AnsiString& co
   try {
     const AnsiString fallback = Trim(defaultText);
     AnsiString text = LookupMessage(type, code);
-    if (text.empty())
-      text = !fallback.empty() ? fallback : "MessageType: " + type + "\r" + "MessageCode: " + code;
+    if (text.empty()) text = !fallback.empty() ? fallback : "MessageType: " + type + "\r" + "MessageCode: " + code;
     return text;
   } catch (const std::exception& e) {
     AddResultMessage("(" + AnsiString(e.what()) + ")");
@@ -209,8 +208,7 @@ const char kBdeHomePage[] = "http://www.quorlin.com/";
 
 // A preview's page says so in its name, so it never replaces a real run's page.
 AnsiString TdmBatch::LogFileName() const {
-  return LogDir + SafeFileNamePart(QueueID) + SafeFileNamePart(RunTag) + (Events.Preview() ? ".preview" : "") +
-         ".htm";
+  return LogDir + SafeFileNamePart(QueueID) + SafeFileNamePart(RunTag) + (Events.Preview() ? ".preview" : "") + ".htm";
 }
 
 namespace {
@@ -223,17 +221,10 @@ AnsiString HtmlText(const AnsiString& text) {
   out.reserve(text.size() + 16);
   for (char c : text) {
     switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += c;
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += c;
     }
   }
   return out;
@@ -241,12 +232,9 @@ AnsiString HtmlText(const AnsiString& text) {
 
 AnsiString HtmlCharsetName(int codePage) {
   switch (codePage) {
-    case 936:
-      return "GBK";
-    case 950:
-      return "Big5";
-    default:
-      return "windows-" + std::to_string(codePage);
+    case 936: return "GBK";
+    case 950: return "Big5";
+    default: return "windows-" + std::to_string(codePage);
   }
 }
 
@@ -369,8 +357,7 @@ TBatchQuery* TdmBatch::FindQuery(const AnsiString& name) const {
 
 namespace {
 
-std::vector<TBatchQuery*> Candidates(const std::vector<TBatchQuery*>& all, TBatchQuery* named,
-                                     const AnsiString& name) {
+std::vector<TBatchQuery*> Candidates(const std::vector<TBatchQuery*>& all, TBatchQuery* named, const AnsiString& name) {
   if (SameText(name, "All")) return all;
   if (named != nullptr) return {named};
   return {};
@@ -443,23 +430,15 @@ bool TdmBatch::ExecQuery(TBatchQuery& query, const Variant& values) {
     switch (value.Type()) {
       case VarType::SmallInt:
       case VarType::Integer:
-      case VarType::Byte:
-        param.SetAsInteger(value.AsInteger());
-        break;
+      case VarType::Byte: param.SetAsInteger(value.AsInteger()); break;
       case VarType::Double:
       case VarType::Single:
-      case VarType::Currency:
-        param.SetAsFloat(value.AsDouble());
-        break;
-      case VarType::Date:
-        param.SetAsDateTime(value.AsDate());
-        break;
+      case VarType::Currency: param.SetAsFloat(value.AsDouble()); break;
+      case VarType::Date: param.SetAsDateTime(value.AsDate()); break;
       case VarType::String:
         param.SetValue(value);  // already text: one copy, no conversion
         break;
-      default:
-        param.SetAsString(value.AsString());
-        break;
+      default: param.SetAsString(value.AsString()); break;
     }
   }
   if (FirstWordUpperOfLines(query.SQL().Lines()).find("SELECT") != AnsiString::npos) {
@@ -471,9 +450,7 @@ bool TdmBatch::ExecQuery(TBatchQuery& query, const Variant& values) {
   return true;
 }
 
-void TdmBatch::ShowOperatorMessage(const AnsiString& text) {
-  MessageBox(text, "", MsgButtons::Ok, MsgIcon::Warning);
-}
+void TdmBatch::ShowOperatorMessage(const AnsiString& text) { MessageBox(text, "", MsgButtons::Ok, MsgIcon::Warning); }
 
 // ---- Sub-batch plug-ins ------------------------------------------------------
 

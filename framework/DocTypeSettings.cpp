@@ -55,8 +55,7 @@ AnsiString CachePart(const AnsiString& cached, int index) {
 // read once per type, code and column for the data module's life, and only
 // when the company switch MA060 of CMSMA is "Y". values: [setting or "N",
 // companion].
-void TdmBatch::GetDocTypeFields(const AnsiString& docType, const AnsiString& docCode, uint8_t kind,
-                                Variant& values) {
+void TdmBatch::GetDocTypeFields(const AnsiString& docType, const AnsiString& docCode, uint8_t kind, Variant& values) {
   const SettingsTable& table = GetSysValue("SYS174") == "Y" ? kEfsmc : kAdmmq;
   if (kind > 3) return;
   const AnsiString kindColumn = table.kindColumns[kind];

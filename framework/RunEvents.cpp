@@ -4,9 +4,9 @@
 
 #include "orvane/diagnostics/QZDownLoadNewFileU.h"
 #include "orvane/platform/Automation.h"
+#include "orvane/platform/HostEvents.h"
 #include "orvane/platform/HostFolder.h"
 #include "orvane/platform/OleDate.h"
-#include "orvane/platform/HostEvents.h"
 
 namespace orv {
 
@@ -27,9 +27,9 @@ Variant DocumentArray(const std::vector<TDocumentFigures>& documents) {
   for (const TDocumentFigures& d : documents) {
     std::vector<Variant> totals;
     for (double t : d.headerTotals) totals.emplace_back(t);
-    items.push_back(Variant::ArrayOf({Variant(d.kind), Variant(d.type), Variant(d.number),
-                                      Variant(static_cast<int32_t>(d.lines)), Variant(d.debit), Variant(d.credit),
-                                      Variant::ArrayOf(totals)}));
+    items.push_back(
+        Variant::ArrayOf({Variant(d.kind), Variant(d.type), Variant(d.number), Variant(static_cast<int32_t>(d.lines)),
+                          Variant(d.debit), Variant(d.credit), Variant::ArrayOf(totals)}));
   }
   return Variant::ArrayOf(items);
 }
@@ -195,14 +195,11 @@ void TRunEvents::AddDocument(TDocumentFigures figures) {
 
 TRunEvents::Outcome TRunEvents::FinishRecord(const std::vector<AnsiString>& keyNames,
                                              const std::vector<AnsiString>& keyValues, int commitCount,
-                                             int rollbackCount, bool declined,
-                                             std::string_view declinedReason) {
+                                             int rollbackCount, bool declined, std::string_view declinedReason) {
   Outcome outcome = Outcome::Skipped;
   AnsiString reason;
   switch (state_) {
-    case State::Committed:
-      outcome = Outcome::Committed;
-      break;
+    case State::Committed: outcome = Outcome::Committed; break;
     case State::Failed:
       outcome = busy_ ? Outcome::Skipped : Outcome::RolledBack;
       reason = failure_;
@@ -236,7 +233,7 @@ TRunEvents::Outcome TRunEvents::FinishRecord(const std::vector<AnsiString>& keyN
   if (outcome != Outcome::Committed) DailyLog(Joined(keyValues) + " " + name + ": " + reason);
   if (HasSink())
     Tell(ev::kRecordDone, {TextArray(keyNames), TextArray(keyValues), Variant(name), Variant(reason),
-                         outcome == Outcome::Committed ? DocumentArray(documents_) : Variant::ArrayOf({})});
+                           outcome == Outcome::Committed ? DocumentArray(documents_) : Variant::ArrayOf({})});
   documents_.clear();
   return outcome;
 }

@@ -47,8 +47,8 @@ class TRunLog {
   size_t memoryLimit_;
   std::string buffer_;  // lines not yet in the spill file
   int count_ = 0;
-  FILE* spill_ = nullptr;                // unnamed
-  std::filesystem::path spillFolder_;    // where it lies; empty: the temporary folder
+  FILE* spill_ = nullptr;              // unnamed
+  std::filesystem::path spillFolder_;  // where it lies; empty: the temporary folder
   bool spillFailed_ = false;
 };
 
@@ -56,7 +56,6 @@ class TRunLog {
 // build left in a log folder (today's spill files have no name). A name that
 // is younger than `minAge` may be a page being renamed into place by a run
 // beside this one, and stays. Returns how many were removed; never raises.
-int SweepStaleSpillFiles(const std::filesystem::path& folder,
-                         std::chrono::seconds minAge = std::chrono::minutes(10));
+int SweepStaleSpillFiles(const std::filesystem::path& folder, std::chrono::seconds minAge = std::chrono::minutes(10));
 
 }  // namespace orv

@@ -31,8 +31,7 @@ std::string FolderProblem(const std::string& folder) {
   }
   if (p.empty()) p = ".";
   if (!fs::is_directory(p, ec)) return p.string() + " is a file, so the folder cannot be made";
-  if (::access(p.c_str(), W_OK | X_OK) != 0)
-    return "the user running the check cannot write in " + p.string();
+  if (::access(p.c_str(), W_OK | X_OK) != 0) return "the user running the check cannot write in " + p.string();
   return {};
 }
 
@@ -55,11 +54,11 @@ std::string OdbcIniWith(const std::string& dataSource) {
 
 bool TdmBatch::CheckProfileValue(const AnsiString& subject, const AnsiString& value) {
   const size_t semicolon = value.find(';');
-  if (semicolon == AnsiString::npos || semicolon == 0 ||
-      (value[semicolon - 1] != ' ' && value[semicolon - 1] != '\t'))
+  if (semicolon == AnsiString::npos || semicolon == 0 || (value[semicolon - 1] != ' ' && value[semicolon - 1] != '\t'))
     return true;
-  ReportProblem(subject, "the value \"" + value + "\" carries a comment after blanks, which is read as part "
-                         "of the value; put comments on lines of their own (starting with ;)");
+  ReportProblem(subject, "the value \"" + value +
+                             "\" carries a comment after blanks, which is read as part "
+                             "of the value; put comments on lines of their own (starting with ;)");
   return false;
 }
 
@@ -71,7 +70,8 @@ void TdmBatch::CheckProfileAndFolders(const AnsiString& ini) {
   };
   for (const char* key : {"MainDBType", "MainServerName", "MainDBName", "MainUserName", "MainAlias"})
     CheckProfileValue(subject("DBE Setting", key), value("DBE Setting", key));
-  for (const char* key : {"BATCHPath", "WEBPAGE"}) CheckProfileValue(subject("BATCH Setting", key), value("BATCH Setting", key));
+  for (const char* key : {"BATCHPath", "WEBPAGE"})
+    CheckProfileValue(subject("BATCH Setting", key), value("BATCH Setting", key));
 
   // Any other text is taken for SQL Server without a word.
   const AnsiString dbType = UpperCase(value("DBE Setting", "MainDBType"));
@@ -100,14 +100,15 @@ void TdmBatch::CheckProfileAndFolders(const AnsiString& ini) {
 #ifdef ORV_EDITION_BDE
   // The SQLite ODBC driver keeps every row of a statement it has not stepped
   // through unless StepAPI is on: memory grows with the receipts.
-  const AnsiString alias = value("DBE Setting", "MainAlias").empty() ? AnsiString("Vantor")
-                                                                     : value("DBE Setting", "MainAlias");
+  const AnsiString alias =
+      value("DBE Setting", "MainAlias").empty() ? AnsiString("Vantor") : value("DBE Setting", "MainAlias");
   const std::string odbcIni = OdbcIniWith(alias);
   if (!odbcIni.empty()) {
     const AnsiString driver = LowerCase(GetProfileString(odbcIni, alias, "Driver", ""));
     const AnsiString stepApi = Trim(GetProfileString(odbcIni, alias, "StepAPI", ""));
     if (driver.find("sqlite") != AnsiString::npos && stepApi != "1")
-      ReportWarning(odbcIni + " [" + alias + "]: the SQLite data source has no StepAPI=1; the driver then keeps "
+      ReportWarning(odbcIni + " [" + alias +
+                    "]: the SQLite data source has no StepAPI=1; the driver then keeps "
                     "whole results in memory, which grows with the receipts");
   }
 #endif

@@ -41,8 +41,7 @@ std::string Utf8(const AnsiString& text) {
 // MainDBName of the server profile the registry names; empty when unknown.
 std::string ProfileCompany() {
   try {
-    const AnsiString server =
-        ReadRegistryString(RegistryRoot::LocalMachine, "Software\\QZR\\Orvane", "ServerPath");
+    const AnsiString server = ReadRegistryString(RegistryRoot::LocalMachine, "Software\\QZR\\Orvane", "ServerPath");
     if (server.empty()) return {};
     const std::string ini = IncludeTrailingPathDelimiter(NativePath(server)) + "OrvaneS.ini";
     return Utf8(GetProfileString(ini, "DBE Setting", "MainDBName", ""));
@@ -95,10 +94,9 @@ int CheckCommand(const std::vector<std::string>& args) {
       SinkOptions options;
       options.mode = "check";
       auto sink = std::make_shared<RunSink>(options);
-      Variant params = Variant::ArrayOf({Variant(AnsiString("CHECK")), Variant(Utf8ToAnsi(company)),
-                                         Variant(Utf8ToAnsi(user)), Variant::ArrayOf({}),
-                                         Variant(Utf8ToAnsi(database.empty() ? company : database)),
-                                         Variant(AnsiString("CHECK"))});
+      Variant params = Variant::ArrayOf(
+          {Variant(AnsiString("CHECK")), Variant(Utf8ToAnsi(company)), Variant(Utf8ToAnsi(user)), Variant::ArrayOf({}),
+           Variant(Utf8ToAnsi(database.empty() ? company : database)), Variant(AnsiString("CHECK"))});
       RunOutcome outcome = host.Run(params, Variant(std::shared_ptr<AutomationObject>(sink)));
       problems = sink->Tally().problems;
       warnings = sink->Tally().warnings;

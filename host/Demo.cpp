@@ -116,8 +116,8 @@ std::vector<VoucherFigures> ReadVouchers(const fs::path& dbFile) {
 void CheckCompanyDatabase(const fs::path& dbFile) {
   Db db(dbFile, SQLITE_OPEN_READWRITE, 2000);
   char* err = nullptr;
-  const int rc = sqlite3_exec(db.handle, "BEGIN IMMEDIATE; SELECT COUNT(*) FROM AJSTA; ROLLBACK;", nullptr,
-                              nullptr, &err);
+  const int rc =
+      sqlite3_exec(db.handle, "BEGIN IMMEDIATE; SELECT COUNT(*) FROM AJSTA; ROLLBACK;", nullptr, nullptr, &err);
   if (rc != SQLITE_OK) {
     std::string message = err ? err : sqlite3_errmsg(db.handle);
     sqlite3_free(err);
@@ -161,19 +161,26 @@ bool WriteDemoInstallation(const DemoOptions& o) {
   WriteFile(dir / "registry.reg",
             "REGEDIT4\r\n\r\n"
             "[HKEY_LOCAL_MACHINE\\Software\\QZR\\Orvane]\r\n"
-            "\"ServerPath\"=" + RegString(dir.string()) + "\r\n"
-            "\"ProfileType\"=\"0\"\r\n\r\n"
-            "[HKEY_CLASSES_ROOT\\BrivoS.Class1\\InprocServer32]\r\n"
-            "@=" + RegString(o.brivo.string()) + "\r\n");
+            "\"ServerPath\"=" +
+                RegString(dir.string()) +
+                "\r\n"
+                "\"ProfileType\"=\"0\"\r\n\r\n"
+                "[HKEY_CLASSES_ROOT\\BrivoS.Class1\\InprocServer32]\r\n"
+                "@=" +
+                RegString(o.brivo.string()) + "\r\n");
   WriteFile(dir / "OrvaneS.ini",
             "[DBE Setting]\r\n"
             "MainUserName=sa\r\n"
             "MainDBType=MSSQL\r\n"
-            "MainDBName=" + std::string(kDemoCompany) + "\r\n"
-            "MainServerName=sqlite:" + (dir / "data").string() + "\r\n" +
-            (o.edition == Edition::Bde ? "MainAlias=" + std::string(kDemoDataSource) + "\r\n" : std::string()) +
-            "[BATCH Setting]\r\n"
-            "BATCHPath=" + (dir / "log").string() + "/\r\n");
+            "MainDBName=" +
+                std::string(kDemoCompany) +
+                "\r\n"
+                "MainServerName=sqlite:" +
+                (dir / "data").string() + "\r\n" +
+                (o.edition == Edition::Bde ? "MainAlias=" + std::string(kDemoDataSource) + "\r\n" : std::string()) +
+                "[BATCH Setting]\r\n"
+                "BATCHPath=" +
+                (dir / "log").string() + "/\r\n");
   WriteFile(dir / "BrivoS.ini", DemoBrivoIni());
   if (o.edition == Edition::Bde) WriteOdbcFiles(dir);
 
@@ -193,26 +200,25 @@ bool WriteDemoInstallation(const DemoOptions& o) {
 // receipt date (which also skips receipts of the closed period).
 Variant DemoRunParams(const std::string& runTag) {
   Variant runOptions = Variant::ArrayOf({
-      Variant(""),                    // 0: unused
-      Variant(""),                    // 1: receipt types: all
-      Variant(""),                    // 2: receipt numbers: all
-      Variant(""),                    // 3: receipt dates: all
-      Variant(""),                    // 4: unused
+      Variant(""),                       // 0: unused
+      Variant(""),                       // 1: receipt types: all
+      Variant(""),                       // 2: receipt numbers: all
+      Variant(""),                       // 3: receipt dates: all
+      Variant(""),                       // 4: unused
       Variant::ArrayOf({Variant("1")}),  // 5: date from the receipt
-      Variant(kDemoVoucherType),      // 6: voucher type
-      Variant("20261231"),            // 7: voucher date (also: run log on)
-      Variant("DEMO"),                // 8: TA017
+      Variant(kDemoVoucherType),         // 6: voucher type
+      Variant("20261231"),               // 7: voucher date (also: run log on)
+      Variant("DEMO"),                   // 8: TA017
   });
-  return Variant::ArrayOf({Variant("DEMO"), Variant(kDemoCompany), Variant(kDemoUser), runOptions,
-                           Variant(kDemoCompany), Variant(runTag)});
+  return Variant::ArrayOf(
+      {Variant("DEMO"), Variant(kDemoCompany), Variant(kDemoUser), runOptions, Variant(kDemoCompany), Variant(runTag)});
 }
 
 namespace {
 
 void ReportIncomplete(const DriveResult& result, const std::string& reportFile, std::ostream& err) {
   if (!result.reportOk) err << "batchhost demo: the report " << reportFile << " could not be written completely\n";
-  if (!result.runLogOk)
-    err << "batchhost demo: the run log " << result.tally.runLogFile << " could not be written\n";
+  if (!result.runLogOk) err << "batchhost demo: the run log " << result.tally.runLogFile << " could not be written\n";
 }
 
 }  // namespace
@@ -293,8 +299,8 @@ int RunDemo(const DemoOptions& o, std::ostream& out, std::ostream& err) {
     }
     // The run's own counts: on a reused company they are what this run found.
     out << "receipts=" << tally.selected << " committed=" << tally.committed << " vouchers=" << vouchers
-        << " seconds=" << std::fixed << std::setprecision(3) << seconds << " receipts_per_second="
-        << std::setprecision(1) << (seconds > 0 ? tally.selected / seconds : 0.0)
+        << " seconds=" << std::fixed << std::setprecision(3) << seconds
+        << " receipts_per_second=" << std::setprecision(1) << (seconds > 0 ? tally.selected / seconds : 0.0)
         << " peak_rss_kb=" << PeakResidentKb() << "\n";
     if (outcome.raised && tally.refusals.empty()) err << "batchhost demo: the run raised: " << outcome.error << "\n";
     for (const auto& [check, message] : tally.refusals)

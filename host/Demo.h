@@ -15,15 +15,15 @@ namespace orv::host {
 struct DemoOptions {
   std::filesystem::path dir;
   int receipts = 20;
-  bool quiet = false;             // one line of figures instead of the tables
-  bool preview = false;           // undo every record's work at the end
-  std::string reportFile;         // the run report; empty: none
+  bool quiet = false;      // one line of figures instead of the tables
+  bool preview = false;    // undo every record's work at the end
+  std::string reportFile;  // the run report; empty: none
   // Bde: the BDE edition's plug-in, its alias an ODBC data source of the
   // demo folder's own odbc.ini/odbcinst.ini (ODBCINI, ODBCSYSINI).
   Edition edition = Edition::Ado;
-  bool noRun = false;             // write the installation and stop
-  std::filesystem::path plugin;   // KPVX42S.so of that edition
-  std::filesystem::path brivo;    // BrivoS.so
+  bool noRun = false;            // write the installation and stop
+  std::filesystem::path plugin;  // KPVX42S.so of that edition
+  std::filesystem::path brivo;   // BrivoS.so
 };
 
 // Exit code as `batchhost run` gives it (host/ExitCodes.h); 2 also when the

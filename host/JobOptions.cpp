@@ -227,8 +227,10 @@ std::string JobOptionSpec::Help() const {
   std::string out = "job options of " + title_ + " (" + file_ + "):\n";
   for (const JobOption& o : options_) {
     std::string head = "  --" + o.name + (o.metavar.empty() ? "" : " " + o.metavar);
-    if (head.size() < 31) head.resize(31, ' ');
-    else head += "\n" + std::string(31, ' ');
+    if (head.size() < 31)
+      head.resize(31, ' ');
+    else
+      head += "\n" + std::string(31, ' ');
     for (size_t i = 0; i < o.help.size(); ++i) out += (i == 0 ? head : std::string(31, ' ')) + o.help[i] + "\n";
     if (o.help.empty()) out += head + "\n";
   }

@@ -45,9 +45,9 @@ struct JobOption {
   std::string metavar, label;
   std::vector<std::string> help;
   bool required = false, notBlank = false;
-  bool trim = true;              // "trim": false keeps a value's blanks
-  bool dateMembers = false;      // selection of dates
-  bool oneValueExact = true;     // selection: one value is a range of one
+  bool trim = true;           // "trim": false keeps a value's blanks
+  bool dateMembers = false;   // selection of dates
+  bool oneValueExact = true;  // selection: one value is a range of one
   std::vector<std::pair<std::string, nlohmann::json>> choices;
   std::optional<std::string> defaultValue;
   std::map<std::string, std::string> defaultWhenGiven;  // other option -> value

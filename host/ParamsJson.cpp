@@ -21,7 +21,7 @@ struct Frame {
   bool object = false;
   const char* marker = nullptr;  // "\x04" for range, "\x05" for list
   bool keyRead = false;
-  bool valueRead = false;        // an object's array has been closed
+  bool valueRead = false;  // an object's array has been closed
   std::vector<Variant> elements;
 };
 
@@ -51,8 +51,7 @@ class VariantBuilder : public json::json_sax_t {
     return Value(Variant(static_cast<double>(n)));  // beyond 32 bits: floating point
   }
   bool number_unsigned(json::number_unsigned_t u) override {
-    if (u <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
-      return Value(Variant(static_cast<int32_t>(u)));
+    if (u <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return Value(Variant(static_cast<int32_t>(u)));
     return Value(Variant(static_cast<double>(u)));
   }
   bool number_float(json::number_float_t v, const json::string_t&) override { return Value(Variant(v)); }

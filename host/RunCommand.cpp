@@ -12,8 +12,8 @@
 #include "host/Commands.h"
 #include "host/JobOptions.h"
 #include "host/ParamsJson.h"
-#include "host/RunLock.h"
 #include "host/RunDriver.h"
+#include "host/RunLock.h"
 #include "host/StopSignals.h"
 #include "host/VoucherTable.h"
 #include "orvane/platform/Paths.h"
@@ -122,9 +122,9 @@ int RunCommand(const std::vector<std::string>& commandLine) {
     }
     ArgReader reader(args);
     std::string name;
-    std::pair<const char*, std::string*> kFlags[] = {
-        {"--queue", &flags.queue},       {"--company", &flags.company},   {"--user", &flags.user},
-        {"--options", &flags.options},   {"--database", &flags.database}, {"--tag", &flags.tag}};
+    std::pair<const char*, std::string*> kFlags[] = {{"--queue", &flags.queue},       {"--company", &flags.company},
+                                                     {"--user", &flags.user},         {"--options", &flags.options},
+                                                     {"--database", &flags.database}, {"--tag", &flags.tag}};
     while (reader.Next(name)) {
       if (name == "--help" || name == "-h") {
         std::cout << kRunUsage << kRunLockUsage;
@@ -167,7 +167,8 @@ int RunCommand(const std::vector<std::string>& commandLine) {
           }
           known = true;
         }
-        if (!known) throw EUsageError("unknown option " + name + (spec ? "" : " (the plug-in declares no job options)"));
+        if (!known)
+          throw EUsageError("unknown option " + name + (spec ? "" : " (the plug-in declares no job options)"));
       }
     }
     if (plugin.empty()) throw EUsageError("run needs --plugin FILE");
@@ -178,8 +179,9 @@ int RunCommand(const std::vector<std::string>& commandLine) {
     if (paramsFile.empty() && flags.company.empty()) throw EUsageError("run needs --company ID");
     if (optionsGiven && !job.empty()) throw EUsageError("--options and the job's named options exclude each other");
     if (paramsFile.empty() && !optionsGiven && job.empty())
-      throw EUsageError("run needs the job's run options: --options JSON or the named options "
-                        "(batchhost run --plugin FILE --help lists them)");
+      throw EUsageError(
+          "run needs the job's run options: --options JSON or the named options "
+          "(batchhost run --plugin FILE --help lists them)");
     if (!paramsFile.empty()) RefuseFolder(paramsFile, "the parameter file");
     if (!reportFile.empty()) RefuseFolder(reportFile, "the report");
     if (!logDir.empty()) {
@@ -224,8 +226,7 @@ int RunCommand(const std::vector<std::string>& commandLine) {
     if (!lockFolder.empty()) lock = RunLock::Acquire(lockFolder, plugin, request.params.At(1).AsString(), lockOptions);
     DriveResult result = DriveRun(request);
     PrintOutcome(result, preview, quiet, vouchers);
-    if (!result.reportOk)
-      std::cerr << "batchhost: the report " << reportFile << " could not be written completely\n";
+    if (!result.reportOk) std::cerr << "batchhost: the report " << reportFile << " could not be written completely\n";
     if (!result.runLogOk)
       std::cerr << "batchhost: the run log " << result.tally.runLogFile << " could not be written\n";
     if (result.exitCode == kExitIncomplete)

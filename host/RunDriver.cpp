@@ -98,10 +98,15 @@ DriveResult DriveRun(const DriveRequest& request) {
     reasons.push_back("report");
     tail["reasons_in"] = reasons;
     tail["result"] = Json{{"code", result.outcome.resultCode}, {"text", result.outcome.resultText}};
-    tail["counts"] = Json{{"selected", t.selected}, {"committed", t.committed}, {"rolled_back", t.rolledBack},
-                          {"skipped", t.skipped},   {"left_by_stop", t.left}};
-    tail["totals"] = Json{{"vouchers", t.totals.vouchers}, {"lines", t.totals.lines},
-                          {"debit", Rounded(t.totals.debit)}, {"credit", Rounded(t.totals.credit)},
+    tail["counts"] = Json{{"selected", t.selected},
+                          {"committed", t.committed},
+                          {"rolled_back", t.rolledBack},
+                          {"skipped", t.skipped},
+                          {"left_by_stop", t.left}};
+    tail["totals"] = Json{{"vouchers", t.totals.vouchers},
+                          {"lines", t.totals.lines},
+                          {"debit", Rounded(t.totals.debit)},
+                          {"credit", Rounded(t.totals.credit)},
                           {"unbalanced", t.totals.unbalanced}};
     tail["end"] = IsoNow();
     tail["exit_code"] = result.exitCode;

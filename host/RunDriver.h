@@ -12,13 +12,13 @@
 namespace orv::host {
 
 struct DriveRequest {
-  std::string plugin;           // the plug-in file
-  Variant params;               // the six run parameters
-  std::string reportFile;       // the run report; empty: none
-  bool preview = false;         // every record's work undone at the end
-  bool details = false;         // ask for the vouchers also without a report
+  std::string plugin;                               // the plug-in file
+  Variant params;                                   // the six run parameters
+  std::string reportFile;                           // the run report; empty: none
+  bool preview = false;                             // every record's work undone at the end
+  bool details = false;                             // ask for the vouchers also without a report
   std::vector<VoucherFigures>* vouchers = nullptr;  // collects them when given
-  std::ostream* err = nullptr;  // the daily log's trouble, and then the reasons (RunSink)
+  std::ostream* err = nullptr;                      // the daily log's trouble, and then the reasons (RunSink)
 };
 
 struct DriveResult {

@@ -117,8 +117,7 @@ RunLock RunLock::Acquire(const std::string& dir, const std::string& plugin, cons
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   // Ours now: who holds it, for the next run to name.
-  const std::string holder =
-      "pid " + std::to_string(getpid()) + " started " + LocalTimeIso(std::time(nullptr)) + "\n";
+  const std::string holder = "pid " + std::to_string(getpid()) + " started " + LocalTimeIso(std::time(nullptr)) + "\n";
   if (ftruncate(fd, 0) != 0 || pwrite(fd, holder.data(), holder.size(), 0) != static_cast<ssize_t>(holder.size()))
     throw std::runtime_error("cannot write the run lock " + lock.file_ + ": " + std::strerror(errno));
   return lock;
@@ -143,8 +142,7 @@ RunLock::~RunLock() {
 }
 
 std::string RunLockFolder() {
-  const std::string value =
-      ReadRegistryString(RegistryRoot::LocalMachine, "Software\\QZR\\Orvane", "ServerPath");
+  const std::string value = ReadRegistryString(RegistryRoot::LocalMachine, "Software\\QZR\\Orvane", "ServerPath");
   if (value.empty()) return {};
   const std::string dir = NativePath(value);
   std::error_code ec;

@@ -1,9 +1,9 @@
 #include "host/RunReport.h"
 
+#include <sys/time.h>
 #include <cmath>
 #include <ctime>
 #include <stdexcept>
-#include <sys/time.h>
 
 #include <cstdlib>
 
@@ -49,18 +49,14 @@ void RunTotals::Add(const VoucherFigures& v) {
 Json VariantToJson(const Variant& value) {
   switch (value.Type()) {
     case VarType::Empty:
-    case VarType::Null:
-      return nullptr;
-    case VarType::Boolean:
-      return value.AsBoolean();
+    case VarType::Null: return nullptr;
+    case VarType::Boolean: return value.AsBoolean();
     case VarType::SmallInt:
     case VarType::Integer:
-    case VarType::Byte:
-      return value.AsInteger();
+    case VarType::Byte: return value.AsInteger();
     case VarType::Single:
     case VarType::Double:
-    case VarType::Currency:
-      return value.AsDouble();
+    case VarType::Currency: return value.AsDouble();
     case VarType::Array: {
       Json items = Json::array();
       const int low = value.LowBound(1), high = value.HighBound(1);
@@ -75,11 +71,8 @@ Json VariantToJson(const Variant& value) {
       }
       return items;
     }
-    case VarType::Dispatch:
-      return "(object)";
-    default:
-      try {
-        return Utf8Of(value.AsString());
+    case VarType::Dispatch: return "(object)";
+    default: try { return Utf8Of(value.AsString());
       } catch (const std::exception&) {
         return nullptr;
       }

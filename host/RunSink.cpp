@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <ostream>
 
-#include "orvane/platform/Text.h"
 #include "orvane/platform/HostEvents.h"
+#include "orvane/platform/Text.h"
 
 namespace orv::host {
 
@@ -52,8 +52,8 @@ bool ReadVoucher(const Variant& document, VoucherFigures& v) {
 }
 
 Json VoucherJson(const VoucherFigures& v) {
-  return Json{{"type", v.type},   {"number", v.number},          {"lines", v.lines},
-              {"debit", v.debit}, {"credit", v.credit},          {"header_totals", v.headerTotals},
+  return Json{{"type", v.type},          {"number", v.number}, {"lines", v.lines},
+              {"debit", v.debit},        {"credit", v.credit}, {"header_totals", v.headerTotals},
               {"balanced", v.Balanced()}};
 }
 
@@ -181,7 +181,8 @@ void RunSink::RecordDone(std::vector<Variant*>& args) {
   if (tally_.reasonsOnStderr && outcome != ev::kCommitted) {
     std::string key;
     if (values.IsArray())
-      for (int i = values.LowBound(1); i <= values.HighBound(1); ++i) key += (key.empty() ? "" : "-") + Utf8(values.At(i));
+      for (int i = values.LowBound(1); i <= values.HighBound(1); ++i)
+        key += (key.empty() ? "" : "-") + Utf8(values.At(i));
     *options_.err << "batchhost: " << key << " " << outcome << ": " << Utf8(*args[3]) << "\n";
   }
   if (!options_.report) return;

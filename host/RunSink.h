@@ -18,14 +18,14 @@ namespace orv::host {
 
 // What a run told its host (texts UTF-8).
 struct RunTally {
-  bool heard = false;  // the plug-in spoke to the sink at all
+  bool heard = false;                                         // the plug-in spoke to the sink at all
   std::vector<std::pair<std::string, std::string>> refusals;  // check, message
   std::vector<std::string> warnings;
   std::vector<std::pair<std::string, std::string>> problems;  // subject, message (set-up check)
   int selected = 0;
   int committed = 0, rolledBack = 0, skipped = 0;
   bool stopped = false;
-  int left = 0;                          // records the stop left untouched
+  int left = 0;                                        // records the stop left untouched
   int frameworkCommits = -1, frameworkRollbacks = -1;  // the framework's own counts (RunEnded)
   std::string runLogFile, dailyLogFile;
   // The daily log could not be written at the run's start (its reason in
@@ -38,10 +38,10 @@ struct RunTally {
 };
 
 struct SinkOptions {
-  std::string mode = "run";                 // "run", "preview", "check"
-  bool details = false;                     // ask the job for its vouchers
-  const std::atomic<int>* stopSignal = nullptr;  // non-zero: stop after the current record
-  ReportWriter* report = nullptr;           // records go here as they arrive
+  std::string mode = "run";                         // "run", "preview", "check"
+  bool details = false;                             // ask the job for its vouchers
+  const std::atomic<int>* stopSignal = nullptr;     // non-zero: stop after the current record
+  ReportWriter* report = nullptr;                   // records go here as they arrive
   std::vector<VoucherFigures>* vouchers = nullptr;  // and the vouchers here
   // Where the sink says that the daily log cannot be written, and where the
   // reasons go then when no report takes them; nullptr: nowhere.

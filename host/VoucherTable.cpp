@@ -22,7 +22,8 @@ std::string Money(double value) {
 // by their own signs), while the lines balance.
 void PrintVoucherTable(std::ostream& out, const std::vector<VoucherFigures>& vouchers) {
   out << std::left << std::setw(6) << "Type" << std::setw(8) << "Number" << std::right << std::setw(7) << "Lines"
-      << std::setw(14) << "Debit" << std::setw(14) << "Credit" << "  Check\n";
+      << std::setw(14) << "Debit" << std::setw(14) << "Credit"
+      << "  Check\n";
   double debit = 0, credit = 0;
   bool headerNote = false;
   for (const VoucherFigures& r : vouchers) {

@@ -5,8 +5,8 @@
 #include <array>
 #include <cmath>
 
-#include "orvane/config/StrFuncs.h"
 #include "job/Kpvx42SD.h"
+#include "orvane/config/StrFuncs.h"
 #include "orvane/platform/Text.h"
 
 namespace orv::kpvx42 {
@@ -47,8 +47,7 @@ void CurrentEdition::ResolveItems(TdmKpvx42& job, ResolvedAccount& resolved) {
   std::array<AnsiString, 7> texts;
   for (size_t i = 0; i < texts.size(); ++i)
     if (missing[i])
-      texts[i] =
-          job.GetMessageText("B", kMissingItemMessages[i].code, SysText(kMissingItemMessages[i].defaultUtf8));
+      texts[i] = job.GetMessageText("B", kMissingItemMessages[i].code, SysText(kMissingItemMessages[i].defaultUtf8));
   resolved.auxMissingText = AuxMissingText(texts, missing);
 }
 
@@ -85,8 +84,8 @@ double CurrentEdition::WriteLines(TdmKpvx42& job) {
   {
     const AnsiString accountNo = job.Field("MB035") == "1" ? job.Field("MA042") : job.Field("MB012");
     const ResolvedAccount& a = job.ResolveAccount(accountNo);
-    AppendLine(job, CompareDecimal(costAmount, 0) >= 0 ? -1 : 1, a, std::fabs(costAmount), accountNo,
-               job.SummaryBCut, a.account.empty() ? job.MissingAccountText : AnsiString());
+    AppendLine(job, CompareDecimal(costAmount, 0) >= 0 ? -1 : 1, a, std::fabs(costAmount), accountNo, job.SummaryBCut,
+               a.account.empty() ? job.MissingAccountText : AnsiString());
   }
 
   // Line 3: the tax, when there is tax and a tax account.
@@ -94,8 +93,8 @@ double CurrentEdition::WriteLines(TdmKpvx42& job) {
     if (CompareDecimal(taxAmount, 0) < 0) voucherTotal += taxAmount;
     const AnsiString accountNo = job.Field("MB036") == "1" ? job.DefaultTaxAccount : mb013;
     const ResolvedAccount& a = job.ResolveAccount(accountNo);
-    AppendLine(job, CompareDecimal(taxAmount, 0) >= 0 ? -1 : 1, a, std::fabs(taxAmount), accountNo,
-               job.SummaryBCut, a.account.empty() ? job.MissingAccountText : AnsiString());
+    AppendLine(job, CompareDecimal(taxAmount, 0) >= 0 ? -1 : 1, a, std::fabs(taxAmount), accountNo, job.SummaryBCut,
+               a.account.empty() ? job.MissingAccountText : AnsiString());
   }
 
   // Line 4: the price difference of standard costing.
@@ -163,8 +162,8 @@ void CurrentEdition::InsertLine(TdmKpvx42& job, const char* logFormat, int side,
   p.At(21) = Variant(account.vendor);
   p.At(22) = Variant(account.auxMissingText);
   if (job.LogOn())
-    job.WriteLog(FormatLogLine(logFormat,
-                               LogTexts(p, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22})));
+    job.WriteLog(FormatLogLine(
+        logFormat, LogTexts(p, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22})));
   job.WriteNewLine(digits, accountNo);
 }
 

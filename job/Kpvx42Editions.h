@@ -21,16 +21,16 @@ namespace kpvx42 {
 // Values derived from the account of a line; all empty for an unknown account.
 // Each edition fills its own part.
 struct ResolvedAccount {
-  AnsiString account;         // ACTMA.MA001
-  AnsiString department;      // TK037 when the account asks for one
+  AnsiString account;     // ACTMA.MA001
+  AnsiString department;  // TK037 when the account asks for one
   // Current edition.
   AnsiString vendor;          // TK004 when the account asks for one
   AnsiString project;         // TK044 when the account asks for one
   AnsiString currencySwitch;  // ACTMA.MA031
   AnsiString auxMissingText;  // the seven missing-item pieces
   // BDE edition.
-  AuxiliaryItem aux1;         // TB008/TB019, by MA012 unless MA013 is "1"
-  AuxiliaryItem aux2;         // TB009/TB020, by MA014 unless MA015 is "1"
+  AuxiliaryItem aux1;  // TB008/TB019, by MA012 unless MA013 is "1"
+  AuxiliaryItem aux2;  // TB009/TB020, by MA014 unless MA015 is "1"
 };
 
 // The current edition: a voucher per receipt, payables settings (vendor and
@@ -68,9 +68,8 @@ struct CurrentEdition {
   // Lines 2 and 3: always a new line, TB012 as the caller gives it.
   static void AppendLine(TdmKpvx42& job, int side, const ResolvedAccount& account, double amount,
                          const AnsiString& accountNo, const AnsiString& summary, const AnsiString& tb012);
-  static void InsertLine(TdmKpvx42& job, const char* logFormat, int side, const ResolvedAccount& account,
-                         double amount, const AnsiString& accountNo, const AnsiString& summary,
-                         const AnsiString& tb012);
+  static void InsertLine(TdmKpvx42& job, const char* logFormat, int side, const ResolvedAccount& account, double amount,
+                         const AnsiString& accountNo, const AnsiString& summary, const AnsiString& tb012);
   static bool ForeignLine(const TdmKpvx42& job, const AnsiString& currencySwitch);
   static double AmountInLineCurrency(const TdmKpvx42& job, double amount, const AnsiString& currencySwitch);
 };
@@ -101,7 +100,7 @@ struct BdeEdition {
   // edition's framework) are left as they are.
   template <typename Connection, typename Query>
   static void NameComponents(Connection& connection, std::initializer_list<Query*> sessionQueries) {
-    if constexpr (requires(Connection& c, Query& q) {
+    if constexpr (requires(Connection & c, Query & q) {
                     c.SetDatabaseName(AnsiString());
                     q.SetSessionName(AnsiString());
                   }) {

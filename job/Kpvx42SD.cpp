@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "orvane/config/StrFuncs.h"
 #include "job/Kpvx42Text.h"
+#include "orvane/config/StrFuncs.h"
 #include "orvane/platform/OleDate.h"
 #include "orvane/platform/Text.h"
 
@@ -49,9 +49,9 @@ TdmKpvx42::TdmKpvx42()
       SelectVoucherFigures("SelectVoucherFigures", &dbBatch),
       SelectAJSLA("SelectAJSLA", &dbBatch),
       LockNumberLog("LockNumberLog", &dbBatch) {
-  for (TBatchQuery* q : {&qryOther1, &SelectACTMH, &InsertAJSLA, &InsertAJSTA, &InsertAJSTB, &UpdateAJSTA,
-                         &UpdateAJSTB, &UpdateMOCTK, &SelectAJSTA, &SelectAJSTB, &FlagCheck, &SelectTB003,
-                         &UpdateTB003, &selectACTMA, &selectMOCTL})
+  for (TBatchQuery* q :
+       {&qryOther1, &SelectACTMH, &InsertAJSLA, &InsertAJSTA, &InsertAJSTB, &UpdateAJSTA, &UpdateAJSTB, &UpdateMOCTK,
+        &SelectAJSTA, &SelectAJSTB, &FlagCheck, &SelectTB003, &UpdateTB003, &selectACTMA, &selectMOCTL})
     RegisterQuery(*q);
   // The payables settings and the voucher figures are the current edition's.
   if (Rules::kPayables) RegisterQuery(selectACPMA);
@@ -457,8 +457,8 @@ void TdmKpvx42::DoOneBatch() {
   const double voucherTotal = Rules::WriteLines(*this);
 
   // The row's lines leave the voucher as balanced as it was (a full voucher is rolled back anyway).
-  if (!voucherFull_ && CompareDecimal(RoundDecimal(AmountDecimals, rowDebit_),
-                                      RoundDecimal(AmountDecimals, rowCredit_)) != 0) {
+  if (!voucherFull_ &&
+      CompareDecimal(RoundDecimal(AmountDecimals, rowDebit_), RoundDecimal(AmountDecimals, rowCredit_)) != 0) {
     char text[96];
     std::snprintf(text, sizeof text, "voucher does not balance (debit %.*f, credit %.*f)", AmountDecimals, rowDebit_,
                   AmountDecimals, rowCredit_);
@@ -485,8 +485,9 @@ void TdmKpvx42::DoOneBatch() {
     ParamsInsertAJSTA.At(7) = Variant(voucherTotal);
     ParamsInsertAJSTA.At(8) = Variant(voucherTotal);
     CheckAmount("AJSTA.TA007", voucherTotal);
-    if (LogOn()) WriteLog(FormatLogLine(kLogInsertAJSTA,
-                           LogTexts(ParamsInsertAJSTA, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})));
+    if (LogOn())
+      WriteLog(FormatLogLine(kLogInsertAJSTA,
+                             LogTexts(ParamsInsertAJSTA, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})));
     Exec(InsertAJSTA, ParamsInsertAJSTA);
   } else {
     const double total = SelectAJSTA.FieldByName("TA007").AsFloat() + voucherTotal;
@@ -532,8 +533,8 @@ void TdmKpvx42::ReportVoucher(const AnsiString& voucherType, const AnsiString& v
 void TdmKpvx42::CheckSetup() {
   TdmBatch::CheckSetup();
   bool tables = true;
-  for (const char* table : {"MOCTK", "MOCTL", "AJSMB", "AJSMA", "PURMA", "CMSMB", "CMSME", "CMSMF", "CMSNO",
-                            "CSTMA", "CSTLA", "ACTMA", "ACTMH", "AJSLA", "AJSTA", "AJSTB"})
+  for (const char* table : {"MOCTK", "MOCTL", "AJSMB", "AJSMA", "PURMA", "CMSMB", "CMSME", "CMSMF", "CMSNO", "CSTMA",
+                            "CSTLA", "ACTMA", "ACTMH", "AJSLA", "AJSTA", "AJSTB"})
     tables = CheckTable(table) && tables;
   if (Rules::kPayables) tables = CheckTable("ACPMA") && tables;  // the default tax account
   const AnsiString localCurrency = GetSysValue("SYS003");
@@ -575,8 +576,10 @@ void TdmKpvx42::CheckCategoryAccounts() {
     const AnsiString col = column;
     try {
       SetQuerySQL(qryTemp, " SELECT MB002, " + col + " ACCOUNT FROM $$AJSMB A WHERE MB020='4' AND " + col +
-                               " IS NOT NULL AND " + col + "<>'' AND NOT EXISTS (SELECT MA001 FROM $$ACTMA WHERE "
-                               "MA001=A." + col + ") ");
+                               " IS NOT NULL AND " + col +
+                               "<>'' AND NOT EXISTS (SELECT MA001 FROM $$ACTMA WHERE "
+                               "MA001=A." +
+                               col + ") ");
       QualifyQuery("qryTemp");
       qryTemp.Open();
       for (; !qryTemp.Eof(); qryTemp.Next())
@@ -612,9 +615,10 @@ void TdmKpvx42::CheckChangeCounts() {
 double TdmKpvx42::PriceDifference() {
   double difference = 0;
   for (selectMOCTL.First(); !selectMOCTL.Eof(); selectMOCTL.Next())
-    difference = RoundDecimal(AmountDecimals, difference + selectMOCTL.FieldByName("LA007").AsFloat() *
-                                                               selectMOCTL.FieldByName("TL007").AsFloat() -
-                                                  selectMOCTL.FieldByName("TL031").AsFloat());
+    difference = RoundDecimal(
+        AmountDecimals, difference +
+                            selectMOCTL.FieldByName("LA007").AsFloat() * selectMOCTL.FieldByName("TL007").AsFloat() -
+                            selectMOCTL.FieldByName("TL031").AsFloat());
   return difference;
 }
 

@@ -13,11 +13,11 @@
 #include <optional>
 #include <type_traits>
 
-#include "orvane/framework/BaseBatchSD.h"
-#include "orvane/db/BDE.h"
 #include "job/Kpvx42Editions.h"
 #include "job/Kpvx42Sql.h"
 #include "job/Kpvx42Text.h"
+#include "orvane/db/BDE.h"
+#include "orvane/framework/BaseBatchSD.h"
 #include "orvane/platform/Variant.h"
 
 namespace orv {
@@ -46,8 +46,7 @@ class TdmKpvx42 : public TdmBatch {
   // The rules of the edition this data module is built for: the BDE
   // edition's on the BDE framework (whose queries are TQuery), else the
   // current edition's.
-  using Rules = std::conditional_t<std::is_same_v<TBatchQuery, db::TQuery>, kpvx42::BdeEdition,
-                                   kpvx42::CurrentEdition>;
+  using Rules = std::conditional_t<std::is_same_v<TBatchQuery, db::TQuery>, kpvx42::BdeEdition, kpvx42::CurrentEdition>;
 
   // ---- Voucher lines ------------------------------------------------------------
   using ResolvedAccount = kpvx42::ResolvedAccount;
@@ -107,8 +106,8 @@ class TdmKpvx42 : public TdmBatch {
   AnsiString ClosingDate;
   AnsiString DefaultTaxAccount;  // the current edition's payables settings
   // Parameter arrays, one per parameterised statement.
-  Variant ParamsTemp;         // qryTemp: the settings lookups, then the account lookup
-  Variant ParamsOther;        // qryOther: highest logged number
+  Variant ParamsTemp;   // qryTemp: the settings lookups, then the account lookup
+  Variant ParamsOther;  // qryOther: highest logged number
   Variant ParamsACTMH;
   Variant ParamsMOCTL;
   Variant ParamsSelectAJSTA;
@@ -175,9 +174,9 @@ class TdmKpvx42 : public TdmBatch {
   struct LongNumbers {
     bool known = false;
     Variant voucherType;
-    int64_t mark = 0;                                    // the connection's change mark when read
-    std::array<std::optional<AnsiString>, 7> highest;   // by length 5 to 11
-    AnsiString lastAssigned;                             // the number handed out last
+    int64_t mark = 0;                                  // the connection's change mark when read
+    std::array<std::optional<AnsiString>, 7> highest;  // by length 5 to 11
+    AnsiString lastAssigned;                           // the number handed out last
   } longNumbers_;
 
   ResolvedAccount resolved_;

@@ -8,10 +8,8 @@ namespace orv::kpvx42 {
 
 SqlDialect DialectOf(uint8_t dbKind) {
   switch (dbKind) {
-    case 0:
-      return SqlDialect::SqlServer;
-    case 1:
-      return SqlDialect::Oracle;
+    case 0: return SqlDialect::SqlServer;
+    case 1: return SqlDialect::Oracle;
     default:
       throw std::runtime_error("Kpvx42: no statements for database kind " + std::to_string(dbKind) +
                                " (only SQL Server and Oracle are supported)");
@@ -94,7 +92,8 @@ AnsiString ReceiptQueryOrder() { return " ORDER BY TK001, TK002 "; }
 
 // The cost version sits inside a literal of the text, quotes doubled.
 AnsiString SqlSelectMOCTL(SqlDialect dialect, const AnsiString& costVersion, Edition edition) {
-  const AnsiString columns = edition == Edition::Bde ? " SELECT  TL007,TL031,LA007  " : " SELECT  TL007,TL031,LA007 ,TL042  ";
+  const AnsiString columns =
+      edition == Edition::Bde ? " SELECT  TL007,TL031,LA007  " : " SELECT  TL007,TL031,LA007 ,TL042  ";
   if (dialect == SqlDialect::Oracle) {
     // Same columns, join and parameters as the SQL Server form, with Oracle
     // outer joins on CSTLA.

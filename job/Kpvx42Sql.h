@@ -17,9 +17,9 @@ enum class SqlDialect { SqlServer, Oracle };
 // has no statements for DB2 (2) or any other kind and refuses them.
 SqlDialect DialectOf(uint8_t dbKind);
 
-AnsiString SqlVoucherSettings();                        // AJSMA.MA004, on qryTemp
-AnsiString SqlCostSettings();                           // CSTMA.MA013, on qryTemp
-AnsiString SqlAccountLookup(SqlDialect dialect);        // ACTMA row by MA001, on qryTemp
+AnsiString SqlVoucherSettings();                  // AJSMA.MA004, on qryTemp
+AnsiString SqlCostSettings();                     // CSTMA.MA013, on qryTemp
+AnsiString SqlAccountLookup(SqlDialect dialect);  // ACTMA row by MA001, on qryTemp
 // MAX(LA002) of a voucher type, on qryOther. Inside the record's transaction:
 // the SQL Server form is a locking read (UPDLOCK, HOLDLOCK: a second session
 // waits here until the first commits), as are the other number look-ups, the
@@ -30,7 +30,7 @@ AnsiString SqlHighestLoggedNumber(SqlDialect dialect);
 AnsiString SqlHighestNumberOfLength(SqlDialect dialect);
 // Whether one number is logged for a voucher type (LA001, LA002): one index seek.
 AnsiString SqlNumberLogged(SqlDialect dialect);
-AnsiString SqlSelectACTMH(SqlDialect dialect);          // the period row
+AnsiString SqlSelectACTMH(SqlDialect dialect);  // the period row
 // The receipt query up to its WHERE conditions; the run's receipt conditions
 // and ReceiptQueryOrder() follow. The local currency is written as a literal.
 // The BDE edition's job has no project summary piece: no CMSNO join.
@@ -52,9 +52,9 @@ AnsiString SqlFlagCheck(SqlDialect dialect);
 // them (MB004 other than "1"); the run's receipt conditions are appended.
 AnsiString SqlGatheringReceipts();
 AnsiString SqlSelectACPMA();
-AnsiString SqlAccountList();   // account list, set directly as the component's text
-AnsiString SqlSelectTB003();   // lines of a voucher still carrying a temporary number
-AnsiString SqlUpdateTB003();   // one line's final number
+AnsiString SqlAccountList();  // account list, set directly as the component's text
+AnsiString SqlSelectTB003();  // lines of a voucher still carrying a temporary number
+AnsiString SqlUpdateTB003();  // one line's final number
 // The highest final line number of a voucher (its lines numbered in digits).
 AnsiString SqlHighestFinalLineNo();
 // A voucher as it stands: header totals, line count, debit and credit sums

@@ -14,29 +14,16 @@ AnsiString BuildSummary(const AnsiString& layout, const SummaryPieces& p) {
     char c = i < layout.size() ? layout[i] : '0';
     int code = (c >= '0' && c <= '9') ? c - '0' : 0;
     switch (code) {
-      case 1:
-        out += p.receiptType + "-" + p.receiptNo + " ";
-        break;
-      case 2:
-        out += p.receiptDate + " ";
-        break;
-      case 3:
-        out += p.category + " ";
-        break;
-      case 4:
-        out += p.tk009 + " ";
-        break;
-      case 6:
-        out += p.vendorName + " ";
-        break;
-      case 8:
-        out += p.tk013 + " ";
-        break;
+      case 1: out += p.receiptType + "-" + p.receiptNo + " "; break;
+      case 2: out += p.receiptDate + " "; break;
+      case 3: out += p.category + " "; break;
+      case 4: out += p.tk009 + " "; break;
+      case 6: out += p.vendorName + " "; break;
+      case 8: out += p.tk013 + " "; break;
       case 9:
         if (p.project) out += *p.project + " ";
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return Trim(out);
@@ -54,8 +41,7 @@ AnsiString CutText(const AnsiString& text, size_t limit, int codePage) {
     pos += IsLeadByte(static_cast<unsigned char>(text[pos]), codePage) ? 2 : 1;
   }
   // pos is limit - 1 when a character starts at the last byte kept, else limit.
-  if (pos == limit - 1 && IsLeadByte(static_cast<unsigned char>(text[pos]), codePage))
-    return text.substr(0, limit - 1);
+  if (pos == limit - 1 && IsLeadByte(static_cast<unsigned char>(text[pos]), codePage)) return text.substr(0, limit - 1);
   return text.substr(0, limit);
 }
 
@@ -79,12 +65,8 @@ int NextVoucherNo(const Variant& highestLogged) {
 
 std::array<bool, 7> MissingItems(const AccountRequirements& a, const ReceiptItems& r) {
   return {
-      a.ma009 == "Y" && r.department.empty(),
-      a.ma039 == "Y",
-      a.ma041 == "Y",
-      a.ma040 == "Y" && r.vendor.empty(),
-      a.ma012 != "0",
-      a.ma014 != "0",
+      a.ma009 == "Y" && r.department.empty(), a.ma039 == "Y", a.ma041 == "Y",
+      a.ma040 == "Y" && r.vendor.empty(),     a.ma012 != "0", a.ma014 != "0",
       a.ma045 == "Y" && r.project.empty(),
   };
 }
@@ -149,8 +131,7 @@ std::optional<AnsiString> ReceiptConditionText(const AnsiString& receiptType, co
                range.At(low + 2).AsString();
       default:  // plain array: bounds at elements 0 and 1
         if (high < low + 1) return std::nullopt;
-        return receiptType + "-" + range.At(low).AsString() + toText + receiptType + "-" +
-               range.At(low + 1).AsString();
+        return receiptType + "-" + range.At(low).AsString() + toText + receiptType + "-" + range.At(low + 1).AsString();
     }
   } catch (const EVariantError&) {
     return std::nullopt;  // a bound that has no text form
@@ -200,8 +181,7 @@ const char* const kLogInsertAJSTA =
     "INSERT INTO AJSTA VALUES(TA001='%s', TA002='%s', TA003='%s', TA004='%s', TA005='%s' \n"
     "TA006='%s', TA007=%s, TA008=%s, TA009=%s, TA010='%s', TA011='%s', TA012='%s',\n"
     "TA013='%s', TA014='%s', TA015='%s', TA016='%s',TA017='%s')";
-const char* const kLogUpdateAJSTA =
-    " UPDATE AJSTA SET TA007=%S, TA008=%S, TA009=%S  WHERE TA001='%S' AND TA002='%S' ";
+const char* const kLogUpdateAJSTA = " UPDATE AJSTA SET TA007=%S, TA008=%S, TA009=%S  WHERE TA001='%S' AND TA002='%S' ";
 const char* const kLogInsertMergeableLine =
     "INSERT INTO AJSTB values(TB001='%s',TB002='%s',TB003='%s',TB004='%s',TB005='%s' \n"
     "TB006='%s',TB007='%s',TB008='%s',TB009='%s',TB010='%s',TB011='%s',TB012='%s',TB013='%s',TB014='%s',"

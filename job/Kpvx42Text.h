@@ -18,7 +18,7 @@ struct SummaryPieces {
   AnsiString receiptDate;  // TK003 in the system date format, empty when not a date
   AnsiString category;     // CMSMB.MB002
   AnsiString tk009;
-  AnsiString vendorName;   // PURMA.MA002
+  AnsiString vendorName;  // PURMA.MA002
   AnsiString tk013;
   // CMSNO.NO002; the BDE edition's job has no project piece (code 9 adds nothing).
   std::optional<AnsiString> project;

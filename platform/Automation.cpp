@@ -11,8 +11,7 @@ namespace orv {
 // unloaded as soon as the caller lets go of the object, while the caller still
 // handles the exception.
 Variant OleInvoke(const Variant& object, const std::string& name, std::vector<OleArg> args) {
-  if (!object.IsObject())
-    throw EOleError("Cannot call method '" + name + "': the variant holds no automation object");
+  if (!object.IsObject()) throw EOleError("Cannot call method '" + name + "': the variant holds no automation object");
   std::shared_ptr<AutomationObject> target = object.AsObject();
   if (!target) throw EOleError("Cannot call method '" + name + "': the automation object is released");
   std::vector<Variant*> pointers;

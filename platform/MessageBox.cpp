@@ -32,16 +32,12 @@ MsgAnswer StderrMessageBox(const AnsiString& text, const AnsiString& caption, Ms
 MsgAnswer DefaultAnswer(MsgButtons buttons) {
   switch (buttons) {
     case MsgButtons::Ok:
-    case MsgButtons::OkCancel:
-      return MsgAnswer::Ok;
+    case MsgButtons::OkCancel: return MsgAnswer::Ok;
     case MsgButtons::AbortRetryIgnore:
-    case MsgButtons::AbortRetry:
-      return MsgAnswer::Abort;
+    case MsgButtons::AbortRetry: return MsgAnswer::Abort;
     case MsgButtons::YesNoCancel:
-    case MsgButtons::YesNo:
-      return MsgAnswer::Yes;
-    case MsgButtons::RetryCancel:
-      return MsgAnswer::Retry;
+    case MsgButtons::YesNo: return MsgAnswer::Yes;
+    case MsgButtons::RetryCancel: return MsgAnswer::Retry;
   }
   return MsgAnswer::Ok;
 }
@@ -63,14 +59,14 @@ MessageAnswerer SetMessageAnswerer(MessageAnswerer answerer) {
 }
 
 TScriptedAnswerer::TScriptedAnswerer(std::vector<MsgAnswer> answers) : answers_(answers.begin(), answers.end()) {
-  previous_ = SetMessageAnswerer([this](const AnsiString& text, const AnsiString& caption, MsgButtons buttons,
-                                        MsgIcon icon) {
-    shown_.push_back(Shown{text, caption, buttons, icon});
-    if (answers_.empty()) return DefaultAnswer(buttons);
-    MsgAnswer answer = answers_.front();
-    answers_.pop_front();
-    return answer;
-  });
+  previous_ =
+      SetMessageAnswerer([this](const AnsiString& text, const AnsiString& caption, MsgButtons buttons, MsgIcon icon) {
+        shown_.push_back(Shown{text, caption, buttons, icon});
+        if (answers_.empty()) return DefaultAnswer(buttons);
+        MsgAnswer answer = answers_.front();
+        answers_.pop_front();
+        return answer;
+      });
 }
 
 TScriptedAnswerer::~TScriptedAnswerer() { SetMessageAnswerer(std::move(previous_)); }

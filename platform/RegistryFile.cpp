@@ -182,7 +182,7 @@ void ParseValue(std::string_view line, KeyValues& values) {
     if (hex.empty() || hex.size() > 8) return;
     uint32_t v = 0;
     for (char c : hex) {
-      int d = (c >= '0' && c <= '9') ? c - '0'
+      int d = (c >= '0' && c <= '9')   ? c - '0'
               : (c >= 'a' && c <= 'f') ? c - 'a' + 10
               : (c >= 'A' && c <= 'F') ? c - 'A' + 10
                                        : -1;

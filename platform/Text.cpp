@@ -36,8 +36,7 @@ struct IconvInput {
 // One conversion through descriptor cd (reset first). With `lenient`, bytes
 // that cannot be converted become "?" instead of raising (used for built-in
 // texts only).
-void ConvertWith(iconv_t cd, std::string_view input, const char* from, const char* to, bool lenient,
-                 std::string& out) {
+void ConvertWith(iconv_t cd, std::string_view input, const char* from, const char* to, bool lenient, std::string& out) {
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   out.clear();
   out.reserve(input.size() * 2 + 8);
@@ -190,8 +189,8 @@ AnsiString ShiftLetters(std::string_view s, char from, int shift) {
 int SystemCodePage() {
   std::lock_guard<std::mutex> lock(gCodePageMutex);
   if (gCodePage == 0) {
-    AnsiString text = ReadRegistryString(RegistryRoot::LocalMachine,
-                                         "SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage", "ACP");
+    AnsiString text =
+        ReadRegistryString(RegistryRoot::LocalMachine, "SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage", "ACP");
     int32_t value = 0;
     gCodePage = TryTextToInt(text, value) && value > 0 ? value : kDefaultCodePage;
   }
@@ -216,8 +215,7 @@ struct TextCodec::Direction {
   iconv_t cd;
 };
 
-TextCodec::TextCodec(int codePage)
-    : codePage_(codePage), asciiSafe_(false), charset_(CharsetOfCodePage(codePage)) {
+TextCodec::TextCodec(int codePage) : codePage_(codePage), asciiSafe_(false), charset_(CharsetOfCodePage(codePage)) {
   asciiSafe_ = KeepsAscii(charset_);
 }
 
@@ -320,7 +318,8 @@ const AnsiString& SysText(std::string_view utf8) {
   if (it != cache.end()) return it->second;
   std::string source(utf8);
   if (codePage == 950) source = SimplifiedToTraditional(source);
-  AnsiString rendered = codePage == 65001 ? source : Convert(source, "UTF-8", CharsetOfCodePage(codePage).c_str(), true);
+  AnsiString rendered =
+      codePage == 65001 ? source : Convert(source, "UTF-8", CharsetOfCodePage(codePage).c_str(), true);
   return cache.emplace(std::move(key), std::move(rendered)).first->second;
 }
 

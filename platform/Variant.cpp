@@ -42,8 +42,7 @@ const char* TypeName(VarType type) {
 }
 
 [[noreturn]] void ConvertError(VarType from, const char* to) {
-  throw EVariantError(std::string("Could not convert variant of type (") + TypeName(from) + ") into type (" + to +
-                      ")");
+  throw EVariantError(std::string("Could not convert variant of type (") + TypeName(from) + ") into type (" + to + ")");
 }
 
 size_t ElementCount(const std::vector<ArrayBound>& bounds) {
@@ -314,9 +313,7 @@ Variant Variant::CreateArray(const std::vector<ArrayBound>& bounds) {
   return v;
 }
 
-Variant Variant::ArrayOf(std::initializer_list<Variant> elements) {
-  return ArrayOf(std::vector<Variant>(elements));
-}
+Variant Variant::ArrayOf(std::initializer_list<Variant> elements) { return ArrayOf(std::vector<Variant>(elements)); }
 
 Variant Variant::ArrayOf(const std::vector<Variant>& elements) {
   Variant v = CreateArray({ArrayBound{0, static_cast<int>(elements.size()) - 1}});
@@ -331,10 +328,8 @@ bool Variant::IsNumeric() const {
     case VarType::Byte:
     case VarType::Single:
     case VarType::Double:
-    case VarType::Currency:
-      return true;
-    default:
-      return false;
+    case VarType::Currency: return true;
+    default: return false;
   }
 }
 
@@ -352,37 +347,30 @@ void Variant::Assign(const Variant& other) {
   CopyScalar(other);
   string_ = other.string_;
   object_ = other.object_;
-  if (other.array_) array_ = std::make_unique<ArrayData>(*other.array_);
-  else array_.reset();
+  if (other.array_)
+    array_ = std::make_unique<ArrayData>(*other.array_);
+  else
+    array_.reset();
 }
 
 AnsiString Variant::AsString() const {
   switch (type_) {
     case VarType::Empty:
-    case VarType::Null:
-      return AnsiString();
+    case VarType::Null: return AnsiString();
     case VarType::SmallInt:
     case VarType::Integer:
-    case VarType::Byte:
-      return std::to_string(int_);
-    case VarType::Boolean:
-      return bool_ ? "True" : "False";
-    case VarType::Single:
-      return FloatToText(double_, 7);
+    case VarType::Byte: return std::to_string(int_);
+    case VarType::Boolean: return bool_ ? "True" : "False";
+    case VarType::Single: return FloatToText(double_, 7);
     case VarType::Double:
-    case VarType::Currency:
-      return FloatToText(double_, 15);
-    case VarType::Date:
-      try {
-        return FormatDateTime(double_);
+    case VarType::Currency: return FloatToText(double_, 15);
+    case VarType::Date: try { return FormatDateTime(double_);
       } catch (const EDateError&) {
         ConvertError(type_, "String");
       }
-    case VarType::String:
-      return string_;
+    case VarType::String: return string_;
     case VarType::Dispatch:
-    case VarType::Array:
-      break;
+    case VarType::Array: break;
   }
   ConvertError(type_, "String");
 }
@@ -394,19 +382,15 @@ const AnsiString& Variant::StringValue() const {
 
 int32_t Variant::AsInteger() const {
   switch (type_) {
-    case VarType::Empty:
-      return 0;
+    case VarType::Empty: return 0;
     case VarType::SmallInt:
     case VarType::Integer:
-    case VarType::Byte:
-      return int_;
-    case VarType::Boolean:
-      return bool_ ? -1 : 0;
+    case VarType::Byte: return int_;
+    case VarType::Boolean: return bool_ ? -1 : 0;
     case VarType::Single:
     case VarType::Double:
     case VarType::Currency:
-    case VarType::Date:
-      return RoundToInt(double_, type_);
+    case VarType::Date: return RoundToInt(double_, type_);
     case VarType::String: {
       int32_t i = 0;
       if (TryTextToInt(string_, i)) return i;
@@ -414,8 +398,7 @@ int32_t Variant::AsInteger() const {
       if (TryTextToFloat(string_, d)) return RoundToInt(d, type_);
       ConvertError(type_, "Integer");
     }
-    default:
-      ConvertError(type_, "Integer");
+    default: ConvertError(type_, "Integer");
   }
 }
 
@@ -423,25 +406,16 @@ int32_t Variant::AsInteger() const {
 // False for texts, Null, objects and arrays.
 bool Variant::TryScalarNumber(double& value) const {
   switch (type_) {
-    case VarType::Empty:
-      value = 0;
-      return true;
+    case VarType::Empty: value = 0; return true;
     case VarType::SmallInt:
     case VarType::Integer:
-    case VarType::Byte:
-      value = int_;
-      return true;
-    case VarType::Boolean:
-      value = bool_ ? -1 : 0;
-      return true;
+    case VarType::Byte: value = int_; return true;
+    case VarType::Boolean: value = bool_ ? -1 : 0; return true;
     case VarType::Single:
     case VarType::Double:
     case VarType::Currency:
-    case VarType::Date:
-      value = double_;
-      return true;
-    default:
-      return false;
+    case VarType::Date: value = double_; return true;
+    default: return false;
   }
 }
 
@@ -454,19 +428,15 @@ double Variant::AsDouble() const {
 
 bool Variant::AsBoolean() const {
   switch (type_) {
-    case VarType::Empty:
-      return false;
-    case VarType::Boolean:
-      return bool_;
+    case VarType::Empty: return false;
+    case VarType::Boolean: return bool_;
     case VarType::SmallInt:
     case VarType::Integer:
-    case VarType::Byte:
-      return int_ != 0;
+    case VarType::Byte: return int_ != 0;
     case VarType::Single:
     case VarType::Double:
     case VarType::Currency:
-    case VarType::Date:
-      return double_ != 0;
+    case VarType::Date: return double_ != 0;
     case VarType::String: {
       std::string_view t = TrimView(string_);
       auto same = [t](std::string_view word) {
@@ -484,8 +454,7 @@ bool Variant::AsBoolean() const {
       if (TryTextToFloat(t, d)) return d != 0;
       ConvertError(type_, "Boolean");
     }
-    default:
-      ConvertError(type_, "Boolean");
+    default: ConvertError(type_, "Boolean");
   }
 }
 
@@ -554,23 +523,17 @@ bool Variant::operator==(const Variant& other) const {
   if (type_ != other.type_) return false;
   switch (type_) {
     case VarType::Empty:
-    case VarType::Null:
-      return true;
+    case VarType::Null: return true;
     case VarType::SmallInt:
     case VarType::Integer:
-    case VarType::Byte:
-      return int_ == other.int_;
-    case VarType::Boolean:
-      return bool_ == other.bool_;
+    case VarType::Byte: return int_ == other.int_;
+    case VarType::Boolean: return bool_ == other.bool_;
     case VarType::Single:
     case VarType::Double:
     case VarType::Currency:
-    case VarType::Date:
-      return double_ == other.double_;
-    case VarType::String:
-      return string_ == other.string_;
-    case VarType::Dispatch:
-      return object_ == other.object_;
+    case VarType::Date: return double_ == other.double_;
+    case VarType::String: return string_ == other.string_;
+    case VarType::Dispatch: return object_ == other.object_;
     case VarType::Array: {
       if (array_->bounds.size() != other.array_->bounds.size()) return false;
       for (size_t k = 0; k < array_->bounds.size(); ++k)

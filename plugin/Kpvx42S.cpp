@@ -2,10 +2,10 @@
 // the voucher-draft job the data-module class, so that every run of this
 // plug-in runs that job. The edition (ADO, or BDE in the build on that
 // edition's framework) is the one the plug-in is compiled for.
+#include "job/Kpvx42SD.h"
+#include "orvane/framework/BaseBatchSD.h"
 #include "orvane/plugin/DLLBTSvrCtrller.h"
 #include "plugin/DLLSvrFunc.h"
-#include "orvane/framework/BaseBatchSD.h"
-#include "job/Kpvx42SD.h"
 #if defined(_WIN32) && defined(ORV_LINKS_DIRADA5)
 #include "services/dirada5/DiRadA5.h"
 #endif

@@ -1,8 +1,8 @@
 #include "orvane/ui/Application.h"
 
+#include <dlfcn.h>
 #include <QApplication>
 #include <QGuiApplication>
-#include <dlfcn.h>
 
 #include <clocale>
 #include <cstdio>
@@ -35,8 +35,7 @@ QtMessageHandler previousHandler = nullptr;
 void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type == QtDebugMsg || type == QtInfoMsg) return;
   if (message.startsWith("QStandardPaths:") || message.contains("XDG_RUNTIME_DIR")) return;
-  if (context.category != nullptr && std::strncmp(context.category, "qt.qpa.", 7) == 0 && type == QtWarningMsg)
-    return;
+  if (context.category != nullptr && std::strncmp(context.category, "qt.qpa.", 7) == 0 && type == QtWarningMsg) return;
   if (previousHandler != nullptr) {
     previousHandler(type, context, message);
     return;

@@ -8,9 +8,9 @@
 #include "orvane/config/OrvaneINI.h"
 #include "orvane/ui/ComCtrls.h"
 #include "orvane/ui/Font.h"
+#include "orvane/ui/StdCtrls.h"
 #include "ui/PropertyPath.h"
 #include "ui/QtText.h"
-#include "orvane/ui/StdCtrls.h"
 
 namespace orv {
 
@@ -113,8 +113,7 @@ void TCodeConverter::SetFontCharset(uint8_t mode, TFont* font) {
       font->SetName("SimSun");
       font->SetCharset(CHINESEBIG5_CHARSET);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

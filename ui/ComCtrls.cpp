@@ -134,7 +134,9 @@ class TListSelectionGate : public QItemSelectionModel {
 
   // While the items are asked, they report the selection before the change.
   struct TShownSelection {
-    TShownSelection(TListView* view, const QItemSelection& selection) : view(view) { view->shownSelection_ = &selection; }
+    TShownSelection(TListView* view, const QItemSelection& selection) : view(view) {
+      view->shownSelection_ = &selection;
+    }
     ~TShownSelection() { view->shownSelection_ = nullptr; }
     TListView* view;
   };
@@ -194,9 +196,7 @@ TListItem::TListItem(TListView* view, QTreeWidgetItem* row)
   connect(subItems_.get(), &TStrings::Changed, this, &TListItem::ShowSubItems);
 }
 
-QString TListItem::ColumnText(int column) const {
-  return column == 0 ? Caption() : subItems_->Get(column - 1);
-}
+QString TListItem::ColumnText(int column) const { return column == 0 ? Caption() : subItems_->Get(column - 1); }
 
 int TListItem::Index() const {
   QTreeWidget* tree = row_->treeWidget();
@@ -211,9 +211,9 @@ bool TListItem::Selected() const {
 void TListItem::SetSelected(bool on) {
   const int index = Index();
   if (index < 0) return;
-  view_->selectionModel()->select(view_->model()->index(index, 0),
-                                  (on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
-                                      QItemSelectionModel::Rows);
+  view_->selectionModel()->select(
+      view_->model()->index(index, 0),
+      (on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
 }
 
 void TListItem::Delete() { delete row_; }
@@ -424,9 +424,7 @@ TStatusBar::TStatusBar(QWidget* owner)
 
 // --- grid, tabs -------------------------------------------------------------
 
-TStringGrid::TStringGrid(QWidget* owner) : QTableWidget(owner), font_(std::make_unique<TFont>()) {
-  font_->Bind(this);
-}
+TStringGrid::TStringGrid(QWidget* owner) : QTableWidget(owner), font_(std::make_unique<TFont>()) { font_->Bind(this); }
 
 QString TStringGrid::Cell(int col, int row) const {
   const QTableWidgetItem* cell = item(row, col);

@@ -27,8 +27,8 @@ QImage DisabledMask(const QImage& glyph, QRgb transparent) {
       if ((p & 0xFFFFFF) == (transparent & 0xFFFFFF)) continue;
       bool marked = qRed(p) + qGreen(p) + qBlue(p) < 384;
       if (!marked)
-        marked = isTransparent(x, y - 1) || isTransparent(x, y + 1) || isTransparent(x - 1, y) ||
-                 isTransparent(x + 1, y);
+        marked =
+            isTransparent(x, y - 1) || isTransparent(x, y + 1) || isTransparent(x - 1, y) || isTransparent(x + 1, y);
       if (marked) mask.setPixel(x, y, qRgb(0, 0, 0));
     }
   }

@@ -66,8 +66,7 @@ AnsiString ReadLangMessage(const AnsiString& fileName, const AnsiString& key, co
     // The key becomes part of an XPath expression: only a valid element name
     // may go there, so that no key can change what the expression selects.
     const std::string name = AnsiToUtf8(key);
-    if (name.empty() || xmlValidateNCName(reinterpret_cast<const xmlChar*>(name.c_str()), 0) != 0)
-      return defaultText;
+    if (name.empty() || xmlValidateNCName(reinterpret_cast<const xmlChar*>(name.c_str()), 0) != 0) return defaultText;
 
     // Parse errors are not reported: every failure of a lookup ends in the
     // default, and libxml2 says nothing on the host's standard error.
@@ -83,8 +82,7 @@ AnsiString ReadLangMessage(const AnsiString& fileName, const AnsiString& key, co
     const std::string expr = "//" + name + "/@Msg";
     std::unique_ptr<xmlXPathObject, XPathObjectFree> result(
         xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expr.c_str()), ctx.get()));
-    if (!result || result->type != XPATH_NODESET || result->nodesetval == nullptr ||
-        result->nodesetval->nodeNr == 0)
+    if (!result || result->type != XPATH_NODESET || result->nodesetval == nullptr || result->nodesetval->nodeNr == 0)
       return defaultText;
     return GetAttributeText(result->nodesetval->nodeTab[0]);
   } catch (...) {

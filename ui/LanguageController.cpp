@@ -14,10 +14,10 @@
 #include "orvane/platform/Paths.h"
 #include "orvane/platform/StringList.h"
 #include "orvane/platform/Text.h"
-#include "ui/XmlFile.h"
 #include "orvane/ui/ComCtrls.h"
 #include "ui/PropertyPath.h"
 #include "ui/QtText.h"
+#include "ui/XmlFile.h"
 
 namespace orv {
 
@@ -196,8 +196,7 @@ xmlNode* TLangReader::FindComponentNode(const QString& name) const {
   if (document_ == nullptr) return nullptr;
   // The name becomes an XPath expression: only a valid element name may.
   const std::string element = name.toStdString();
-  if (element.empty() || xmlValidateNCName(reinterpret_cast<const xmlChar*>(element.c_str()), 0) != 0)
-    return nullptr;
+  if (element.empty() || xmlValidateNCName(reinterpret_cast<const xmlChar*>(element.c_str()), 0) != 0) return nullptr;
   TXmlQuiet quiet;
   std::unique_ptr<xmlXPathContext, XPathContextFree> ctx(xmlXPathNewContext(document_));
   if (!ctx) return nullptr;
@@ -299,8 +298,7 @@ void TLanguageController::Open() {
   if (xmlText_->Count() > 0) {
     // The in-memory package is Unicode text already, whatever its declaration says.
     const std::string text = xmlText_->Text().toStdString();
-    doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "XmlText", "UTF-8",
-                        options | XML_PARSE_IGNORE_ENC);
+    doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "XmlText", "UTF-8", options | XML_PARSE_IGNORE_ENC);
   } else if (fileName_.empty() || (std::filesystem::exists(fileName_) && !FileExists(fileName_))) {
     // No name, or something that is no regular file (a FIFO would block the parse).
     throw LanguageControllerError("Cannot Find File " + fileName_ + "!");

@@ -1,9 +1,9 @@
 #include "ui/PropertyPath.h"
 
 #include <QColor>
+#include <QFrame>
 #include <QMetaEnum>
 #include <QStringList>
-#include <QFrame>
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
@@ -63,16 +63,13 @@ QVariant ToPropertyValue(const QObject* instance, const QMetaProperty& prop, con
     return QVariant(EnumFromText(e, value.AsString()));
   }
   switch (prop.metaType().id()) {
-    case QMetaType::QString:
-      return QVariant(AnsiToQString(value.AsString()));
+    case QMetaType::QString: return QVariant(AnsiToQString(value.AsString()));
     case QMetaType::QByteArray: {
       const AnsiString text = value.AsString();
       return QVariant(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
     }
-    case QMetaType::QStringList:
-      return QVariant(AnsiToQString(value.AsString()).split("\r\n"));
-    case QMetaType::Bool:
-      return QVariant(value.AsBoolean());
+    case QMetaType::QStringList: return QVariant(AnsiToQString(value.AsString()).split("\r\n"));
+    case QMetaType::Bool: return QVariant(value.AsBoolean());
     case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::UShort:
@@ -80,11 +77,9 @@ QVariant ToPropertyValue(const QObject* instance, const QMetaProperty& prop, con
     case QMetaType::Char:
     case QMetaType::UChar:
     case QMetaType::Long:
-    case QMetaType::LongLong:
-      return QVariant(value.AsInteger());
+    case QMetaType::LongLong: return QVariant(value.AsInteger());
     case QMetaType::Double:
-    case QMetaType::Float:
-      return QVariant(value.AsDouble());
+    case QMetaType::Float: return QVariant(value.AsDouble());
     case QMetaType::QColor: {
       int colour = 0;
       QMetaEnum e = QMetaEnum::fromType<TColor>();
@@ -92,8 +87,7 @@ QVariant ToPropertyValue(const QObject* instance, const QMetaProperty& prop, con
         colour = value.AsInteger();
       return QVariant(ColorToQColor(colour));
     }
-    default:
-      break;
+    default: break;
   }
   if (prop.metaType().flags() & QMetaType::PointerToQObject)
     throw EPropertyError(std::string("Property ") + prop.name() + " takes an object");

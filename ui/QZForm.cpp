@@ -1,7 +1,7 @@
 #include "orvane/ui/QZForm.h"
 
-#include <QGuiApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QScreen>
@@ -12,9 +12,9 @@
 #include "orvane/platform/Edition.h"
 #include "orvane/platform/Paths.h"
 #include "orvane/ui/Glyphs.h"
+#include "orvane/ui/StdCtrls.h"
 #include "ui/PropertyPath.h"
 #include "ui/QtText.h"
-#include "orvane/ui/StdCtrls.h"
 
 namespace orv {
 

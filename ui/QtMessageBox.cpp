@@ -16,20 +16,13 @@ namespace {
 // In the order the platform shows them; the first is the default.
 QList<QMessageBox::StandardButton> ButtonsOf(MsgButtons buttons) {
   switch (buttons) {
-    case MsgButtons::Ok:
-      return {QMessageBox::Ok};
-    case MsgButtons::OkCancel:
-      return {QMessageBox::Ok, QMessageBox::Cancel};
-    case MsgButtons::AbortRetryIgnore:
-      return {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore};
-    case MsgButtons::YesNoCancel:
-      return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
-    case MsgButtons::YesNo:
-      return {QMessageBox::Yes, QMessageBox::No};
-    case MsgButtons::RetryCancel:
-      return {QMessageBox::Retry, QMessageBox::Cancel};
-    case MsgButtons::AbortRetry:
-      return {QMessageBox::Abort, QMessageBox::Retry};
+    case MsgButtons::Ok: return {QMessageBox::Ok};
+    case MsgButtons::OkCancel: return {QMessageBox::Ok, QMessageBox::Cancel};
+    case MsgButtons::AbortRetryIgnore: return {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore};
+    case MsgButtons::YesNoCancel: return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+    case MsgButtons::YesNo: return {QMessageBox::Yes, QMessageBox::No};
+    case MsgButtons::RetryCancel: return {QMessageBox::Retry, QMessageBox::Cancel};
+    case MsgButtons::AbortRetry: return {QMessageBox::Abort, QMessageBox::Retry};
   }
   return {QMessageBox::Ok};
 }
@@ -45,45 +38,25 @@ QString StandardButtonText(QMessageBox::StandardButton which) {
 
 QMessageBox::Icon IconOf(MsgIcon icon) {
   switch (icon) {
-    case MsgIcon::None:
-      return QMessageBox::NoIcon;
-    case MsgIcon::Error:
-      return QMessageBox::Critical;
-    case MsgIcon::Question:
-      return QMessageBox::Question;
-    case MsgIcon::Warning:
-      return QMessageBox::Warning;
-    case MsgIcon::Information:
-      return QMessageBox::Information;
+    case MsgIcon::None: return QMessageBox::NoIcon;
+    case MsgIcon::Error: return QMessageBox::Critical;
+    case MsgIcon::Question: return QMessageBox::Question;
+    case MsgIcon::Warning: return QMessageBox::Warning;
+    case MsgIcon::Information: return QMessageBox::Information;
   }
   return QMessageBox::NoIcon;
 }
 
 bool AnswerOfButton(QMessageBox::StandardButton button, MsgAnswer& answer) {
   switch (button) {
-    case QMessageBox::Ok:
-      answer = MsgAnswer::Ok;
-      return true;
-    case QMessageBox::Cancel:
-      answer = MsgAnswer::Cancel;
-      return true;
-    case QMessageBox::Abort:
-      answer = MsgAnswer::Abort;
-      return true;
-    case QMessageBox::Retry:
-      answer = MsgAnswer::Retry;
-      return true;
-    case QMessageBox::Ignore:
-      answer = MsgAnswer::Ignore;
-      return true;
-    case QMessageBox::Yes:
-      answer = MsgAnswer::Yes;
-      return true;
-    case QMessageBox::No:
-      answer = MsgAnswer::No;
-      return true;
-    default:
-      return false;
+    case QMessageBox::Ok: answer = MsgAnswer::Ok; return true;
+    case QMessageBox::Cancel: answer = MsgAnswer::Cancel; return true;
+    case QMessageBox::Abort: answer = MsgAnswer::Abort; return true;
+    case QMessageBox::Retry: answer = MsgAnswer::Retry; return true;
+    case QMessageBox::Ignore: answer = MsgAnswer::Ignore; return true;
+    case QMessageBox::Yes: answer = MsgAnswer::Yes; return true;
+    case QMessageBox::No: answer = MsgAnswer::No; return true;
+    default: return false;
   }
 }
 
@@ -146,8 +119,7 @@ MsgAnswer AnswerOf(const QMessageBox& box, MsgButtons buttons) {
 
 MsgAnswer QtMessageBox(const AnsiString& text, const AnsiString& caption, MsgButtons buttons, MsgIcon icon) {
   if (!CanShow()) return SystemMessageBox(text, caption, buttons, icon);
-  const std::unique_ptr<QMessageBox> box =
-      BuildMessageBox(text, caption, buttons, icon, QApplication::activeWindow());
+  const std::unique_ptr<QMessageBox> box = BuildMessageBox(text, caption, buttons, icon, QApplication::activeWindow());
   box->exec();
   return AnswerOf(*box, buttons);
 }

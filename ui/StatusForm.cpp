@@ -1,15 +1,15 @@
 #include "orvane/ui/StatusForm.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
 
 #include "orvane/platform/Edition.h"
 #include "orvane/platform/Text.h"
-#include "ui/QtText.h"
 #include "orvane/ui/StatusTexts.h"
+#include "ui/QtText.h"
 
 namespace orv {
 

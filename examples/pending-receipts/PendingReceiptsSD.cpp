@@ -104,8 +104,8 @@ AnsiString TdmPendingReceipts::ReceiptLine() {
     return field.IsNull() ? 0.0 : field.AsFloat();
   };
   const AnsiString vendor = text("TK004");
-  return text("TK001") + "-" + text("TK002") + " " + text("TK003") + " " + vendor + " " + VendorName(vendor) +
-         " " + text("TK006") + " " + Amount(number("TK017") + number("TK019"));
+  return text("TK001") + "-" + text("TK002") + " " + text("TK003") + " " + vendor + " " + VendorName(vendor) + " " +
+         text("TK006") + " " + Amount(number("TK017") + number("TK019"));
 }
 
 }  // namespace pending

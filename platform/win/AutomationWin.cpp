@@ -14,9 +14,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cwchar>
 #include <mutex>
-#include <cstdio>
 #include <vector>
 
 #include "orvane/platform/Text.h"
@@ -108,8 +108,8 @@ class ComObject : public AutomationObject {
     VariantInit(&result);
     EXCEPINFO error = {};
     UINT badArg = 0;
-    hr = dispatch_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &params,
-                           &result, &error, &badArg);
+    hr = dispatch_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &params, &result,
+                           &error, &badArg);
     if (hr == DISP_E_EXCEPTION) {
       if (error.pfnDeferredFillIn) error.pfnDeferredFillIn(&error);
       AnsiString text = error.bstrDescription ? Ansi(error.bstrDescription, SysStringLen(error.bstrDescription))
@@ -136,14 +136,38 @@ void ToVariant(const Variant& from, VARIANT& to) {
   switch (from.Type()) {
     case VarType::Empty: to.vt = VT_EMPTY; break;
     case VarType::Null: to.vt = VT_NULL; break;
-    case VarType::SmallInt: to.vt = VT_I2; to.iVal = static_cast<SHORT>(from.AsInteger()); break;
-    case VarType::Integer: to.vt = VT_I4; to.lVal = from.AsInteger(); break;
-    case VarType::Byte: to.vt = VT_UI1; to.bVal = static_cast<BYTE>(from.AsInteger()); break;
-    case VarType::Boolean: to.vt = VT_BOOL; to.boolVal = from.AsBoolean() ? VARIANT_TRUE : VARIANT_FALSE; break;
-    case VarType::Single: to.vt = VT_R4; to.fltVal = static_cast<float>(from.AsDouble()); break;
-    case VarType::Double: to.vt = VT_R8; to.dblVal = from.AsDouble(); break;
-    case VarType::Currency: to.vt = VT_CY; to.cyVal.int64 = std::llround(from.AsDouble() * 10000.0); break;
-    case VarType::Date: to.vt = VT_DATE; to.date = from.AsDate(); break;
+    case VarType::SmallInt:
+      to.vt = VT_I2;
+      to.iVal = static_cast<SHORT>(from.AsInteger());
+      break;
+    case VarType::Integer:
+      to.vt = VT_I4;
+      to.lVal = from.AsInteger();
+      break;
+    case VarType::Byte:
+      to.vt = VT_UI1;
+      to.bVal = static_cast<BYTE>(from.AsInteger());
+      break;
+    case VarType::Boolean:
+      to.vt = VT_BOOL;
+      to.boolVal = from.AsBoolean() ? VARIANT_TRUE : VARIANT_FALSE;
+      break;
+    case VarType::Single:
+      to.vt = VT_R4;
+      to.fltVal = static_cast<float>(from.AsDouble());
+      break;
+    case VarType::Double:
+      to.vt = VT_R8;
+      to.dblVal = from.AsDouble();
+      break;
+    case VarType::Currency:
+      to.vt = VT_CY;
+      to.cyVal.int64 = std::llround(from.AsDouble() * 10000.0);
+      break;
+    case VarType::Date:
+      to.vt = VT_DATE;
+      to.date = from.AsDate();
+      break;
     case VarType::String: {
       std::wstring w = Wide(from.AsString());
       to.vt = VT_BSTR;
@@ -237,7 +261,8 @@ Variant FromVariant(const VARIANT& from) {
   VARIANT plain;
   VariantInit(&plain);
   if (from.vt & VT_BYREF) {
-    if (FAILED(VariantCopyInd(&plain, const_cast<VARIANT*>(&from)))) throw EOleError("Cannot read a by-reference value");
+    if (FAILED(VariantCopyInd(&plain, const_cast<VARIANT*>(&from))))
+      throw EOleError("Cannot read a by-reference value");
   } else if (FAILED(VariantCopy(&plain, const_cast<VARIANT*>(&from)))) {
     throw EOleError("Cannot copy a value");
   }
@@ -284,7 +309,6 @@ Variant FromVariant(const VARIANT& from) {
   return out;
 }
 
-
 // One of our automation objects seen by COM: names get DISPIDs as they are
 // asked for, and Invoke calls the object with the arguments in call order
 // (a by-reference argument is written back after the call). An exception of
@@ -328,8 +352,8 @@ class DispatchAdapter final : public IDispatch {
     for (UINT i = 1; i < count; ++i) ids[i] = DISPID_UNKNOWN;  // named arguments are not served
     return count > 1 ? DISP_E_UNKNOWNNAME : S_OK;
   }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result,
-                                   EXCEPINFO* error, UINT*) override {
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO* error,
+                                   UINT*) override {
     std::string name;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -390,8 +414,7 @@ IDispatch* NewDispatchAdapter(std::shared_ptr<AutomationObject> object) {
 void VariantToOle(const Variant& from, VARIANT& to) { ToVariant(from, to); }
 Variant OleToVariant(const VARIANT& from) { return FromVariant(from); }
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 Variant CreateOleObject(const std::string& progId) {
   if (LibraryServerRegistered(progId)) return CreateLibraryServerObject(progId);
@@ -403,8 +426,7 @@ Variant CreateOleObject(const std::string& progId) {
   IDispatch* dispatch = nullptr;
   hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IDispatch,
                         reinterpret_cast<void**>(&dispatch));
-  if (FAILED(hr) || !dispatch)
-    throw EOleError("Cannot create an object of class '" + progId + "': " + HResultText(hr));
+  if (FAILED(hr) || !dispatch) throw EOleError("Cannot create an object of class '" + progId + "': " + HResultText(hr));
   return Variant(std::shared_ptr<AutomationObject>(new ComObject(dispatch)));
 }
 

@@ -86,7 +86,8 @@ bool ReplaceFile(const std::string& from, const std::string& to) {
   if (MoveFileExA(from.c_str(), to.c_str(), flags)) return true;
   DWORD error = GetLastError();
   if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) {
-    const std::string aside = to + ".old-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
+    const std::string aside =
+        to + ".old-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
     if (MoveFileExA(to.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
       if (MoveFileExA(from.c_str(), to.c_str(), flags)) {
         if (!DeleteFileA(aside.c_str())) MoveFileExA(aside.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);

@@ -84,8 +84,7 @@ std::optional<uint32_t> TRegistryKey::ReadDword(std::string_view name) const {
   if (impl_->file) return regfile::ReadDword(*impl_->file, name);
   std::string n(name);
   DWORD type = 0, data = 0, size = sizeof data;
-  if (RegQueryValueExA(impl_->key, n.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) !=
-          ERROR_SUCCESS ||
+  if (RegQueryValueExA(impl_->key, n.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) != ERROR_SUCCESS ||
       type != REG_DWORD)
     return std::nullopt;
   return data;

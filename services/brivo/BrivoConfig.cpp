@@ -44,8 +44,7 @@ std::string ConfigFileName() {
         "BrivoS: the server folder is not set (registry value ServerPath of "
         "HKEY_LOCAL_MACHINE\\Software\\QZR\\Orvane)");
   std::string file = IncludeTrailingPathDelimiter(NativePath(folder)) + "BrivoS.ini";
-  if (!FileExists(file))
-    throw std::runtime_error("BrivoS: configuration file " + file + " not found");
+  if (!FileExists(file)) throw std::runtime_error("BrivoS: configuration file " + file + " not found");
   return file;
 }
 

@@ -85,8 +85,10 @@ TAtomicFile::TAtomicFile(std::string target) : target_(std::move(target)) {
     std::string name = FolderOf(target_) + "\\." + NameOf(target_) + ".";
     for (int i = 0; i < 6; ++i) name += letters[random() % 36];
     fd_ = ::_open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
-    if (fd_ >= 0) temp_ = name;
-    else if (errno != EEXIST) break;
+    if (fd_ >= 0)
+      temp_ = name;
+    else if (errno != EEXIST)
+      break;
   }
   if (fd_ < 0) throw std::runtime_error("Cannot write [" + target_ + "]: " + SystemError(errno));
 }
@@ -197,12 +199,14 @@ void TAtomicFile::Install(std::string* backup) {
 
 void TAtomicFile::UndoInstall(const std::string& backup) {
   if (!committed_) return;
-  if (backup.empty()) ::unlink(target_.c_str());
-  else ::rename(backup.c_str(), target_.c_str());
+  if (backup.empty())
+    ::unlink(target_.c_str());
+  else
+    ::rename(backup.c_str(), target_.c_str());
   FlushFolder(target_);
 }
 
-void CommitAll(std::vector<std::unique_ptr<TAtomicFile>>& files) {
+void CommitAll(std::vector<std::unique_ptr<TAtomicFile> >& files) {
   if (files.size() == 1) return files.front()->Commit();  // one rename is all or nothing already
   for (auto& file : files) file->Seal();
   std::vector<std::string> backups;

@@ -108,7 +108,8 @@ QZD_EXPORT int32_t ORV_STDCALL CompareFileToDown(const char* stamp, const char* 
 
 // CompareFileToDown with the reason: *verdict 0 current, 1 older, 2 missing,
 // 3 stamp unreadable, and a text saying so.
-QZD_EXPORT int32_t ORV_STDCALL CompareFileToDownEx(const char* stamp, const char* localFile, char* message, int32_t* verdict) {
+QZD_EXPORT int32_t ORV_STDCALL CompareFileToDownEx(const char* stamp, const char* localFile, char* message,
+                                                   int32_t* verdict) {
   using orv::qzd::StampVerdict;
   const StampVerdict v = orv::qzd::CompareToStamp(Text(stamp), localFile);
   static const char* const kTexts[] = {"Local file is current", "Local file is older than the share's version",
@@ -129,9 +130,9 @@ QZD_EXPORT int32_t ORV_STDCALL NeedDownLoad(const char* stamp, const char* local
 // display, neither of which a copy on a server uses; `timeout` is the
 // time-out in seconds ("" or "0": none). *size receives the archive's size,
 // *errorCode 0 on success and 1 on failure.
-QZD_EXPORT int32_t ORV_STDCALL QZDownLoadFileEx(int32_t mode, const char* server, const char* application, const char* timeout,
-                                    const char* source, const char* dest, int32_t* size, char* message,
-                                    int32_t* errorCode, uint8_t progress) {
+QZD_EXPORT int32_t ORV_STDCALL QZDownLoadFileEx(int32_t mode, const char* server, const char* application,
+                                                const char* timeout, const char* source, const char* dest,
+                                                int32_t* size, char* message, int32_t* errorCode, uint8_t progress) {
   (void)application;
   (void)progress;
   int32_t ok = Guarded(message, [&] {
@@ -167,7 +168,7 @@ QZD_EXPORT int32_t ORV_STDCALL UnZipFilesOrDir(const char* zip, const char* fold
 // Unpacks the files named in `names` (separated by ";"); the archive must hold
 // exactly these.
 QZD_EXPORT int32_t ORV_STDCALL UnZipFilesList(const char* zip, const char* folder, const char* names, char* message,
-                                  int32_t* count) {
+                                              int32_t* count) {
   PutInt(count, 0);
   return Guarded(message, [&] {
     std::vector<std::string> expected = SplitNames(Text(names));
@@ -179,8 +180,8 @@ QZD_EXPORT int32_t ORV_STDCALL UnZipFilesList(const char* zip, const char* folde
 
 // UnZipFilesOrDir, describing the written file as XML in `xml` (xmlSize bytes):
 // <files><file name="X.so" folder="..."/></files>.
-QZD_EXPORT int32_t ORV_STDCALL UnZipFilesXML(const char* zip, const char* folder, char* xml, int32_t xmlSize, char* message,
-                                 int32_t* count) {
+QZD_EXPORT int32_t ORV_STDCALL UnZipFilesXML(const char* zip, const char* folder, char* xml, int32_t xmlSize,
+                                             char* message, int32_t* count) {
   PutInt(count, 0);
   if (xml != nullptr && xmlSize > 0) xml[0] = '\0';
   return Guarded(message, [&] {
@@ -199,7 +200,8 @@ QZD_EXPORT int32_t ORV_STDCALL UnZipFilesXML(const char* zip, const char* folder
 // The entry names of an archive, each followed by CR LF, in `list` (listSize
 // bytes); *count receives their number. An archive with an unsafe entry is
 // refused as by the unpacking entries.
-QZD_EXPORT int32_t ORV_STDCALL GetFileList(const char* zip, char* list, int32_t listSize, char* message, int32_t* count) {
+QZD_EXPORT int32_t ORV_STDCALL GetFileList(const char* zip, char* list, int32_t listSize, char* message,
+                                           int32_t* count) {
   PutInt(count, 0);
   if (list != nullptr && listSize > 0) list[0] = '\0';
   return Guarded(message, [&] {

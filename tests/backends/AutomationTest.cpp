@@ -49,8 +49,9 @@ TEST(Automation, ArgumentsGoByValueOrByReference) {
   Variant echo = CreateOleObject("OrvTest.Echo");
   Variant byValue("kept");
   Variant byReference("original");
-  Variant answer = OleInvoke(echo, "Swap", {OleArg::ByVal(byValue), OleArg::ByRef(byReference),
-                                            OleArg::ByVal(Variant::ArrayOf({Variant("C01"), Variant("DEMO")}))});
+  Variant answer = OleInvoke(echo, "Swap",
+                             {OleArg::ByVal(byValue), OleArg::ByRef(byReference),
+                              OleArg::ByVal(Variant::ArrayOf({Variant("C01"), Variant("DEMO")}))});
 
   EXPECT_EQ(answer.AsInteger(), 7);
   EXPECT_EQ(recorder.Passing(), "val,ref,val");
@@ -151,8 +152,7 @@ TEST(Automation, FactoryAndMethodFailuresReachTheCaller) {
             "Cannot create an object of class 'OrvTest.Refused': class OrvTest.Refused refused by the test");
   Variant worker = CreateOleObject("OrvTest.Worker");
   EXPECT_EQ(MessageOf([&] { OleInvoke(worker, "Work", {OleArg::ByVal(Variant("plain"))}); }), "work failed");
-  EXPECT_EQ(MessageOf([&] { OleInvoke(worker, "Work", {OleArg::ByVal(Variant("special"))}); }),
-            "special work failed");
+  EXPECT_EQ(MessageOf([&] { OleInvoke(worker, "Work", {OleArg::ByVal(Variant("special"))}); }), "special work failed");
   worker.Clear();
   EXPECT_EQ(recorder.Live(), 0);
 }

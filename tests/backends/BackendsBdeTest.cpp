@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/backends/Servers.h"
 #include "orvane/framework/BaseBatchSD.h"
 #include "orvane/platform/Text.h"
+#include "tests/backends/Servers.h"
 
 namespace orv::test {
 namespace {
@@ -26,8 +26,8 @@ TEST(BdeBackends, FixedMessageTexts) {
   module.StartBackends();
   module.CaseProgID = "Orv.Missing";
   module.StartCaseTxnManager();
-  EXPECT_EQ(module.ResultText, SysText("无法启动后端柜台(Brivo)") + "; " + SysText("无法启动后端审核员(Tessaly)") + "; " +
-                                   SysText("无法启动后端检查员(Cheqro)") + "; " +
+  EXPECT_EQ(module.ResultText, SysText("无法启动后端柜台(Brivo)") + "; " + SysText("无法启动后端审核员(Tessaly)") +
+                                   "; " + SysText("无法启动后端检查员(Cheqro)") + "; " +
                                    SysText("无法启动个案后端审核员(Orv.Missing)") + "; ");
   EXPECT_TRUE(module.BrivoServer.IsEmpty());
   EXPECT_TRUE(module.TxnManager.IsEmpty());

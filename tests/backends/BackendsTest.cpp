@@ -250,8 +250,8 @@ TEST_F(Backends, UserFieldUpdateAnswers) {
     } else {
       EXPECT_EQ(job.UpdateUserFields(), c.expected);
     }
-    const std::string call = "BrivoS.Class1.GetBrivo(\"DoUpdateUDFFields\", [\"" + job.GetUDFKey() +
-                             "\"], [\"C01\", \"DEMO\"])";
+    const std::string call =
+        "BrivoS.Class1.GetBrivo(\"DoUpdateUDFFields\", [\"" + job.GetUDFKey() + "\"], [\"C01\", \"DEMO\"])";
     EXPECT_EQ(recorder.Log().back() == call, c.called) << recorder.Log().back();
   }
 }
@@ -276,10 +276,9 @@ TEST_F(Backends, UserFieldKeyIsOneIdentifierForTheModulesLife) {
 TEST_F(Backends, MessagesComeFromTheLanguagePackage) {
   const auto folder = inst_.Dir() / "MultiLanguage" / "CHS";
   std::filesystem::create_directories(folder);
-  std::ofstream(folder / "TdmBatch.Lng")
-      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TdmBatch>\n"
-         "  <sRunBrivoFailed Msg=\"Brivo is down\"/>\n"
-         "  <sRunModiTransFailed Msg=\"Case manager %s is down\"/>\n</TdmBatch>\n";
+  std::ofstream(folder / "TdmBatch.Lng") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TdmBatch>\n"
+                                            "  <sRunBrivoFailed Msg=\"Brivo is down\"/>\n"
+                                            "  <sRunModiTransFailed Msg=\"Case manager %s is down\"/>\n</TdmBatch>\n";
   BackendJob job;
   job.ConnectTo(inst_);
   job.BackendRequest = 3;
@@ -508,8 +507,7 @@ TEST_F(BackendRuns, PerCaseManagerOfTheRun) {
   job.Execute(Params());
   EXPECT_TRUE(job.TxnManager.IsEmpty());
   EXPECT_EQ(job.ResultText, SysText("无法启动个案后端审核员(Orv.Missing)") + "; " + Summary() + "; ");
-  EXPECT_EQ(Lifecycle(recorder.Log()),
-            (std::vector<std::string>{"create Orv.CaseManager", "release Orv.CaseManager"}));
+  EXPECT_EQ(Lifecycle(recorder.Log()), (std::vector<std::string>{"create Orv.CaseManager", "release Orv.CaseManager"}));
 }
 
 }  // namespace

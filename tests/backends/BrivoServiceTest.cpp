@@ -5,8 +5,8 @@
 
 #include <fstream>
 
-#include "tests/backends/Servers.h"
 #include "orvane/platform/Automation.h"
+#include "tests/backends/Servers.h"
 
 namespace orv::test {
 namespace {
@@ -34,14 +34,16 @@ class BrivoService : public ::testing::Test {
     EXPECT_EQ(answer.HighBound(1), 1);
     EXPECT_EQ(answer.LowBound(2), 0);
     std::vector<std::string> out;
-    for (int i = 0; i <= answer.HighBound(2); ++i) out.push_back(answer.At(0, i).AsString() + "=" + answer.At(1, i).AsString());
+    for (int i = 0; i <= answer.HighBound(2); ++i)
+      out.push_back(answer.At(0, i).AsString() + "=" + answer.At(1, i).AsString());
     return out;
   }
   Variant GetBrivo(const std::string& service, const Variant& args) {
     Variant name(service);
     Variant serviceArgs(args);
-    return OleInvoke(brivo_, "GetBrivo", {OleArg::ByRef(name), OleArg::ByRef(serviceArgs),
-                                          OleArg::ByVal(Variant::ArrayOf({Variant("C01"), Variant("DEMO")}))});
+    return OleInvoke(brivo_, "GetBrivo",
+                     {OleArg::ByRef(name), OleArg::ByRef(serviceArgs),
+                      OleArg::ByVal(Variant::ArrayOf({Variant("C01"), Variant("DEMO")}))});
   }
 
   Installation inst_;

@@ -64,13 +64,11 @@ TEST_F(DocTypeSettings, FieldsFromAdmmqAreCachedForTheModulesLife) {
   BackendJob job;
   Start(job, "");
   const FieldsCase kCases[] = {
-      {"A11", "0001", 0, "T8", "D4"},  // the code's own row wins over "****"
+      {"A11", "0001", 0, "T8", "D4"},     // the code's own row wins over "****"
       {" a11 ", " 0001 ", 1, "N", "D4"},  // type upper-cased and trimmed, code trimmed; blank column gives "N"
-      {"A11", "0001", 2, "T6", "D4"},
-      {"A11", "0001", 3, "T3", "D4"},
+      {"A11", "0001", 2, "T6", "D4"},    {"A11", "0001", 3, "T3", "D4"},
       {"A11", "0002", 0, "S8", "C4"},  // no row of its own: the "****" row
-      {"B22", "0001", 3, "B3", "B4"},
-      {"C33", "0001", 0, "E8", "E4"},
+      {"B22", "0001", 3, "B3", "B4"},    {"C33", "0001", 0, "E8", "E4"},
       {"C33", "0002", 0, "N", ""},  // no row at all
       {"Z99", "0001", 2, "N", ""},
   };
@@ -81,8 +79,7 @@ TEST_F(DocTypeSettings, FieldsFromAdmmqAreCachedForTheModulesLife) {
       inst_.Exec("DROP TABLE CMSMA");
     }
     for (const FieldsCase& c : kCases) {
-      SCOPED_TRACE(std::string(c.type) + "/" + c.code + "/" + std::to_string(c.kind) + " pass " +
-                   std::to_string(pass));
+      SCOPED_TRACE(std::string(c.type) + "/" + c.code + "/" + std::to_string(c.kind) + " pass " + std::to_string(pass));
       Variant values;
       job.GetDocTypeFields(c.type, c.code, c.kind, values);
       EXPECT_EQ(Pair(values), std::make_pair(std::string(c.value), std::string(c.companion)));
@@ -106,11 +103,8 @@ TEST_F(DocTypeSettings, FieldsFromEfsmcWhenSys174IsY) {
   BackendJob job;
   Start(job, "Y");
   const FieldsCase kCases[] = {
-      {"A11", "0001", 1, "N", "D9"},
-      {"A11", "0001", 2, "T7", "D9"},
-      {"A11", "0001", 3, "T6", "D9"},
-      {"A11", "0009", 1, "S8", "C9"},
-      {"B22", "0001", 2, "B7", "B9"},
+      {"A11", "0001", 1, "N", "D9"},  {"A11", "0001", 2, "T7", "D9"}, {"A11", "0001", 3, "T6", "D9"},
+      {"A11", "0009", 1, "S8", "C9"}, {"B22", "0001", 2, "B7", "B9"},
   };
   for (const FieldsCase& c : kCases) {
     SCOPED_TRACE(std::string(c.type) + "/" + c.code + "/" + std::to_string(c.kind));
@@ -186,11 +180,9 @@ TEST_F(DocTypeSettings, SettingIsReadEveryTime) {
   const Case kCases[] = {
       {"", "B22", "0001", "0", "B3"},  // only the "****" row
       {"", "C33", "0001", "0", "E3"},  // only the code's own row
-      {"", "C33", "0002", "N", ""},
-      {"", "Z99", "0001", "N", ""},
-      {"", "c33", "0001", "N", ""},    // type and code are used as given
-      {"", "C33", " 0001", "N", ""},
-      {"Y", "B22", "0007", "0", "B6"},
+      {"", "C33", "0002", "N", ""},   {"", "Z99", "0001", "N", ""},
+      {"", "c33", "0001", "N", ""},  // type and code are used as given
+      {"", "C33", " 0001", "N", ""},  {"Y", "B22", "0007", "0", "B6"},
       {"Y", "Z99", "0001", "N", ""},
   };
   for (const Case& c : kCases) {

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/backends/Servers.h"
 #include "orvane/framework/BaseBatchSD.h"
 #include "orvane/platform/Text.h"
+#include "tests/backends/Servers.h"
 
 namespace orv::test {
 
 class BackendJob : public TdmBatch {
  public:
-  uint8_t request = 0;     // BackendRequest of the run
-  AnsiString caseKey;      // CaseKey set during the setup chain
+  uint8_t request = 0;                 // BackendRequest of the run
+  AnsiString caseKey;                  // CaseKey set during the setup chain
   std::vector<AnsiString> seenSys001;  // GetSysValue("Sys001") of each run's step
 
   void ReadRunOptions() override {

@@ -142,8 +142,7 @@ class ControlObject : public DispatchObject {
     });
     AddMethod("SetArg", [](std::vector<Variant*>& args) {
       CheckArgCount("SetArg", args, 3);
-      TheScript().assignments[args[0]->AsString()].push_back(
-          {static_cast<size_t>(args[1]->AsInteger()), *args[2]});
+      TheScript().assignments[args[0]->AsString()].push_back({static_cast<size_t>(args[1]->AsInteger()), *args[2]});
       return Variant();
     });
     AddMethod("Refuse", [](std::vector<Variant*>& args) {

@@ -188,9 +188,8 @@ TEST_F(Drawn, CaptionRectangleFollowsTheImageTextAndClientHeight) {
 
     // Text is drawn inside the caption rectangle only.
     const QImage shot = Grab();
-    const QRect image = c.alignment == TBitCheckBox::TLeftRight::taRightJustify
-                            ? QRect(0, 0, 19, c.height)
-                            : QRect(97 - 19, 0, 19, c.height);
+    const QRect image = c.alignment == TBitCheckBox::TLeftRight::taRightJustify ? QRect(0, 0, 19, c.height)
+                                                                                : QRect(97 - 19, 0, 19, c.height);
     int inside = 0;
     for (int y = 0; y < shot.height(); ++y)
       for (int x = 0; x < shot.width(); ++x) {
@@ -246,7 +245,7 @@ TEST_F(Drawn, DisabledTakesTheSecondImageAndEmbossesTheCaption) {
   shot = Grab();
   EXPECT_EQ(shot.pixelColor(5, 8), QColor(Qt::blue));
   EXPECT_GT(greenish(shot), 0);  // highlight copy, one pixel down and right
-  EXPECT_GT(greyish(shot), 0);  // grey text in place
+  EXPECT_GT(greyish(shot), 0);   // grey text in place
   EXPECT_EQ(count(shot, QColor(Qt::black)), 0);
 
   box.SetCtl3D(false);

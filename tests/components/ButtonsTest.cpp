@@ -29,9 +29,8 @@ TEST(GSpeedButton, GlyphNumberSetsGlyphCountAndCaption) {
     int numGlyphs;
   };
   const Case kCases[] = {
-      {8, "", {16, 16}, 1},    {4, "", {32, 16}, 2},       {10, "", {64, 16}, 4},
-      {0, "0", {}, 1},         {6, "6", {}, 1},            {49, "49", {}, 1},
-      {-3, "-3", {}, 1},
+      {8, "", {16, 16}, 1}, {4, "", {32, 16}, 2}, {10, "", {64, 16}, 4}, {0, "0", {}, 1},
+      {6, "6", {}, 1},      {49, "49", {}, 1},    {-3, "-3", {}, 1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.index);

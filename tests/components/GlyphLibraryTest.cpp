@@ -79,7 +79,7 @@ TEST(GlyphStrip, ImagesAreCutByCountAndDrawnWithoutTheTransparentColour) {
   EXPECT_TRUE(StripImage(QImage(), 0, 1).isNull());
 
   const QImage drawn = WithoutColour(second, GlyphTransparentColor(glyph)).toImage();
-  EXPECT_EQ(qAlpha(drawn.pixel(0, 15)), 0);  // background
+  EXPECT_EQ(qAlpha(drawn.pixel(0, 15)), 0);   // background
   EXPECT_EQ(qAlpha(drawn.pixel(1, 1)), 255);  // outline of the disabled look
 }
 
@@ -88,8 +88,8 @@ TEST(GlyphStrip, ImagesAreCutByCountAndDrawnWithoutTheTransparentColour) {
 // plug-in's own list is read).
 TEST(GlyphLibrary, ThePlugInLinksItAtLoadTime) {
   const char* env = std::getenv("ORV_BUILD_DIR");
-  const std::filesystem::path build = env && *env ? std::filesystem::path(env)
-                                                  : std::filesystem::path(HostFolder()).parent_path();
+  const std::filesystem::path build =
+      env && *env ? std::filesystem::path(env) : std::filesystem::path(HostFolder()).parent_path();
   const std::filesystem::path plugin = build / "lib" / "KPVX42S.so";
   if (!std::filesystem::exists(plugin)) GTEST_SKIP() << "no plug-in at " << plugin;
   FILE* pipe = popen(("readelf -d '" + plugin.string() + "' 2>/dev/null").c_str(), "r");

@@ -11,9 +11,9 @@
 #include "components/GSpdBtn.h"
 #include "components/QzrEdit.h"
 #include "components/SelectPnl.h"
+#include "orvane/ui/QZForm.h"
 #include "tests/support/Installation.h"
 #include "ui/PropertyPath.h"
-#include "orvane/ui/QZForm.h"
 
 namespace orv::components {
 namespace {
@@ -54,15 +54,15 @@ TEST(OnBaseForm, OneImageGlyphsBecomeNormalAndDisabledStrips) {
   auto inst = Client("936");
   TfrmWithComponents form;
   // The panel's three window-open buttons, the edit's button, a glyph button on the form.
-  for (TSpeedButton* b : std::initializer_list<TSpeedButton*>{form.panel->BeginButton(), form.panel->EndButton(),
-                                                              form.panel->ValueButton(), form.edit->Button(),
-                                                              form.button}) {
+  for (TSpeedButton* b :
+       std::initializer_list<TSpeedButton*>{form.panel->BeginButton(), form.panel->EndButton(),
+                                            form.panel->ValueButton(), form.edit->Button(), form.button}) {
     SCOPED_TRACE(b->objectName().toStdString());
     EXPECT_EQ(b->NumGlyphs(), 2);
     EXPECT_EQ(b->Glyph().size(), QSize(32, 16));
   }
   EXPECT_EQ(form.panel->ClearButton()->Glyph().size(), QSize(32, 16));  // its own two images, left alone
-  EXPECT_EQ(form.panel->DeleteButton()->NumGlyphs(), 1);               // not one of the three
+  EXPECT_EQ(form.panel->DeleteButton()->NumGlyphs(), 1);                // not one of the three
 }
 
 // The form needs the translation library; a sanitizer's loader hides the run
@@ -172,8 +172,8 @@ TEST(OnBaseForm, ControlsInsideContainersAreTheForms) {
     EXPECT_TRUE(owns.contains(o)) << o->objectName().toStdString();
   EXPECT_FALSE(owns.contains(form->panel->BeginEdit()));
   // Glyph strips for the nested button, the panel's three and the edit's.
-  for (TSpeedButton* b : std::initializer_list<TSpeedButton*>{form->button, form->panel->BeginButton(),
-                                                              form->edit->Button()}) {
+  for (TSpeedButton* b :
+       std::initializer_list<TSpeedButton*>{form->button, form->panel->BeginButton(), form->edit->Button()}) {
     EXPECT_EQ(b->NumGlyphs(), 2);
     EXPECT_EQ(b->Glyph().size(), QSize(32, 16));
   }

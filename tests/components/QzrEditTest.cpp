@@ -12,8 +12,8 @@
 
 #include "orvane/platform/MessageBox.h"
 #include "orvane/platform/Text.h"
-#include "tests/support/Installation.h"
 #include "tests/components/TestForm.h"
+#include "tests/support/Installation.h"
 
 namespace orv::components {
 namespace {

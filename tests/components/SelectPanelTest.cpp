@@ -45,10 +45,10 @@ TEST(SelectPanel, CreatedAsARangePanelWithItsParts) {
   EXPECT_TRUE(panel.ValueList()->selectionMode() == QAbstractItemView::ExtendedSelection);
 
   const std::vector<std::pair<QWidget*, const char*>> hints = {
-      {panel.TypeCheck(), "用户自定输入方式"},    {panel.BeginEdit(), "区间选择-起始信息"},
+      {panel.TypeCheck(), "用户自定输入方式"},        {panel.BeginEdit(), "区间选择-起始信息"},
       {panel.BeginButton(), "区间选择-起始信息开窗"}, {panel.EndEdit(), "区间选择-截止信息"},
       {panel.EndButton(), "区间选择-截止信息开窗"},   {panel.ValueList(), "多选-己选择的信息"},
-      {panel.ValueButton(), "多选-信息开窗"},        {panel.DeleteButton(), "多选-删除一笔信息"},
+      {panel.ValueButton(), "多选-信息开窗"},         {panel.DeleteButton(), "多选-删除一笔信息"},
       {panel.ClearButton(), "多选-删除己选信息"}};
   for (auto [control, hint] : hints) EXPECT_EQ(control->toolTip(), U(hint)) << hint;
   // A shorter list sets the first hints only.
@@ -79,12 +79,14 @@ TEST(SelectPanel, StyleChangesExchangeTheSizeInAndOutOfTheRange) {
   };
   const Case kCases[] = {
       {"range-discrete-range",
-       {{TSelectPanel::sp_Discrete, false, {200, 105}, {353, 45}}, {TSelectPanel::sp_Range, false, {353, 45}, {200, 105}}}},
+       {{TSelectPanel::sp_Discrete, false, {200, 105}, {353, 45}},
+        {TSelectPanel::sp_Range, false, {353, 45}, {200, 105}}}},
       {"range-choice-discrete",
        {{TSelectPanel::sp_UserChoice, false, {200, 105}, {353, 45}},
         {TSelectPanel::sp_Discrete, false, {200, 105}, {353, 45}}}},
       {"vertical range keeps its size",
-       {{TSelectPanel::sp_Range, true, {200, 105}, {353, 45}}, {TSelectPanel::sp_Discrete, true, {200, 105}, {353, 45}}}},
+       {{TSelectPanel::sp_Range, true, {200, 105}, {353, 45}},
+        {TSelectPanel::sp_Discrete, true, {200, 105}, {353, 45}}}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -404,7 +406,8 @@ TEST_F(OnForm, EnablingReachesEveryControlAndFocusGoesToTheActiveList) {
   panel->setEnabled(false);
   for (QWidget* child : panel->findChildren<QWidget*>()) EXPECT_FALSE(child->isEnabled());
   panel->setEnabled(true);
-  for (QWidget* child : panel->findChildren<QWidget*>()) EXPECT_TRUE(child->isEnabled()) << child->objectName().toStdString();
+  for (QWidget* child : panel->findChildren<QWidget*>())
+    EXPECT_TRUE(child->isEnabled()) << child->objectName().toStdString();
 
   panel->SetStyle(TSelectPanel::sp_Discrete);
   outside->setFocus();

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "orvane/platform/Paths.h"
-#include "tests/platform/TestFiles.h"
 #include "orvane/platform/Text.h"
+#include "tests/platform/TestFiles.h"
 
 namespace orv::test {
 
@@ -23,7 +23,8 @@ class ConfigFixture : public ::testing::Test {
                    const std::string& acp = "936", bool withKey = true) {
     std::string reg = "Windows Registry Editor Version 5.00\r\n\r\n";
     if (!acp.empty())
-      reg += "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n\"ACP\"=\"" + acp + "\"\r\n\r\n";
+      reg +=
+          "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n\"ACP\"=\"" + acp + "\"\r\n\r\n";
     if (withKey) {
       reg += "[HKEY_LOCAL_MACHINE\\Software\\QZR\\Orvane]\r\n";
       if (!clientPath.empty()) reg += "\"ClientPath\"=\"" + Escape(clientPath) + "\"\r\n";
@@ -31,7 +32,8 @@ class ConfigFixture : public ::testing::Test {
       if (!profileType.empty()) reg += "\"ProfileType\"=\"" + profileType + "\"\r\n";
     }
     env_.reset();
-    env_ = std::make_unique<ScopedEnv>("ORVANE_REGISTRY", dir_.Write("registry" + std::to_string(++writes_) + ".reg", reg));
+    env_ = std::make_unique<ScopedEnv>("ORVANE_REGISTRY",
+                                       dir_.Write("registry" + std::to_string(++writes_) + ".reg", reg));
     ResetSystemCodePageCache();
   }
 

@@ -5,13 +5,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/config/ConfigFixture.h"
 #include "config/PasswordCodec.h"
 #include "diagnostics/AlertLog.h"
 #include "orvane/platform/Edition.h"
 #include "orvane/platform/OleDate.h"
 #include "orvane/platform/Paths.h"
 #include "orvane/platform/UserName.h"
+#include "tests/config/ConfigFixture.h"
 
 namespace orv {
 namespace {
@@ -94,18 +94,15 @@ TEST_F(ClientIniTest, ServerListFromComputerNames) {
     std::vector<std::string> names;
   };
   const Case kCases[] = {
-      {"hostA;hostB;", {"hostA", "hostB"}},
-      {"  single  ", {"single"}},
-      {"a;;b", {"a", "", "b"}},
-      {"a;;", {"a", ""}},
+      {"hostA;hostB;", {"hostA", "hostB"}}, {"  single  ", {"single"}}, {"a;;b", {"a", "", "b"}}, {"a;;", {"a", ""}},
       {"a; b ;c", {"a", " b ", "c"}},
   };
   std::string inst = Install();
   SetRegistry(inst, "");
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.computerName);
-    dir_.Write("inst/OrvaneC.ini", std::string("[Server Information]\nComputerName=") + c.computerName +
-                                       "\nServerPort=0411\n");
+    dir_.Write("inst/OrvaneC.ini",
+               std::string("[Server Information]\nComputerName=") + c.computerName + "\nServerPort=0411\n");
     TOrvaneIniC ini;
     ASSERT_EQ(ini.ErrorCode, "");
     ASSERT_TRUE(ini.ServerList.IsArray());
@@ -268,7 +265,7 @@ TEST_F(ClientIniTest, WorkDLLPathsResolvedAgainstTheInstallation) {
              "Empty=\n");
   TOrvaneIniC ini;
   ASSERT_EQ(ini.WorkDLLPaths.Count(), 6);
-  const std::vector<std::string> expected = {"D:/Jobs/",       "//server/share/jobs/", inst + "Sub/A/",
+  const std::vector<std::string> expected = {"D:/Jobs/",      "//server/share/jobs/", inst + "Sub/A/",
                                              inst + "Sub/B/", "/opt/jobs/",           inst};
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
@@ -292,13 +289,12 @@ TEST_F(ServerIniTest, DefaultsOnlyAndTheConnectionString) {
     Variant value;
   };
   const Cell kCells[] = {
-      {0, 0, "Vantor"},     {0, 1, "sa"},       {0, 2, ""},          {0, 3, "MSSQL"},
-      {0, 4, ""},           {0, 5, ""},         {0, 6, 300},         {0, 7, 3000},
-      {1, 0, "VantorTemp"}, {1, 1, "sa"},       {1, 2, ""},          {1, 3, "PARADOX"},
-      {1, 4, ""},           {1, 5, "PostgreSQL"}, {1, 6, 300},       {1, 7, 3000},
-      {2, 0, ""},           {2, 1, 211},        {2, 2, 1024},        {2, 3, "Chinese_Taiwan_Stroke_BIN"},
-      {2, 4, Variant()},    {3, 0, "EDIDATA"},  {3, 1, "sa"},        {3, 2, ""},
-      {3, 3, Variant()},    {3, 7, Variant()},
+      {0, 0, "Vantor"},  {0, 1, "sa"},      {0, 2, ""},   {0, 3, "MSSQL"},      {0, 4, ""},
+      {0, 5, ""},        {0, 6, 300},       {0, 7, 3000}, {1, 0, "VantorTemp"}, {1, 1, "sa"},
+      {1, 2, ""},        {1, 3, "PARADOX"}, {1, 4, ""},   {1, 5, "PostgreSQL"}, {1, 6, 300},
+      {1, 7, 3000},      {2, 0, ""},        {2, 1, 211},  {2, 2, 1024},         {2, 3, "Chinese_Taiwan_Stroke_BIN"},
+      {2, 4, Variant()}, {3, 0, "EDIDATA"}, {3, 1, "sa"}, {3, 2, ""},           {3, 3, Variant()},
+      {3, 7, Variant()},
   };
   for (const Cell& c : kCells) {
     SCOPED_TRACE(std::to_string(c.r) + "," + std::to_string(c.c));
@@ -318,17 +314,23 @@ TEST_F(ServerIniTest, ProfileValuesReachTheConnectionString) {
   dir_.Write("inst/OrvaneS.ini",
              "[DBE Setting]\n"
              "MainUserName=batch\n"
-             "XXXXXX=" + EncodeSQLSa("pa;ss") + "\n"
-             "MainDBName=COMP01\n"
-             "MainServerName=dbhost\\SQL1\n"
-             "MainConnectionTimeOut=0030\n"
-             "MainCommandTimeOut= 00600 \n"
-             "TempPassword=" + EncodeSQLSa("tmp") + "\n"
-             "EctPassword=" + EncodeSQLSa("ect") + "\n"
-             "[DBPasswordCtrl]\n"
-             "ComputerName=\"  pwhost  \"\n"
-             "ServerPort=abc\n"
-             "SupportCallBack=yes\n");
+             "XXXXXX=" +
+                 EncodeSQLSa("pa;ss") +
+                 "\n"
+                 "MainDBName=COMP01\n"
+                 "MainServerName=dbhost\\SQL1\n"
+                 "MainConnectionTimeOut=0030\n"
+                 "MainCommandTimeOut= 00600 \n"
+                 "TempPassword=" +
+                 EncodeSQLSa("tmp") +
+                 "\n"
+                 "EctPassword=" +
+                 EncodeSQLSa("ect") +
+                 "\n"
+                 "[DBPasswordCtrl]\n"
+                 "ComputerName=\"  pwhost  \"\n"
+                 "ServerPort=abc\n"
+                 "SupportCallBack=yes\n");
   TOrvaneIniS ini;
   EXPECT_EQ(ini.DBSettings.At(0, 2).AsString(), "pa;ss");
   EXPECT_EQ(ini.DBSettings.At(1, 2).AsString(), "tmp");
@@ -366,8 +368,8 @@ TEST_F(ServerIniTest, ConnectionValuesCannotAddAttributes) {
   SetRegistry("", inst);
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    dir_.Write("inst/OrvaneS.ini", "[DBE Setting]\nXXXXXX=" + EncodeSQLSa(c.password) + "\nMainServerName=\"" +
-                                       c.server + "\"\n");
+    dir_.Write("inst/OrvaneS.ini",
+               "[DBE Setting]\nXXXXXX=" + EncodeSQLSa(c.password) + "\nMainServerName=\"" + c.server + "\"\n");
     TOrvaneIniS ini;
     ASSERT_EQ(ini.DBSettings.At(0, 2).AsString(), c.password);
     std::string cs = ini.BuildConnectionString();
@@ -534,9 +536,15 @@ TEST(MakeAbsolutePathTest, Rules) {
     const char* expected;
   };
   const Case kCases[] = {
-      {"C:\\Jobs\\", "C:\\Jobs\\"},   {"d:Jobs", "d:Jobs"},        {"\\\\srv\\share\\", "\\\\srv\\share\\"},
-      {"//srv/share/", "//srv/share/"}, {"/opt/jobs/", "/opt/jobs/"}, {"\\Sub\\", "/base/Sub\\"},
-      {"Sub\\", "/base/Sub\\"},        {"", "/base/"},              {"1:x", "/base/1:x"},
+      {"C:\\Jobs\\", "C:\\Jobs\\"},
+      {"d:Jobs", "d:Jobs"},
+      {"\\\\srv\\share\\", "\\\\srv\\share\\"},
+      {"//srv/share/", "//srv/share/"},
+      {"/opt/jobs/", "/opt/jobs/"},
+      {"\\Sub\\", "/base/Sub\\"},
+      {"Sub\\", "/base/Sub\\"},
+      {"", "/base/"},
+      {"1:x", "/base/1:x"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.path);

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "tests/config/ConfigFixture.h"
 #include "orvane/platform/OleDate.h"
+#include "tests/config/ConfigFixture.h"
 
 namespace orv {
 namespace {
@@ -21,10 +21,10 @@ TEST(StrFuncsTest, GetTokenPieces) {
     const char* expected;
   };
   const Case kCases[] = {
-      {"a,b,c", ",", 1, "a"}, {"a,b,c", ",", 2, "b"},  {"a,b,c", ",", 3, "c"},   {"a,b,c", ",", 4, ""},
-      {"a,b,c", ",", 0, ""},  {"a,b,c", ",", -1, ""},  {"a,b,", ",", 3, ""},     {"a,b,", ",", 2, "b"},
-      {"", ",", 1, ""},       {"abc", ",", 1, "abc"},  {"a::b", "::", 2, "b"},   {"a,,b", ",", 2, ""},
-      {"a,,b", ",", 3, "b"},  {"abc", "", 1, "abc"},   {"abc", "", 2, ""},
+      {"a,b,c", ",", 1, "a"}, {"a,b,c", ",", 2, "b"}, {"a,b,c", ",", 3, "c"}, {"a,b,c", ",", 4, ""},
+      {"a,b,c", ",", 0, ""},  {"a,b,c", ",", -1, ""}, {"a,b,", ",", 3, ""},   {"a,b,", ",", 2, "b"},
+      {"", ",", 1, ""},       {"abc", ",", 1, "abc"}, {"a::b", "::", 2, "b"}, {"a,,b", ",", 2, ""},
+      {"a,,b", ",", 3, "b"},  {"abc", "", 1, "abc"},  {"abc", "", 2, ""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.text) + " #" + std::to_string(c.n));
@@ -53,15 +53,18 @@ TEST(StrFuncsTest, CountAndSplit) {
 TEST(StrFuncsTest, SearchesSkipSecondBytesOfDoubleByteCharacters) {
   test::ScratchDir dir;
   test::ScopedEnv env("ORVANE_REGISTRY",
-                      dir.Write("cp.reg", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\"
-                                          "CodePage]\n\"ACP\"=\"950\"\n"));
+                      dir.Write("cp.reg",
+                                "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\"
+                                "CodePage]\n\"ACP\"=\"950\"\n"));
   ResetSystemCodePageCache();
   // Big5 A5 7C has "|" as its second byte; A4 5C has "\".
   const std::string big5Bar = "\xA5\x7C";
   EXPECT_EQ(GetToken(big5Bar + "|x", "|", 1), big5Bar);
   EXPECT_EQ(GetToken(big5Bar + "|x", "|", 2), "x");
   EXPECT_EQ(CountPieces(big5Bar + big5Bar, "|"), 1);
-  AnsiString text = "\xA4\x5C" "\\tail";
+  AnsiString text =
+      "\xA4\x5C"
+      "\\tail";
   EXPECT_EQ(SplitFirst(text, "\\"), "\xA4\x5C");
   EXPECT_EQ(text, "tail");
   EXPECT_EQ(ReplaceAll(big5Bar + "|", "|", "!", false), big5Bar + "!");
@@ -87,10 +90,10 @@ TEST(StrFuncsTest, ReplaceAllCases) {
       {"select * from $$MOCTK, $$MOCTL", "$$", "COMP.dbo.", false, "select * from COMP.dbo.MOCTK, COMP.dbo.MOCTL"},
       {"  $$A  ", "$$", "", true, "A"},
       {"  $$A  ", "$$", "", false, "  A  "},
-      {"abc", "B", "b", false, "abc"},     // equal ignoring case: untouched
+      {"abc", "B", "b", false, "abc"},  // equal ignoring case: untouched
       {"aXa", "x", "X", false, "aXa"},
-      {"$$$", "$$", "$", false, "$"},      // searched again from the start
-      {"aaa", "a", "aa", false, "aaaaaa"}, // replacement holds the searched text: one pass
+      {"$$$", "$$", "$", false, "$"},       // searched again from the start
+      {"aaa", "a", "aa", false, "aaaaaa"},  // replacement holds the searched text: one pass
       {"", "$$", "x", false, ""},
       {"abc", "", "x", false, "abc"},
       {"\t x \r\n", "q", "r", true, "x"},
@@ -110,9 +113,15 @@ TEST(StrFuncsTest, FormatDateByCode) {
     const char* expected;
   };
   const Case kCases[] = {
-      {1, "/", march5, "2004/03/05"}, {2, "/", march5, "03/05/2004"}, {3, "/", march5, "05/03/2004"},
-      {4, "/", march5, "93/03/05"},   {5, "/", march5, "093/03/05"},  {1, "", march5, "20040305"},
-      {1, "-.", march5, "2004-03-05"}, {6, "/", march5, ""},           {0, "/", march5, ""},
+      {1, "/", march5, "2004/03/05"},
+      {2, "/", march5, "03/05/2004"},
+      {3, "/", march5, "05/03/2004"},
+      {4, "/", march5, "93/03/05"},
+      {5, "/", march5, "093/03/05"},
+      {1, "", march5, "20040305"},
+      {1, "-.", march5, "2004-03-05"},
+      {6, "/", march5, ""},
+      {0, "/", march5, ""},
       {4, "/", EncodeDate(2015, 12, 1), "104/12/01"},
       {1, "/", EncodeDate(2004, 3, 5) + 0.75, "2004/03/05"},
   };
@@ -132,9 +141,16 @@ TEST(StrFuncsTest, YMDToDate) {
     double expected;
   };
   const Case kCases[] = {
-      {"20040305", EncodeDate(2004, 3, 5)}, {"20040229", EncodeDate(2004, 2, 29)},
-      {"20040230", 0}, {"20031301", 0},      {"2004030", 0},      {"200403051", 0},
-      {"", 0},         {"00000305", 0},      {"2004xx05", 0},     {"20040300", 0},
+      {"20040305", EncodeDate(2004, 3, 5)},
+      {"20040229", EncodeDate(2004, 2, 29)},
+      {"20040230", 0},
+      {"20031301", 0},
+      {"2004030", 0},
+      {"200403051", 0},
+      {"", 0},
+      {"00000305", 0},
+      {"2004xx05", 0},
+      {"20040300", 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
@@ -157,10 +173,26 @@ TEST(StrFuncsTest, RoundDecimalHalvesAwayFromZero) {
     double expected;
   };
   const Case kCases[] = {
-      {2, 2.675, 2.68},  {2, -2.675, -2.68}, {2, 1.005, 1.01},  {0, 0.5, 1},      {0, -0.5, -1},
-      {0, 2.5, 3},       {2, 1.004, 1.0},    {3, 1.0005, 1.001}, {2, 0.0, 0.0},   {2, -0.001, 0.0},
-      {1, 0.05, 0.1},    {2, 1234567.125, 1234567.13}, {2, 10000.125, 10000.13}, {2, -10000.125, -10000.13},
-      {2, 99999999.995, 100000000.0}, {2, 2.6749999999, 2.67}, {0, 1e20, 1e20}, {2, 1e-20, 0.0},          {4, 0.1 + 0.2, 0.3}, {-1, 7.5, 8},
+      {2, 2.675, 2.68},
+      {2, -2.675, -2.68},
+      {2, 1.005, 1.01},
+      {0, 0.5, 1},
+      {0, -0.5, -1},
+      {0, 2.5, 3},
+      {2, 1.004, 1.0},
+      {3, 1.0005, 1.001},
+      {2, 0.0, 0.0},
+      {2, -0.001, 0.0},
+      {1, 0.05, 0.1},
+      {2, 1234567.125, 1234567.13},
+      {2, 10000.125, 10000.13},
+      {2, -10000.125, -10000.13},
+      {2, 99999999.995, 100000000.0},
+      {2, 2.6749999999, 2.67},
+      {0, 1e20, 1e20},
+      {2, 1e-20, 0.0},
+      {4, 0.1 + 0.2, 0.3},
+      {-1, 7.5, 8},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::to_string(c.value) + " to " + std::to_string(c.decimals));
@@ -191,8 +223,8 @@ TEST(StrFuncsTest, CompareDecimalWithTolerance) {
     int expected;
   };
   const Case kCases[] = {
-      {0.1 + 0.2, 0.3, 0}, {1.0, 2.0, -1}, {2.0, 1.0, 1}, {1e-11, 0, 0}, {1e-9, 0, 1},
-      {-1e-9, 0, -1},      {100.01, 100.02, -1},           {0, 0, 0},   {5e-9, 0, 1},
+      {0.1 + 0.2, 0.3, 0}, {1.0, 2.0, -1},       {2.0, 1.0, 1}, {1e-11, 0, 0}, {1e-9, 0, 1},
+      {-1e-9, 0, -1},      {100.01, 100.02, -1}, {0, 0, 0},     {5e-9, 0, 1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::to_string(c.a) + " vs " + std::to_string(c.b));
@@ -205,7 +237,7 @@ TEST(StrFuncsTest, BdeEditionRoundingAndComparison) {
   EXPECT_EQ(RoundDecimal(2, 2.675), 2.68);
   EXPECT_EQ(RoundDecimal(2, 1.005), 1.01);
   EXPECT_EQ(CompareDecimal(0.1 + 0.2, 0.3), 0);
-  EXPECT_EQ(CompareDecimal(5e-9, 0), 0);   // inside the wider tolerance
+  EXPECT_EQ(CompareDecimal(5e-9, 0), 0);  // inside the wider tolerance
   EXPECT_EQ(CompareDecimal(2e-8, 0), 1);
 }
 

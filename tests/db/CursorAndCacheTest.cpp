@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <thread>
 
-#include "tests/support/PosixCompat.h"
 #include "db/Engine.h"
-#include "orvane/db/QzADO.h"
 #include "db/RowStore.h"
+#include "orvane/db/QzADO.h"
 #include "tests/db/DbTestSupport.h"
+#include "tests/support/PosixCompat.h"
 
 namespace orv::db {
 namespace {

@@ -9,11 +9,11 @@
 #include <optional>
 #include <string>
 
-#include "tests/support/PosixCompat.h"
 #include "orvane/db/BDE.h"
 #include "orvane/db/QzADO.h"
 #include "orvane/platform/Text.h"
 #include "tests/support/Installation.h"
+#include "tests/support/PosixCompat.h"
 
 namespace orv::db::testing {
 

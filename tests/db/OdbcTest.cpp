@@ -11,8 +11,8 @@
 #include <fstream>
 #include <thread>
 
-#include "orvane/db/BDE.h"
 #include "db/Engine.h"
+#include "orvane/db/BDE.h"
 #include "orvane/db/QzADO.h"
 #include "tests/db/DbTestSupport.h"
 
@@ -24,8 +24,7 @@ using testing::OdbcIni;
 TEST(OdbcEngine, DataSourceNameThroughTheAliasForm) {
   test::Installation inst;
   inst.Exec("INSERT INTO ACTMA(MA001, MA002, FLAG) VALUES('1001', 'Cash', 1)");
-  OdbcIni ini(inst.Dir() / "odbc.ini",
-              "[OrvTest]\nDriver=SQLite3\nDatabase=" + inst.DatabaseFile().string() + "\n");
+  OdbcIni ini(inst.Dir() / "odbc.ini", "[OrvTest]\nDriver=SQLite3\nDatabase=" + inst.DatabaseFile().string() + "\n");
   ResetSystemCodePageCache();
   TDatabase db("dbBatch");
   db.SetAliasName("OrvTest");
@@ -91,8 +90,7 @@ TEST(OdbcEngine, UnknownDataSourceFailsWithTheDriverManagersMessage) {
 TEST(OdbcEngine, NotYetWalFileWaitsForAnotherSessionsLock) {
   test::Installation inst;
   inst.Exec("PRAGMA journal_mode=DELETE");
-  OdbcIni ini(inst.Dir() / "odbc.ini",
-              "[OrvTest]\nDriver=SQLite3\nDatabase=" + inst.DatabaseFile().string() + "\n");
+  OdbcIni ini(inst.Dir() / "odbc.ini", "[OrvTest]\nDriver=SQLite3\nDatabase=" + inst.DatabaseFile().string() + "\n");
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(inst.DatabaseFile().c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO AJSLA(LA001) VALUES('X')", nullptr, nullptr, nullptr),

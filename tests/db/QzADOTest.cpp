@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "orvane/db/BDE.h"
 #include "db/Engine.h"
+#include "orvane/db/BDE.h"
 #include "orvane/platform/OleDate.h"
 #include "tests/db/DbTestSupport.h"
 
@@ -496,7 +496,8 @@ TEST_P(QzADOTest, TransactionTakesTheWriteLockAtItsStart) {
   sqlite3_close(other);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, QzADOTest, ::testing::Values(EngineKind::Embedded, EngineKind::Odbc, EngineKind::OdbcDsn),
+INSTANTIATE_TEST_SUITE_P(Engines, QzADOTest,
+                         ::testing::Values(EngineKind::Embedded, EngineKind::Odbc, EngineKind::OdbcDsn),
                          [](const auto& info) { return std::string(testing::EngineName(info.param)); });
 
 // Text in the system code page crosses the engine boundary unchanged: written
@@ -512,8 +513,8 @@ TEST_P(CodePageTextTest, TextComesBackByteForByte) {
   std::unique_ptr<testing::OdbcIni> ini;
   auto conn = Connect(inst, kind, ini);
   // "科目编号不存在" in GB, and "科目編號" in Big5 (trail bytes in the ASCII range).
-  const std::string text = codePage == 936 ? "\xBF\xC6\xC4\xBF\xB1\xE0\xBA\xC5\xB2\xBB\xB4\xE6\xD4\xDA"
-                                           : "\xAC\xEC\xA5\xD8\xBD\x73\xB8\xB9";
+  const std::string text =
+      codePage == 936 ? "\xBF\xC6\xC4\xBF\xB1\xE0\xBA\xC5\xB2\xBB\xB4\xE6\xD4\xDA" : "\xAC\xEC\xA5\xD8\xBD\x73\xB8\xB9";
   const std::string utf8 = codePage == 936 ? "科目编号不存在" : "科目編號";
   TQzADOQuery ins("ins", conn.get());
   ins.SQL().Add("INSERT INTO MSGCHT(TYPE, ID, MSG, FLAG) VALUES('B', :ID, :MSG, 1)");
@@ -536,7 +537,8 @@ TEST_P(CodePageTextTest, TextComesBackByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CodePageTextTest,
-                         ::testing::Combine(::testing::Values(EngineKind::Embedded, EngineKind::Odbc, EngineKind::OdbcDsn),
+                         ::testing::Combine(::testing::Values(EngineKind::Embedded, EngineKind::Odbc,
+                                                              EngineKind::OdbcDsn),
                                             ::testing::Values(936, 950)),
                          [](const auto& info) {
                            return std::string(testing::EngineName(std::get<0>(info.param))) + "_" +
@@ -738,7 +740,7 @@ TEST_F(EmbeddedEngineTest, OracleFunctionsExist) {
     const char* field;
     const char* text;
   };
-  const Case cases[] = {{"A", "x"}, {"B", "y"}, {"C", "A"}, {"D", "0"}, {"E", "0"},
+  const Case cases[] = {{"A", "x"}, {"B", "y"},  {"C", "A"}, {"D", "0"}, {"E", "0"},
                         {"F", "1"}, {"G", "-1"}, {"H", "5"}, {"I", "1"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);

@@ -27,14 +27,18 @@ std::vector<Stmt> StatementSet() {
       {"qryGetDay", "Select TODAY=getdate()"},
       {"version", " select SQLVERSION=@@version "},
       {"CMSMA", "SELECT  MA060  FROM  DEMO.dbo.CMSMA"},
-      {"ADMMQ top", "SELECT top  1   MQ008,MQ004   FROM  DEMO.dbo.ADMMQ  WHERE  MQ001=:MQ001 AND  (MQ002=:MQ002  OR  "
-                    "MQ002='****') order  by    MQ002 DESC"},
-      {"EFSMC top", "SELECT top  1   MC008,MC009   FROM  DEMO.dbo.EFSMC  WHERE  MC001=:MQ001 AND  (MC002=:MQ002  OR  "
-                    "MC002='****') order  by    MC002 DESC"},
-      {"ADMMQ setting", " SELECT MQ001,MQ002,MQ003 \r\n FROM DEMO..ADMMQ AS ADMMQ \r\n WHERE MQ001=:MQ001 AND "
-                        "(MQ002=:MQ002 OR MQ002='****') \r\n"},
-      {"EFSMC setting", " SELECT MC001,MC002,MC006 \r\n FROM DEMO..EFSMC AS EFSMC \r\n WHERE MC001=:MQ001 AND "
-                        "(MC002=:MQ002 OR MC002='****') \r\n"},
+      {"ADMMQ top",
+       "SELECT top  1   MQ008,MQ004   FROM  DEMO.dbo.ADMMQ  WHERE  MQ001=:MQ001 AND  (MQ002=:MQ002  OR  "
+       "MQ002='****') order  by    MQ002 DESC"},
+      {"EFSMC top",
+       "SELECT top  1   MC008,MC009   FROM  DEMO.dbo.EFSMC  WHERE  MC001=:MQ001 AND  (MC002=:MQ002  OR  "
+       "MC002='****') order  by    MC002 DESC"},
+      {"ADMMQ setting",
+       " SELECT MQ001,MQ002,MQ003 \r\n FROM DEMO..ADMMQ AS ADMMQ \r\n WHERE MQ001=:MQ001 AND "
+       "(MQ002=:MQ002 OR MQ002='****') \r\n"},
+      {"EFSMC setting",
+       " SELECT MC001,MC002,MC006 \r\n FROM DEMO..EFSMC AS EFSMC \r\n WHERE MC001=:MQ001 AND "
+       "(MC002=:MQ002 OR MC002='****') \r\n"},
       {"ADMMF", "SELECT MF004 FROM DEMO.dbo.ADMMF WHERE MF001=:MF001"},
       {"QZRMC", "SELECT MC003, MC004 FROM DEMO.dbo.QZRMC WHERE MC005=:MC005"},
       {"FILELIST", " select * from FILELIST where FILENAME=:FILENAME "},
@@ -55,22 +59,26 @@ std::vector<Stmt> StatementSet() {
        "TK001=TL001 AND TK002=TL002  LEFT  JOIN  DEMO.dbo.CSTLA AS CSTLA ON LA002=TL004 AND "
        "LA003=SUBSTRING(TK003,1,6) AND LA001='V1'  WHERE TK001=:TK001 AND TK002=:TK002  ORDER BY TK001, TK002"},
       {"S8", "SELECT AJSTA.*  FROM DEMO.dbo.AJSTA AJSTA  WHERE TA001=:TA001 AND TA002=:TA002"},
-      {"S9", "SELECT AJSTB.*  FROM DEMO.dbo.AJSTB AJSTB  WHERE TB001=:TB001 AND TB002=:TB002 AND TB004=:TB004 AND  "
-             "TB005=:TB005 AND TB013=:TB013 AND TB014=:TB014"},
-      {"S10", "INSERT INTO DEMO.dbo.AJSLA(LA001, LA002, LA003, LA004, LA005, LA006, LA007,COMPANY,CREATOR,USR_GROUP,"
-              "CREATE_DATE,FLAG)  VALUES(:LA001, :LA002, :LA003, :LA004, :LA005, '****', '********************'" +
-                  a + ")"},
-      {"S11", "INSERT INTO DEMO.dbo.AJSTA(TA001, TA002, TA003, TA004, TA005, TA006, TA007, TA008, TA009, TA010, "
-              "TA011, TA012, TA013, TA014, TA015, TA016,TA017,COMPANY,CREATOR,USR_GROUP,CREATE_DATE,FLAG) "
-              "VALUES(:TA001, :TA002, :TA003, :TA004, :TA005, :TA006, :TA007, :TA008, :TA009, :TA010, :TA011, "
-              ":TA012, :TA013, :TA014, :TA015, :TA016,:TA017" +
-                  a + ")"},
-      {"S12", "INSERT INTO DEMO.dbo.AJSTB(TB001, TB002, TB003, TB004, TB005, TB006, TB007, TB008, TB009, TB010, "
-              "TB011, TB012, TB013, TB014, TB015, TB016, TB017, TB018, TB019, TB020,TB021,TB032,TB034,COMPANY,"
-              "CREATOR,USR_GROUP,CREATE_DATE,FLAG) VALUES(:TB001, :TB002, :TB003, :TB004, :TB005, :TB006, :TB007, "
-              ":TB008, :TB009, :TB010, :TB011, :TB012, :TB013, :TB014, :TB015, :TB016, :TB017, :TB018, :TB019, "
-              ":TB020, :TB021,:TB032,:TB034" +
-                  a + ")"},
+      {"S9",
+       "SELECT AJSTB.*  FROM DEMO.dbo.AJSTB AJSTB  WHERE TB001=:TB001 AND TB002=:TB002 AND TB004=:TB004 AND  "
+       "TB005=:TB005 AND TB013=:TB013 AND TB014=:TB014"},
+      {"S10",
+       "INSERT INTO DEMO.dbo.AJSLA(LA001, LA002, LA003, LA004, LA005, LA006, LA007,COMPANY,CREATOR,USR_GROUP,"
+       "CREATE_DATE,FLAG)  VALUES(:LA001, :LA002, :LA003, :LA004, :LA005, '****', '********************'" +
+           a + ")"},
+      {"S11",
+       "INSERT INTO DEMO.dbo.AJSTA(TA001, TA002, TA003, TA004, TA005, TA006, TA007, TA008, TA009, TA010, "
+       "TA011, TA012, TA013, TA014, TA015, TA016,TA017,COMPANY,CREATOR,USR_GROUP,CREATE_DATE,FLAG) "
+       "VALUES(:TA001, :TA002, :TA003, :TA004, :TA005, :TA006, :TA007, :TA008, :TA009, :TA010, :TA011, "
+       ":TA012, :TA013, :TA014, :TA015, :TA016,:TA017" +
+           a + ")"},
+      {"S12",
+       "INSERT INTO DEMO.dbo.AJSTB(TB001, TB002, TB003, TB004, TB005, TB006, TB007, TB008, TB009, TB010, "
+       "TB011, TB012, TB013, TB014, TB015, TB016, TB017, TB018, TB019, TB020,TB021,TB032,TB034,COMPANY,"
+       "CREATOR,USR_GROUP,CREATE_DATE,FLAG) VALUES(:TB001, :TB002, :TB003, :TB004, :TB005, :TB006, :TB007, "
+       ":TB008, :TB009, :TB010, :TB011, :TB012, :TB013, :TB014, :TB015, :TB016, :TB017, :TB018, :TB019, "
+       ":TB020, :TB021,:TB032,:TB034" +
+           a + ")"},
       {"S13", "UPDATE DEMO.dbo.AJSTA " + set +
                   "FLAG=(convert(int,DEMO.dbo.AJSTA.FLAG))%999+1,TA007=:TA007, TA008=:TA008, TA009=:TA009  WHERE "
                   "TA001=:TA001 AND TA002=:TA002"},
@@ -79,11 +87,13 @@ std::vector<Stmt> StatementSet() {
                   "TB002=:TB002 AND TB003=:TB003"},
       {"S15", "UPDATE DEMO.dbo.MOCTK " + set +
                   "FLAG=(convert(int,DEMO.dbo.MOCTK.FLAG))%999+1,TK025='Y'  WHERE TK001=:TK001 AND TK002=:TK002"},
-      {"S16", "SELECT * FROM DEMO.dbo.MOCTK  WHERE TK001=:TK001 AND TK002=:TK002 AND COALESCE(FLAG,0)=:FLAG AND TK025='N'"},
+      {"S16",
+       "SELECT * FROM DEMO.dbo.MOCTK  WHERE TK001=:TK001 AND TK002=:TK002 AND COALESCE(FLAG,0)=:FLAG AND TK025='N'"},
       {"S17", "SELECT MA004 FROM DEMO.dbo.ACPMA"},
       {"S18", "select MA001,MA024 from DEMO.dbo.ACTMA"},
-      {"S19", "SELECT * FROM DEMO.dbo.AJSTB WHERE TB001=:TB001 AND TB002=:TB002 AND TB003>'A' ORDER BY TB013, TB014, "
-              "TB004 DESC, TB003"},
+      {"S19",
+       "SELECT * FROM DEMO.dbo.AJSTB WHERE TB001=:TB001 AND TB002=:TB002 AND TB003>'A' ORDER BY TB013, TB014, "
+       "TB004 DESC, TB003"},
       {"S20", "UPDATE DEMO.dbo.AJSTB " + set +
                   "FLAG=(convert(int,DEMO.dbo.AJSTB.FLAG))%999+1,TB003=:TB003A WHERE TB001=:TB001 AND TB002=:TB002 "
                   "AND TB003=:TB003B"},
@@ -171,10 +181,10 @@ TEST_P(StatementSetTest, OneReceiptRowThroughTheJobStatements) {
   EXPECT_TRUE(Run("S4", {"A1"}).FieldByName("LA002").IsNull());
   conn_->StartTransaction();
   Run("S10", {"A1", "0001", "5901", "0001", "20240115"});
-  Run("S12", {"A1", "0001", "AABA", 1, "1001", "", 117.0, "", "", "sum", "", "", "5901", "0001", "NTD", 1, 117.0,
-              "", "", "", "", "", ""});
-  Run("S12", {"A1", "0001", "AACA", -1, "2001", "", 100.0, "", "", "sum", "", "", "5901", "0001", "NTD", 1, 100.0,
-              "", "", "", "", "", ""});
+  Run("S12", {"A1",   "0001", "AABA", 1, "1001", "", 117.0, "", "", "sum", "", "",
+              "5901", "0001", "NTD",  1, 117.0,  "", "",    "", "", "",    ""});
+  Run("S12", {"A1",   "0001", "AACA", -1, "2001", "", 100.0, "", "", "sum", "", "",
+              "5901", "0001", "NTD",  1,  100.0,  "", "",    "", "", "",    ""});
   TQzADOQuery& merge = Run("S9", {"A1", "0001", 1, "1001", "5901", "0001"});
   ASSERT_EQ(merge.RecordCount(), 1);
   Run("S14", {122.0, 122.0, "A1", "0001", merge.FieldByName("TB003").AsString()});
@@ -207,7 +217,8 @@ TEST_P(StatementSetTest, OneReceiptRowThroughTheJobStatements) {
   EXPECT_EQ(Run("S4", {"A1"}).FieldByName("LA002").AsString(), "0001");
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, StatementSetTest, ::testing::Values(EngineKind::Embedded, EngineKind::Odbc, EngineKind::OdbcDsn),
+INSTANTIATE_TEST_SUITE_P(Engines, StatementSetTest,
+                         ::testing::Values(EngineKind::Embedded, EngineKind::Odbc, EngineKind::OdbcDsn),
                          [](const auto& info) { return std::string(testing::EngineName(info.param)); });
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include "orvane/platform/HostFolder.h"
 #include "orvane/platform/OleDate.h"
 #include "orvane/platform/Paths.h"
-#include "tests/platform/TestFiles.h"
 #include "orvane/platform/Text.h"
+#include "tests/platform/TestFiles.h"
 
 namespace orv {
 namespace {
@@ -178,19 +178,26 @@ TEST(ErrorReportTest, LinesForEachKindOfError) {
   };
   const Case kCases[] = {
       {"engine error with three sub-errors",
-       [] { throw EDBEngineError("engine", {{1, "first"}, {22, "second"}, {-3, "third"}}); },
+       [] {
+         throw EDBEngineError("engine", {{1, "first"}, {22, "second"}, {-3, "third"}});
+       },
        {SysText("讯息信息:"), "EDBEngineError Error 01: Code: 1, Message: first",
         "EDBEngineError Error 02: Code: 22, Message: second", "EDBEngineError Error 03: Code: -3, Message: third",
         "ErrorMessage Count: 3"}},
-      {"engine error without sub-errors", [] { throw EDBEngineError("engine", {}); },
+      {"engine error without sub-errors",
+       [] { throw EDBEngineError("engine", {}); },
        {SysText("讯息信息:"), "ErrorMessage Count: 0"}},
-      {"system error", [] { throw EWin32Error(5, "Access is denied"); },
+      {"system error",
+       [] { throw EWin32Error(5, "Access is denied"); },
        {SysText("讯息信息:"), "EWin32Error Error 01: Code: 5, Message: Access is denied", "ErrorMessage Count: 1"}},
-      {"file error", [] { throw EInOutError(103, "File not open"); },
+      {"file error",
+       [] { throw EInOutError(103, "File not open"); },
        {SysText("讯息信息:"), "EInOutError Error 01: Code: 103, Message: File not open", "ErrorMessage Count: 1"}},
-      {"other error with percent signs", [] { throw std::invalid_argument("50% of %s"); },
+      {"other error with percent signs",
+       [] { throw std::invalid_argument("50% of %s"); },
        {SysText("讯息信息:"), "Exception is invalid_argument\r\nMessage 01: 50% of %s", "ErrorMessage Count: 1"}},
-      {"own error class", [] { throw EConvertError("bad text"); },
+      {"own error class",
+       [] { throw EConvertError("bad text"); },
        {SysText("讯息信息:"), "Exception is EConvertError\r\nMessage 01: bad text", "ErrorMessage Count: 1"}},
   };
   const std::string dashes(34, '-');

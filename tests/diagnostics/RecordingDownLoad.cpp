@@ -59,9 +59,9 @@ QZD_EXPORT int32_t ORV_STDCALL CompareFileToDown(const char* stamp, const char* 
 #endif
 
 #ifndef QZRECORD_NO_DOWNLOAD
-QZD_EXPORT int32_t ORV_STDCALL QZDownLoadFileEx(int32_t mode, const char* server, const char* application, const char* timeout,
-                                    const char* source, const char* dest, int32_t* size, char* message,
-                                    int32_t* errorCode, uint8_t progress) {
+QZD_EXPORT int32_t ORV_STDCALL QZDownLoadFileEx(int32_t mode, const char* server, const char* application,
+                                                const char* timeout, const char* source, const char* dest,
+                                                int32_t* size, char* message, int32_t* errorCode, uint8_t progress) {
   gCalls += "Download(" + std::to_string(mode) + "|" + Text(server) + "|" + Text(application) + "|" + Text(timeout) +
             "|" + Text(source) + "|" + Text(dest) + "|" + (size ? std::to_string(*size) : "<null>") + "|" +
             (errorCode ? "int" : "<null>") + "|" + std::to_string(progress) + ");";

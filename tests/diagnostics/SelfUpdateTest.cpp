@@ -20,16 +20,16 @@
 #include <regex>
 #include <set>
 
-#include "orvane/db/QzADO.h"
-#include "orvane/platform/Library.h"
 #include "diagnostics/ArchiveSignature.h"
+#include "orvane/db/QzADO.h"
 #include "orvane/diagnostics/QZDownLoadNewFileU.h"
 #include "orvane/platform/HostFolder.h"
+#include "orvane/platform/Library.h"
 #include "orvane/platform/MessageBox.h"
 #include "orvane/platform/OleDate.h"
 #include "orvane/platform/Paths.h"
-#include "tests/platform/TestFiles.h"
 #include "orvane/platform/Text.h"
+#include "tests/platform/TestFiles.h"
 #include "tests/support/DailyLogTail.h"
 #include "tests/support/Installation.h"
 #include "tests/support/ZipArchive.h"
@@ -124,8 +124,8 @@ TEST_F(SelfUpdate, SwitchIsExactlyOneTrimmed) {
     const char* value;
     bool on;
   };
-  const Case kCases[] = {{"1", true}, {" 1 ", true}, {"\t1", true}, {"0", false}, {"yes", false},
-                         {"", false}, {"11", false}, {"1.0", false}};
+  const Case kCases[] = {{"1", true},    {" 1 ", true}, {"\t1", true}, {"0", false},
+                         {"yes", false}, {"", false},   {"11", false}, {"1.0", false}};
   DailyLogTail log;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.value);
@@ -187,8 +187,10 @@ TEST_F(SelfUpdate, SignatureCheck) {
     fs::remove(sig);
     if (c.signature != "<none>") std::ofstream(sig, std::ios::binary) << c.signature;
     std::string why = ArchiveSignatureProblem(zip, sig, c.key);
-    if (c.reason.empty()) EXPECT_EQ(why, "");
-    else EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    if (c.reason.empty())
+      EXPECT_EQ(why, "");
+    else
+      EXPECT_NE(why.find(c.reason), std::string::npos) << why;
   }
   std::ofstream(sig, std::ios::binary) << good;
   std::ofstream(zip, std::ios::binary | std::ios::app) << "x";  // changed after signing
@@ -247,7 +249,7 @@ TEST_F(Recorded, ArgumentsInTheLibrarysOrder) {
   // The share's name in lower case, the temporary zip in the local name's case.
   EXPECT_EQ(Calls(), Expected(local, 1, 1));
   EXPECT_EQ(message, "");
-  ExpectTempFolderEmpty();  // the private folder went with its archive
+  ExpectTempFolderEmpty();                                                  // the private folder went with its archive
   EXPECT_EQ(ReadAll(local + ".stamp"), std::string(kStampOfShare) + "\n");  // the release kept beside the file
 }
 
@@ -391,8 +393,7 @@ TEST_F(Recorded, OtherUpdatesRunWhileTheOperatorIsAsked) {
   EXPECT_FALSE(Update(local, true, message));
   SetMessageAnswerer(previous);
   EXPECT_TRUE(lockFree);
-  EXPECT_NE(message.find("signed stamp 20260101000000, installed stamp 20270101000000"), std::string::npos)
-      << message;
+  EXPECT_NE(message.find("signed stamp 20260101000000, installed stamp 20270101000000"), std::string::npos) << message;
   EXPECT_EQ(Calls(), Expected(local, 1, 1));  // the retry unpacked nothing
   EXPECT_EQ(ReadAll(local + ".stamp"), "20270101000000\n");
 }
@@ -491,7 +492,9 @@ TEST_F(RealLibrary, RefusedArchivesLeaveTheLocalFile) {
   const Case kCases[] = {
       {"bad signature", {}, Sign::OtherKey, "DownLoad new file[" + local + "] failed. "},
       {"zip-slip entry", {{"../A.so", "evil"}}, Sign::Valid, "Unzip new file[" + local + "] failed. "},
-      {"link entry", {{"A.so", "/etc/passwd", ZipEntry::Kind::Link}}, Sign::Valid,
+      {"link entry",
+       {{"A.so", "/etc/passwd", ZipEntry::Kind::Link}},
+       Sign::Valid,
        "Unzip new file[" + local + "] failed. "},
       {"another file", {{"A.so", "new"}, {"B.so", "more"}}, Sign::Valid, "Unzip new file[" + local + "] failed. "},
   };
@@ -573,8 +576,8 @@ TEST_F(FileList, RowOfTheLowerCaseNameNamesShareAndStamp) {
   // PATH in the Windows form with blanks around it, MODIFY with blanks.
   std::string windowsShare = Share();
   std::replace(windowsShare.begin(), windowsShare.end(), '/', '\\');
-  inst_.Exec("INSERT INTO FILELIST(FILENAME, PATH, MODIFY, FLAG) VALUES('kpvx42s.so', '  " + windowsShare +
-             "  ', ' " + kStampOfShare + " ', 1)");
+  inst_.Exec("INSERT INTO FILELIST(FILENAME, PATH, MODIFY, FLAG) VALUES('kpvx42s.so', '  " + windowsShare + "  ', ' " +
+             kStampOfShare + " ', 1)");
   AnsiString message = "stale";
   EXPECT_TRUE(Check(local, message)) << message;
   EXPECT_EQ(message, "");
@@ -585,8 +588,8 @@ TEST_F(FileList, RowOfTheLowerCaseNameNamesShareAndStamp) {
 TEST_F(FileList, NoRowNoUpdate) {
   const std::string local = Local("A.so");
   Publish("A.so", "new");
-  inst_.Exec("INSERT INTO FILELIST(FILENAME, PATH, MODIFY, FLAG) VALUES('b.so', '" + Share() + "', '" +
-             kStampOfShare + "', 1)");
+  inst_.Exec("INSERT INTO FILELIST(FILENAME, PATH, MODIFY, FLAG) VALUES('b.so', '" + Share() + "', '" + kStampOfShare +
+             "', 1)");
   AnsiString message = "kept";
   EXPECT_TRUE(Check(local, message));
   EXPECT_EQ(message, "kept");
@@ -691,7 +694,8 @@ long PeakGrowthKiB(const std::function<bool()>& work) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(pipeFd[0]);
-    struct rusage before {}, after {};
+    struct rusage before {
+    }, after{};
     ::getrusage(RUSAGE_SELF, &before);
     const bool ok = work();
     ::getrusage(RUSAGE_SELF, &after);
@@ -723,8 +727,8 @@ TEST_F(RealLibrary, LargeArchivesTakeBoundedMemory) {
   const std::string zip = SparseFile(Share() + "/a.so.zip", off_t{2} << 30);
   std::ofstream(zip + ".sig") << "ORVANE-SIGNED-ARCHIVE 1\n";
   AnsiString message;
-  const long update = PeakGrowthKiB(
-      [&] { return !Update(local, false, message) && message.find("too large") != std::string::npos; });
+  const long update =
+      PeakGrowthKiB([&] { return !Update(local, false, message) && message.find("too large") != std::string::npos; });
   EXPECT_GE(update, 0) << "not refused as too large";
   EXPECT_LT(update, kBoundKiB);
   // The same archive fetched already: the check refuses it by its size.
@@ -918,7 +922,7 @@ TEST(SignTool, KeyPairSignAndVerify) {
   EXPECT_EQ(publicKey.size(), 64u);
   struct stat st {};
   ASSERT_EQ(::stat(secret.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);  // only its owner reads the secret key
+  EXPECT_EQ(st.st_mode & 0777, 0600u);             // only its owner reads the secret key
   EXPECT_EQ(RunTool("keygen " + secret).exit, 1);  // never replaced
   EXPECT_EQ(Trim(RunTool("public-key " + secret).out), publicKey);
 

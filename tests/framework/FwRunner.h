@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/plugin/PluginHost.h"
 #include "orvane/platform/Text.h"
 #include "orvane/platform/Variant.h"
+#include "tests/plugin/PluginHost.h"
 #include "tests/support/Installation.h"
 
 namespace orv::test {
@@ -34,9 +34,10 @@ struct RunSpec {
 class TFwRunner {
  public:
   explicit TFwRunner(Installation& inst, const char* plugin = ORV_FWTESTJOB_SO) : inst_(inst), lib_(plugin) {
-    inst_.Exec("CREATE TABLE FWREC (SEQ INTEGER, K TEXT, ACT TEXT);"
-               "CREATE TABLE FWOUT (K TEXT, COMPANY TEXT, CREATOR TEXT, USR_GROUP TEXT, CREATE_DATE TEXT,"
-               " MODIFIER TEXT, MODI_DATE TEXT, FLAG INTEGER);");
+    inst_.Exec(
+        "CREATE TABLE FWREC (SEQ INTEGER, K TEXT, ACT TEXT);"
+        "CREATE TABLE FWOUT (K TEXT, COMPANY TEXT, CREATOR TEXT, USR_GROUP TEXT, CREATE_DATE TEXT,"
+        " MODIFIER TEXT, MODI_DATE TEXT, FLAG INTEGER);");
     Events();  // starts the record of hooks afresh
   }
 
@@ -46,15 +47,13 @@ class TFwRunner {
     int seq = 1;
     for (const auto& [key, act] : rows) {
       std::string k = key == "<null>" ? "NULL" : "'" + key + "'";
-      inst_.Exec("INSERT INTO FWREC (SEQ, K, ACT) VALUES (" + std::to_string(seq++) + ", " + k + ", '" + act +
-                 "')");
+      inst_.Exec("INSERT INTO FWREC (SEQ, K, ACT) VALUES (" + std::to_string(seq++) + ", " + k + ", '" + act + "')");
     }
   }
 
   static Variant Params(const RunSpec& spec) {
-    Variant options = Variant::ArrayOf({Variant(""), Variant(spec.batch), Variant(spec.mode),
-                                        Variant(spec.keyFields), Variant(spec.flags), Variant(spec.log),
-                                        Variant("")});
+    Variant options = Variant::ArrayOf({Variant(""), Variant(spec.batch), Variant(spec.mode), Variant(spec.keyFields),
+                                        Variant(spec.flags), Variant(spec.log), Variant("")});
     return Variant::ArrayOf({Variant(spec.queue), Variant(spec.company), Variant(spec.user), options,
                              Variant(spec.database), Variant(spec.tag)});
   }

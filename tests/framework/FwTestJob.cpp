@@ -161,8 +161,8 @@ class TdmFwTest : public TdmBatch {
       Event("NoWindow");
       return;
     }
-    Event("Window:" + std::to_string(StatusWindow->Visible()) + ":" + std::to_string(StatusWindow->Progress()) +
-          "/" + std::to_string(StatusWindow->MaxValue()));
+    Event("Window:" + std::to_string(StatusWindow->Visible()) + ":" + std::to_string(StatusWindow->Progress()) + "/" +
+          std::to_string(StatusWindow->MaxValue()));
   }
 
   AnsiString Option(int i) const {

@@ -4,9 +4,9 @@
 
 #include <fstream>
 
+#include "orvane/platform/Text.h"
 #include "tests/framework/FwRunner.h"
 #include "tests/framework/ModuleProbe.h"
-#include "orvane/platform/Text.h"
 
 namespace orv::test {
 namespace {
@@ -49,8 +49,9 @@ class Catalogue : public ::testing::Test {
 
 TEST_F(Catalogue, GetMessageText) {
   TdmProbe dm(inst_);
-  dm.qryMsg.SQL().SetText(" Select TYPE as IDTYPE, ID as IDCODE, MSG as MSG from MSGCHT\r\n"
-                          " WHERE TYPE=:IDType and ID=:IDCode");
+  dm.qryMsg.SQL().SetText(
+      " Select TYPE as IDTYPE, ID as IDCODE, MSG as MSG from MSGCHT\r\n"
+      " WHERE TYPE=:IDType and ID=:IDCode");
   struct Case {
     const char* code;
     const char* fallback;
@@ -82,9 +83,9 @@ TEST_F(Catalogue, UnreadableCatalogueGivesEmptyTextAndAResultMessage) {
 TEST(LanguageTexts, FrameworkPackage) {
   struct Case {
     const char* name;
-    std::string encoding;    // of the declaration; empty: no package
-    std::string body;        // UTF-8; converted to the declared encoding
-    std::string expected;    // UTF-8
+    std::string encoding;  // of the declaration; empty: no package
+    std::string body;      // UTF-8; converted to the declared encoding
+    std::string expected;  // UTF-8
   };
   const std::string good = "<TdmBatch><Msgs><sNoValidInfo Msg=\"没有可处理的单据\"/></Msgs></TdmBatch>";
   const Case kCases[] = {
@@ -121,8 +122,7 @@ TEST(LanguageTexts, Big5System) {
   TFwRunner runner(inst);
   RunSpec spec;
   spec.mode = "empty";
-  EXPECT_EQ(runner.Run(spec).text,
-            Utf8ToAnsi("無符合的信息!!", 950) + "; Commits: 0 Records, RollBacks: 0 Records; ");
+  EXPECT_EQ(runner.Run(spec).text, Utf8ToAnsi("無符合的信息!!", 950) + "; Commits: 0 Records, RollBacks: 0 Records; ");
   const fs::path folder = inst.Dir() / "MultiLanguage" / "CHT";
   fs::create_directories(folder);
   std::ofstream(folder / "TdmBatch.Lng", std::ios::binary)

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "tests/framework/FwRunner.h"
 #include "orvane/platform/Paths.h"
+#include "tests/framework/FwRunner.h"
 
 namespace orv::test {
 namespace {
@@ -54,36 +54,88 @@ TEST(RecordLoop, PathsThroughTheHooks) {
   };
   const std::string noInfo = SysText("无符合的信息!!") + "; ";
   const Case kCases[] = {
-      {"empty main query: BeforeBatch yes, AfterBatch no", {}, "empty", "", "", "BeforeBatch;",
-       "", "", ""},
-      {"BeforeOneBatch false", {{"a", "skip"}, {"b", "ok"}}, "loop", "", "",
-       "BeforeBatch;Before:a;Before:b;Do:b;After:b;AfterBatch;", "Commits: 1 Records, RollBacks: 0 Records; ",
-       "b", "Commit !!"},
-      {"ErrorFlag rolls back uncounted", {{"a", "errflag"}, {"b", "ok"}}, "loop", "", "",
+      {"empty main query: BeforeBatch yes, AfterBatch no", {}, "empty", "", "", "BeforeBatch;", "", "", ""},
+      {"BeforeOneBatch false",
+       {{"a", "skip"}, {"b", "ok"}},
+       "loop",
+       "",
+       "",
+       "BeforeBatch;Before:a;Before:b;Do:b;After:b;AfterBatch;",
+       "Commits: 1 Records, RollBacks: 0 Records; ",
+       "b",
+       "Commit !!"},
+      {"ErrorFlag rolls back uncounted",
+       {{"a", "errflag"}, {"b", "ok"}},
+       "loop",
+       "",
+       "",
        "BeforeBatch;Before:a;Do:a;After:a;Before:b;Do:b;After:b;AfterBatch;",
-       "Commits: 1 Records, RollBacks: 0 Records; ", "b", "Commit !!"},
-      {"raising DoOneBatch is counted and the loop goes on", {{"a", "raise"}, {"b", "ok"}}, "loop", "", "",
+       "Commits: 1 Records, RollBacks: 0 Records; ",
+       "b",
+       "Commit !!"},
+      {"raising DoOneBatch is counted and the loop goes on",
+       {{"a", "raise"}, {"b", "ok"}},
+       "loop",
+       "",
+       "",
        "BeforeBatch;Before:a;Do:a;After:a;Before:b;Do:b;After:b;AfterBatch;",
-       "Commits: 1 Records, RollBacks: 1 Records; ", "b", "RollBack !!|Commit !!"},
-      {"AfterOneBatch raising after the commit", {{"a", "raise-after"}, {"b", "ok"}}, "loop", "", "",
+       "Commits: 1 Records, RollBacks: 1 Records; ",
+       "b",
+       "RollBack !!|Commit !!"},
+      {"AfterOneBatch raising after the commit",
+       {{"a", "raise-after"}, {"b", "ok"}},
+       "loop",
+       "",
+       "",
        "BeforeBatch;Before:a;Do:a;After:a;Before:b;Do:b;After:b;AfterBatch;",
-       "Commits: 2 Records, RollBacks: 0 Records; ", "a,b",
+       "Commits: 2 Records, RollBacks: 0 Records; ",
+       "a,b",
        "Commit !!|BeforeOneBatch or AfterOneBatch Error!!|Commit !!"},
-      {"BeforeOneBatch raising", {{"a", "raise-before"}, {"b", "ok"}}, "loop", "", "",
-       "BeforeBatch;Before:a;Before:b;Do:b;After:b;AfterBatch;", "Commits: 1 Records, RollBacks: 0 Records; ",
-       "b", "BeforeOneBatch or AfterOneBatch Error!!|Commit !!"},
-      {"AdvanceRecord false hands the record over again", {{"a", "again"}, {"b", "ok"}}, "loop", "", "",
+      {"BeforeOneBatch raising",
+       {{"a", "raise-before"}, {"b", "ok"}},
+       "loop",
+       "",
+       "",
+       "BeforeBatch;Before:a;Before:b;Do:b;After:b;AfterBatch;",
+       "Commits: 1 Records, RollBacks: 0 Records; ",
+       "b",
+       "BeforeOneBatch or AfterOneBatch Error!!|Commit !!"},
+      {"AdvanceRecord false hands the record over again",
+       {{"a", "again"}, {"b", "ok"}},
+       "loop",
+       "",
+       "",
        "BeforeBatch;Before:a;Do:a;After:a;Before:a;Do:a;After:a;Before:b;Do:b;After:b;AfterBatch;",
-       "Commits: 3 Records, RollBacks: 0 Records; ", "a,a,b", "Commit !!|Commit !!|Commit !!"},
-      {"records with an empty key are skipped", {{"  ", "ok"}, {"b", "ok"}, {"<null>", "ok"}}, "loop", "K", "",
-       "BeforeBatch;Before:b;Do:b;After:b;AfterBatch;", "Commits: 1 Records, RollBacks: 0 Records; ", "b",
+       "Commits: 3 Records, RollBacks: 0 Records; ",
+       "a,a,b",
+       "Commit !!|Commit !!|Commit !!"},
+      {"records with an empty key are skipped",
+       {{"  ", "ok"}, {"b", "ok"}, {"<null>", "ok"}},
+       "loop",
+       "K",
+       "",
+       "BeforeBatch;Before:b;Do:b;After:b;AfterBatch;",
+       "Commits: 1 Records, RollBacks: 0 Records; ",
+       "b",
        "Commit !!"},
-      {"two key fields", {{"a", ""}, {"b", "ok"}}, "loop", "K,ACT", "",
-       "BeforeBatch;Before:b;Do:b;After:b;AfterBatch;", "Commits: 1 Records, RollBacks: 0 Records; ", "b",
+      {"two key fields",
+       {{"a", ""}, {"b", "ok"}},
+       "loop",
+       "K,ACT",
+       "",
+       "BeforeBatch;Before:b;Do:b;After:b;AfterBatch;",
+       "Commits: 1 Records, RollBacks: 0 Records; ",
+       "b",
        "Commit !!"},
-      {"CountCommits left false", {{"a", "ok"}, {"b", "ok"}}, "loop", "", "nocount",
+      {"CountCommits left false",
+       {{"a", "ok"}, {"b", "ok"}},
+       "loop",
+       "",
+       "nocount",
        "BeforeBatch;Before:a;Do:a;After:a;Before:b;Do:b;After:b;AfterBatch;",
-       "Commits: 0 Records, RollBacks: 0 Records; ", "a,b", ""},
+       "Commits: 0 Records, RollBacks: 0 Records; ",
+       "a,b",
+       ""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -144,8 +196,9 @@ TEST(RecordLoop, LockHeldElsewhereIsTheRecordsReason) {
   sqlite3_close(other);
   EXPECT_EQ(r.text, "Commits: 0 Records, RollBacks: 0 Records; ");
   const std::string lines = Joined(RunLines(ReadFileBytes(inst.LogDir() / "Q1T1.htm")));
-  EXPECT_EQ(lines, "reason: database is locked|BeforeOneBatch or AfterOneBatch Error!!|"
-                   "reason: database is locked|BeforeOneBatch or AfterOneBatch Error!!");
+  EXPECT_EQ(lines,
+            "reason: database is locked|BeforeOneBatch or AfterOneBatch Error!!|"
+            "reason: database is locked|BeforeOneBatch or AfterOneBatch Error!!");
   EXPECT_EQ(runner.Committed(), "");
 }
 

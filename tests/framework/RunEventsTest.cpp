@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "tests/framework/FwRunner.h"
 #include "orvane/framework/RunEvents.h"
 #include "orvane/platform/Automation.h"
 #include "orvane/platform/HostEvents.h"
+#include "tests/framework/FwRunner.h"
 
 namespace orv::test {
 namespace {
@@ -67,7 +67,7 @@ RunResult RunWithSink(TFwRunner& runner, const RunSpec& spec, const std::shared_
   std::vector<Variant> elements;
   for (int i = 0; i <= 5; ++i) elements.push_back(six.At(i));
   elements.emplace_back(std::shared_ptr<AutomationObject>(sink));
-  runner.Run(spec);     // a first run without a sink: nothing is asked
+  runner.Run(spec);  // a first run without a sink: nothing is asked
   runner.Controller().Execute(Variant::ArrayOf(elements));
   return runner.Result();
 }
@@ -100,7 +100,7 @@ TEST(RunEvents, EveryRecordEndsWithOneOutcomeAndItsReason) {
       "Record(f|committed|)",
       "Record(g|committed|)",  // handed to the hooks twice, one outcome
       "Record(h|rolled back|record failed after setting ErrorFlag)",
-      "Record(i|committed|)",  // the flag of h does not roll i back
+      "Record(i|committed|)",                  // the flag of h does not roll i back
       "Record(j|skipped|database is locked)",  // a lock is no fault of the record: the next run posts it
   };
   EXPECT_EQ(sink->Records(), expected);
@@ -134,8 +134,7 @@ TEST(RunEvents, RefusalsNameTheirCheck) {
       {"session", noUser, "RunRefused(session (CheckSession)|No UserID !!;)"},
       {"job parameters", badParams,
        "RunRefused(run options (CheckParams)|the job's run options are missing or cannot be read)"},
-      {"database name", badName,
-       "RunRefused(database name (run parameter 4)|Invalid DataBaseName, Batch Not Run !!)"},
+      {"database name", badName, "RunRefused(database name (run parameter 4)|Invalid DataBaseName, Batch Not Run !!)"},
       {"no statement", noSql, "RunRefused(main query|the job gave the record loop no statement)"},
   };
   for (const Case& c : kCases) {
@@ -206,7 +205,6 @@ TEST(RunEvents, SetUpCheckReportsWhatIsMissingAndRunsNothing) {
   EXPECT_EQ(runner.Events().find("Before:"), std::string::npos);
   EXPECT_EQ(inst.Count("FWOUT"), 0);
 }
-
 
 }  // namespace
 }  // namespace orv::test

@@ -7,9 +7,9 @@
 
 #include <fstream>
 
-#include "tests/framework/FwRunner.h"
 #include "framework/RunLog.h"
 #include "orvane/platform/OleDate.h"
+#include "tests/framework/FwRunner.h"
 
 namespace orv::test {
 namespace {
@@ -21,14 +21,24 @@ const std::string kRule(69, '=');
 std::string Page(const std::string& dateTime, const std::vector<std::string>& runLines, const std::string& result,
                  const std::string& homePage) {
   std::vector<std::string> lines = {
-      "<HTML>", "<HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=GBK\"></HEAD>", "<BODY>",
-      "<BODY BGCOLOR=\"#FFFFFF\" TEXT=\"#0000FF\" BACKGROUND=\"rightbg.gif\">", "<FONT SIZE=3>",
-      "<PRE>", "LogFile of FwTest User :USER1 DateTime: " + dateTime, kRule};
+      "<HTML>",
+      "<HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=GBK\"></HEAD>",
+      "<BODY>",
+      "<BODY BGCOLOR=\"#FFFFFF\" TEXT=\"#0000FF\" BACKGROUND=\"rightbg.gif\">",
+      "<FONT SIZE=3>",
+      "<PRE>",
+      "LogFile of FwTest User :USER1 DateTime: " + dateTime,
+      kRule};
   lines.insert(lines.end(), runLines.begin(), runLines.end());
   std::vector<std::string> tail = {
-      kRule, result, "</PRE>", "<CENTER>",
-      "<A HREF=\"" + homePage + "\"><IMG SRC=\"logos64.gif\" ALT=\"Velmora\" border=0></A>", "</CENTER>",
-      "</BODY>", "</HTML>"};
+      kRule,
+      result,
+      "</PRE>",
+      "<CENTER>",
+      "<A HREF=\"" + homePage + "\"><IMG SRC=\"logos64.gif\" ALT=\"Velmora\" border=0></A>",
+      "</CENTER>",
+      "</BODY>",
+      "</HTML>"};
   lines.insert(lines.end(), tail.begin(), tail.end());
   return CrLfLines(lines);
 }

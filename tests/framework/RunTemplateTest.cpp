@@ -25,8 +25,8 @@ TEST(RunTemplate, CleanRun) {
   RunResult r = runner.Run({});
   EXPECT_EQ(r.code, "E;-1; ");
   EXPECT_EQ(r.text, "Commits: 2 Records, RollBacks: 0 Records; ");
-  EXPECT_EQ(runner.Events(), std::string(kSetup) +
-                                 "BeforeBatch;Before:a;Do:a;After:a;Before:b;Do:b;After:b;AfterBatch;");
+  EXPECT_EQ(runner.Events(),
+            std::string(kSetup) + "BeforeBatch;Before:a;Do:a;After:a;Before:b;Do:b;After:b;AfterBatch;");
   EXPECT_EQ(runner.Committed(), "a,b");
 }
 
@@ -83,8 +83,8 @@ TEST(RunTemplate, SingleStepMode) {
     const char* committed;
   };
   const Case kCases[] = {
-      {"", "BeforeBatch;SingleBatch;DoSingleBatch;single-ok;AfterBatch;",
-       "Commits: 1 Records, RollBacks: 0 Records; ", "single"},
+      {"", "BeforeBatch;SingleBatch;DoSingleBatch;single-ok;AfterBatch;", "Commits: 1 Records, RollBacks: 0 Records; ",
+       "single"},
       {"raise-single", "BeforeBatch;SingleBatch;DoSingleBatch;single-failed;AfterBatch;",
        "Commits: 0 Records, RollBacks: 1 Records; ", ""},
       {"errflag-single", "BeforeBatch;SingleBatch;DoSingleBatch;single-ok;AfterBatch;",
@@ -115,8 +115,8 @@ TEST(RunTemplate, ProgressWindow) {
                                  "Before:c;Window:1:3/3;Do:c;After:c;AfterBatch;");
   spec.mode = "single";  // created, never shown
   runner.Run(spec);
-  EXPECT_EQ(runner.Events(), std::string(kSetup) +
-                                 "BeforeBatch;SingleBatch;Window:0:0/100;DoSingleBatch;single-ok;AfterBatch;");
+  EXPECT_EQ(runner.Events(),
+            std::string(kSetup) + "BeforeBatch;SingleBatch;Window:0:0/100;DoSingleBatch;single-ok;AfterBatch;");
 }
 
 TEST(RunTemplate, RefusedRunsRunNoStatement) {
@@ -160,7 +160,8 @@ TEST(RunTemplate, ControlBytesInRunTextsRefuseTheRun) {
     const char* text;
   };
   const Case kCases[] = {
-      {"NUL in an option", "USER1", std::string("K\0' OR 1=1", 11), "", "Control Character In RunOptions[3], Batch Not Run !!; "},
+      {"NUL in an option", "USER1", std::string("K\0' OR 1=1", 11), "",
+       "Control Character In RunOptions[3], Batch Not Run !!; "},
       {"line feed in an option", "USER1", "", "a\nb", "Control Character In RunOptions[4], Batch Not Run !!; "},
       {"control byte in the user", std::string("U\0X", 3), "", "", "Control Character In UserID, Batch Not Run !!; "},
   };
@@ -186,15 +187,17 @@ TEST(RunTemplate, ControlBytesInRunTextsRefuseTheRun) {
   runner.Run({});
   auto params = [](const Variant& extra) {
     return Variant::ArrayOf({Variant("Q1"), Variant("CO1"), Variant("USER1"),
-                             Variant::ArrayOf({Variant(""), Variant("FwTest"), Variant("loop"), Variant(""), Variant(""),
-                                               Variant("Y"), extra}),
+                             Variant::ArrayOf({Variant(""), Variant("FwTest"), Variant("loop"), Variant(""),
+                                               Variant(""), Variant("Y"), extra}),
                              Variant("DEMO"), Variant("T1")});
   };
   runner.Events();
-  runner.Controller().Execute(params(Variant::ArrayOf({Variant("\x05"), Variant("A"), Variant::ArrayOf({Variant("B")})})));
-  EXPECT_EQ(runner.Result().text, "Commits: 1 Records, RollBacks: 0 Records; ");
   runner.Controller().Execute(
-      params(Variant::ArrayOf({Variant("\x05"), Variant("A"), Variant::ArrayOf({Variant("\x05" "B")})})));
+      params(Variant::ArrayOf({Variant("\x05"), Variant("A"), Variant::ArrayOf({Variant("B")})})));
+  EXPECT_EQ(runner.Result().text, "Commits: 1 Records, RollBacks: 0 Records; ");
+  runner.Controller().Execute(params(Variant::ArrayOf({Variant("\x05"), Variant("A"),
+                                                       Variant::ArrayOf({Variant("\x05"
+                                                                                 "B")})})));
   EXPECT_EQ(runner.Result().text, "Control Character In RunOptions[6][2][0], Batch Not Run !!; ");
 }
 

@@ -1,9 +1,9 @@
 // Run options, the user's group and the session check, in process.
 #include <gtest/gtest.h>
 
+#include "framework/BaseBatchSDU.h"
 #include "tests/framework/FwRunner.h"
 #include "tests/framework/ModuleProbe.h"
-#include "framework/BaseBatchSDU.h"
 
 namespace orv::test {
 namespace {
@@ -78,7 +78,7 @@ TEST(SessionCheck, ServerVersionOnlyOnSqlServer) {
   sqlServer.BatchID = "B";
   sqlServer.QueueID = "Q";
   EXPECT_TRUE(sqlServer.CheckSession());
-  EXPECT_EQ(sqlServer.SQLVersion, "8.0");  // the embedded engine names no 6.50 or 7.00 release
+  EXPECT_EQ(sqlServer.SQLVersion, "8.0");   // the embedded engine names no 6.50 or 7.00 release
   EXPECT_TRUE(sqlServer.qryMain.Active());  // left open for the job's own statement to replace
 
   TdmProbe oracle(inst, 1);
@@ -98,7 +98,7 @@ TEST(SessionCheck, VersionQueryThatFails) {
   dm.QueueID = "Q";
   dm.HtmlLogOn = true;
   dm.LogDir = inst.LogDir().string() + "/";
-  dm.OpenLog();  // only to see the log line; a run opens the log after the check
+  dm.OpenLog();                    // only to see the log line; a run opens the log after the check
   dm.dbBatch.SetConnected(false);  // opening a query would connect again: to a server that is not there
   dm.dbBatch.SetConnectionString("Provider=SQLOLEDB.1;Initial Catalog=DEMO;Data Source=sqlite:" +
                                  (inst.Dir() / "no" / "such" / "folder").string());

@@ -2,10 +2,10 @@
 // position, and the checks of host texts.
 #include <gtest/gtest.h>
 
-#include "tests/framework/ModuleProbe.h"
 #include "framework/BaseBatchSDU.h"
 #include "orvane/platform/MessageBox.h"
 #include "orvane/platform/Text.h"
+#include "tests/framework/ModuleProbe.h"
 
 namespace orv::test {
 namespace {
@@ -59,14 +59,19 @@ TEST(AuditRewrite, QuotesInValuesAreDoubled) {
 class AuditedStatements : public ::testing::Test {
  protected:
   void SetUp() override {
-    inst_.Exec("CREATE TABLE AUD (A TEXT, B TEXT, COMPANY TEXT, CREATOR TEXT, USR_GROUP TEXT, CREATE_DATE TEXT,"
-               " MODIFIER TEXT, MODI_DATE TEXT, FLAG INTEGER);"
-               "CREATE TABLE SRC (X TEXT, Y TEXT);"
-               "INSERT INTO SRC VALUES ('x1', 'y1');");
+    inst_.Exec(
+        "CREATE TABLE AUD (A TEXT, B TEXT, COMPANY TEXT, CREATOR TEXT, USR_GROUP TEXT, CREATE_DATE TEXT,"
+        " MODIFIER TEXT, MODI_DATE TEXT, FLAG INTEGER);"
+        "CREATE TABLE SRC (X TEXT, Y TEXT);"
+        "INSERT INTO SRC VALUES ('x1', 'y1');");
   }
-  Row Audited() { return inst_.Query("SELECT A, B, COMPANY, CREATOR, USR_GROUP, CREATE_DATE, MODIFIER, "
-                                     "MODI_DATE, FLAG FROM AUD")
-                      .at(0); }
+  Row Audited() {
+    return inst_
+        .Query(
+            "SELECT A, B, COMPANY, CREATOR, USR_GROUP, CREATE_DATE, MODIFIER, "
+            "MODI_DATE, FLAG FROM AUD")
+        .at(0);
+  }
   Installation inst_;
 };
 
@@ -77,16 +82,16 @@ TEST_F(AuditedStatements, RunOnTheEmbeddedEngine) {
   ASSERT_TRUE(dm.SetQuerySQL(dm.qryOther, "INSERT INTO $$AUD (A,B) VALUES (:A,:B)"));
   dm.QualifyQuery("qryOther");
   ASSERT_TRUE(dm.ExecQuery(dm.qryOther, Variant::ArrayOf({Variant("a1"), Variant("b1")})));
-  EXPECT_EQ(Audited(), (Row{"a1", "b1", "CO1", "O'Brien", "GRP", "20240131235959123", std::nullopt,
-                            std::nullopt, "1"}));
+  EXPECT_EQ(Audited(),
+            (Row{"a1", "b1", "CO1", "O'Brien", "GRP", "20240131235959123", std::nullopt, std::nullopt, "1"}));
 
   dm.AuditUser = "EDITOR";
   dm.AuditDate = "20240201000000000";
   dm.SetQuerySQL(dm.qryOther, "UPDATE $$AUD SET B=:B WHERE A=:A");
   dm.QualifyQuery("qryOther");
   ASSERT_TRUE(dm.ExecQuery(dm.qryOther, Variant::ArrayOf({Variant("b2"), Variant("a1")})));
-  EXPECT_EQ(Audited(), (Row{"a1", "b2", "CO1", "O'Brien", "GRP", "20240131235959123", "EDITOR",
-                            "20240201000000000", "2"}));
+  EXPECT_EQ(Audited(),
+            (Row{"a1", "b2", "CO1", "O'Brien", "GRP", "20240131235959123", "EDITOR", "20240201000000000", "2"}));
 
   inst_.Exec("DELETE FROM AUD");
   dm.AuditCompany = "OTHER";
@@ -94,8 +99,8 @@ TEST_F(AuditedStatements, RunOnTheEmbeddedEngine) {
   dm.SetQuerySQL(dm.qryOther, "INSERT INTO $$AUD (A,B) SELECT X,Y FROM $$SRC");
   dm.QualifyQuery("qryOther");
   ASSERT_TRUE(dm.ExecQuery(dm.qryOther, Variant()));
-  EXPECT_EQ(Audited(), (Row{"x1", "y1", "OTHER", "EDITOR", "G2", "20240201000000000", std::nullopt,
-                            std::nullopt, "1"}));
+  EXPECT_EQ(Audited(),
+            (Row{"x1", "y1", "OTHER", "EDITOR", "G2", "20240201000000000", std::nullopt, std::nullopt, "1"}));
 }
 
 TEST_F(AuditedStatements, FlagRunsUpToNineHundredNinetyNineAndBackToOne) {
@@ -277,8 +282,13 @@ TEST(HostTexts, FileNameParts) {
   };
   const std::string gb = SysText("批处理");
   const Case kCases[] = {
-      {"Q001", "Q001"},       {"../x", "__x"},     {"a/b\\c", "a_b_c"}, {"..", "_"},
-      {"a.b", "a.b"},         {"x\ty", "x_y"},     {gb, gb},
+      {"Q001", "Q001"},
+      {"../x", "__x"},
+      {"a/b\\c", "a_b_c"},
+      {"..", "_"},
+      {"a.b", "a.b"},
+      {"x\ty", "x_y"},
+      {gb, gb},
       {"\xB3\x5C", "\xB3\x5C"},  // the second byte of a double-byte character is no separator
       // 0x2F and 0x2E are never trail bytes: a lead byte does not shield them.
       {"\xB3/..\xB3/x", "\xB3__\xB3_x"},
@@ -297,9 +307,9 @@ TEST(HostTexts, DatabaseNames) {
     bool plain;
   };
   const Case kCases[] = {
-      {"DEMO", true},      {"", true},           {"Co_01#$@", true}, {SysText("公司"), true},
-      {"DEMO.dbo", false}, {"DE MO", false},     {"D'X", false},     {"D;DROP", false},
-      {"[DEMO]", false},   {"DEMO--", false},    {"\xB0", false},
+      {"DEMO", true},      {"", true},        {"Co_01#$@", true}, {SysText("公司"), true},
+      {"DEMO.dbo", false}, {"DE MO", false},  {"D'X", false},     {"D;DROP", false},
+      {"[DEMO]", false},   {"DEMO--", false}, {"\xB0", false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

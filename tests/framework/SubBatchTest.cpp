@@ -4,11 +4,11 @@
 
 #include <fstream>
 
+#include "framework/SubBatch.h"
+#include "orvane/db/QzADO.h"
+#include "orvane/plugin/DLLBaseSvrCtrller.h"
 #include "tests/framework/FwRunner.h"
 #include "tests/framework/ModuleProbe.h"
-#include "orvane/db/QzADO.h"
-#include "framework/SubBatch.h"
-#include "orvane/plugin/DLLBaseSvrCtrller.h"
 
 namespace orv::test {
 namespace {

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/plugin/PluginHost.h"
 #include "diagnostics/ArchiveSignature.h"
-#include "tests/platform/TestFiles.h"
 #include "orvane/platform/Text.h"
+#include "tests/platform/TestFiles.h"
+#include "tests/plugin/PluginHost.h"
 #include "tests/support/DailyLogTail.h"
 #include "tests/support/Installation.h"
 #include "tests/support/ZipArchive.h"
@@ -64,11 +64,11 @@ class SubBatchUpdate : public ::testing::Test {
   std::string Run(const std::string& plugin = ORV_SUBCALLER_SO) {
     TPluginLibrary library(plugin);
     std::unique_ptr<TDLLBaseSvrController> controller(library.NewController());
-    Variant options = Variant::ArrayOf({Variant(""), Variant("SUB"), Variant(""), Variant(""), Variant(""),
-                                        Variant("N"), Variant("")});
+    Variant options = Variant::ArrayOf(
+        {Variant(""), Variant("SUB"), Variant(""), Variant(""), Variant(""), Variant("N"), Variant("")});
     try {
-      controller->Execute(Variant::ArrayOf({Variant("Q1"), Variant("CO1"), Variant("USER1"), options,
-                                            Variant(inst_.Company()), Variant("T1")}));
+      controller->Execute(Variant::ArrayOf(
+          {Variant("Q1"), Variant("CO1"), Variant("USER1"), options, Variant(inst_.Company()), Variant("T1")}));
     } catch (const std::exception& e) {
       // Its text is read here: the exception object's code goes with the library.
       ADD_FAILURE() << "the run raised: " << e.what();
@@ -99,7 +99,11 @@ TEST_F(SubBatchUpdate, FailedUpdatesLeaveTheOldFileUntouched) {
   const std::string local = LocalFile();
   const Case kCases[] = {
       {"bad signature", [&] { Publish({}, false); }, "DownLoad new file[" + local + "] failed. Archive ["},
-      {"zip-slip entry", [&] { Publish({{"../SUBS.so", "evil"}}); }, "Unzip new file[" + local + "] failed. Entry ["},
+      {"zip-slip entry",
+       [&] {
+         Publish({{"../SUBS.so", "evil"}});
+       },
+       "Unzip new file[" + local + "] failed. Entry ["},
       {"truncated zip",
        [&] {
          Publish();
@@ -109,7 +113,8 @@ TEST_F(SubBatchUpdate, FailedUpdatesLeaveTheOldFileUntouched) {
              << SignArchiveFile(zip, "subs.so", kStamp, keys_.secretKeyHex);
        },
        "Unzip new file[" + local + "] failed. ["},
-      {"missing share", [&] { fs::remove_all(Folder("share")); }, "DownLoad new file[" + local + "] failed. Share file ["},
+      {"missing share", [&] { fs::remove_all(Folder("share")); },
+       "DownLoad new file[" + local + "] failed. Share file ["},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

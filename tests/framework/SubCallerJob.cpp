@@ -4,8 +4,8 @@
 // into its own ("Sub: ..."), or "Sub-batch not loaded".
 #include <exception>
 
-#include "orvane/framework/BaseBatchSD.h"
 #include "framework/SubBatch.h"
+#include "orvane/framework/BaseBatchSD.h"
 #include "orvane/platform/Edition.h"
 #include "orvane/platform/Text.h"
 #include "orvane/plugin/DLLBTSvrCtrller.h"
@@ -30,9 +30,9 @@ class TdmSubCaller : public orv::TdmBatch {
       AddResultMessage(std::string("Sub-batch failed: ") + e.what());
       return;
     }
-    sub->Controller->Execute(orv::Variant::ArrayOf({orv::Variant(QueueID), orv::Variant(CompanyID),
-                                                    orv::Variant(UserID), RunOptions, orv::Variant(DatabaseName),
-                                                    orv::Variant(RunTag)}));
+    sub->Controller->Execute(
+        orv::Variant::ArrayOf({orv::Variant(QueueID), orv::Variant(CompanyID), orv::Variant(UserID), RunOptions,
+                               orv::Variant(DatabaseName), orv::Variant(RunTag)}));
     AddResultMessage("Sub: " + orv::WideToAnsi(sub->Controller->GetResultText()));
   }
 };

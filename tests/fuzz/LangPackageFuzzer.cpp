@@ -5,13 +5,12 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/fuzz/FuzzFiles.h"
 #include "orvane/ui/LanguageController.h"
+#include "tests/fuzz/FuzzFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string file = orv::fuzz::WriteScratch("TdmBatch.Lng", data, size);
-  for (const char* key : {"sNoAssignSQL", "CaptionB", "LblB", "a"})
-    orv::ReadLangMessage(file, key, "DEFAULT");
+  for (const char* key : {"sNoAssignSQL", "CaptionB", "LblB", "a"}) orv::ReadLangMessage(file, key, "DEFAULT");
   // A key from the input: the first line, as a caller could pass any text.
   const std::string text(reinterpret_cast<const char*>(data), size);
   orv::ReadLangMessage(file, text.substr(0, std::min<size_t>(text.find('\n'), 32)), "DEFAULT");

@@ -48,7 +48,8 @@ TEST_P(BadData, EachBadReceiptRollsBackNamingTheColumnTheOthersPost) {
   const fs::path report = dir / "report.json";
   Outcome run = RunBatchhost("run --plugin " + Quote(plugin) +
                                  " --company DEMO --queue Q1 --user DS --voucher-type JV --voucher-date 20261231"
-                                 " --receipt-types 5901..5903 --report " + Quote(report.string()),
+                                 " --receipt-types 5901..5903 --report " +
+                                 Quote(report.string()),
                              env);
   EXPECT_EQ(run.exitCode, 3) << run.output;
   EXPECT_NE(run.output.find(bde ? "selected 20 = committed 18 + rolled back 2 + skipped 0"

@@ -39,7 +39,6 @@ long long CountIn(const fs::path& dbFile, const char* sql) {
   return n;
 }
 
-
 class Batchhost : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -122,9 +121,10 @@ TEST_F(Batchhost, RangeAndListParametersSelectTheReceipts) {
       "('5901', 'R1', '20261201', 'Y', 'N', 10, 0, 1), ('5901', 'R2', '20261202', 'Y', 'N', 20, 0, 1),"
       "('5901', 'R3', '20261203', 'Y', 'N', 30, 0, 1), ('5901', 'R4', '20261204', 'Y', 'N', 40, 0, 1);");
   // Receipt numbers R1 or R3 or R4, dated 20261202 to 20261203: R3 only.
-  fs::path params = WriteParams(
-      inst.Dir(), RunParams(inst.Company(), R"(["", "5901", {"list": ["R1", ["R3"], "R4"]},)"
-                                            R"( {"range": ["20261202", "20261203"]}, "", ["0"], "JV", "20261231", ""])"));
+  fs::path params =
+      WriteParams(inst.Dir(), RunParams(inst.Company(),
+                                        R"(["", "5901", {"list": ["R1", ["R3"], "R4"]},)"
+                                        R"( {"range": ["20261202", "20261203"]}, "", ["0"], "JV", "20261231", ""])"));
   Outcome o = RunBatchhost("run --plugin " + Quote(Plugin().string()) + " --params " + Quote(params.string()));
   EXPECT_EQ(o.exitCode, 0) << o.output;
   EXPECT_NE(o.output.find("Commits: 1 Records, RollBacks: 0 Records"), std::string::npos) << o.output;
@@ -155,8 +155,8 @@ TEST_F(Batchhost, BdeEditionRunsThroughAnOdbcDataSource) {
   const fs::path plugin = BuildDir() / "lib" / "bde" / "KPVX42S.so";
   ASSERT_TRUE(fs::exists(plugin)) << plugin.string();
   const std::string dsn = "Orv" + inst.Dir().filename().string();
-  std::ofstream(inst.Dir() / "odbc.ini") << "[" << dsn << "]\nDriver=SQLite3\nDatabase="
-                                         << inst.DatabaseFile().string() << "\n";
+  std::ofstream(inst.Dir() / "odbc.ini") << "[" << dsn << "]\nDriver=SQLite3\nDatabase=" << inst.DatabaseFile().string()
+                                         << "\n";
   inst.SetServerProfileValue("DBE Setting", "MainAlias", dsn);
   inst.Exec(
       "INSERT INTO AJSMB (MB001, MB002, MB004, MB006, MB012, MB013, MB018, MB020, MB022) "
@@ -164,9 +164,10 @@ TEST_F(Batchhost, BdeEditionRunsThroughAnOdbcDataSource) {
       "INSERT INTO MOCTK (TK001, TK002, TK003, TK021, TK025, TK030, TK031, FLAG) VALUES "
       "('5901', 'R1', '20261201', 'Y', 'N', 10, 0, 1), ('5901', 'R2', '20261202', 'Y', 'N', 20, 0, 1);");
   fs::path params = WriteParams(
-      inst.Dir(), RunParams(inst.Company(), R"(["", "", {"range": ["R1", "R2"]}, "", "", ["0"], "JV", "20261231", ""])"));
+      inst.Dir(),
+      RunParams(inst.Company(), R"(["", "", {"range": ["R1", "R2"]}, "", "", ["0"], "JV", "20261231", ""])"));
   Outcome o = RunBatchhost("run --plugin " + Quote(plugin.string()) + " --params " + Quote(params.string()),
-                   {{"ODBCINI", (inst.Dir() / "odbc.ini").string()}});
+                           {{"ODBCINI", (inst.Dir() / "odbc.ini").string()}});
   EXPECT_EQ(o.exitCode, 0) << o.output;
   EXPECT_NE(o.output.find("Commits: 2 Records, RollBacks: 0 Records"), std::string::npos) << o.output;
   EXPECT_EQ(inst.Count("AJSTA"), 1);
@@ -178,14 +179,13 @@ TEST_F(Batchhost, IncompleteRunOptionsRefuseTheRunNamingTheCheck) {
   // Eight run options: the job's parameters are incomplete, its preparation is
   // skipped, and its first hook fails on the framework's version query. Only
   // the refusal is told: the failure that follows from it would mislead.
-  fs::path params =
-      WriteParams(inst.Dir(), RunParams(inst.Company(), R"(["", "", "", "", "", ["0"], "JV", "N"])"));
-  inst.Exec("INSERT INTO MOCTK (TK001, TK002, TK003, TK021, TK025, TK030, TK031, FLAG) "
-            "VALUES ('5901', 'R1', '20261201', 'Y', 'N', 100, 0, 1)");
+  fs::path params = WriteParams(inst.Dir(), RunParams(inst.Company(), R"(["", "", "", "", "", ["0"], "JV", "N"])"));
+  inst.Exec(
+      "INSERT INTO MOCTK (TK001, TK002, TK003, TK021, TK025, TK030, TK031, FLAG) "
+      "VALUES ('5901', 'R1', '20261201', 'Y', 'N', 100, 0, 1)");
   Outcome o = RunBatchhost("run --plugin " + Quote(Plugin().string()) + " --params " + Quote(params.string()));
   EXPECT_EQ(o.exitCode, 4) << o.output;
-  EXPECT_NE(o.output.find("batchhost: the run was refused by the check run options (CheckParams)"),
-            std::string::npos)
+  EXPECT_NE(o.output.find("batchhost: the run was refused by the check run options (CheckParams)"), std::string::npos)
       << o.output;
   EXPECT_EQ(o.output.find("the run raised"), std::string::npos) << o.output;
   EXPECT_EQ(o.output.find("MF004"), std::string::npos) << o.output;
@@ -213,8 +213,7 @@ TEST_F(Batchhost, NamedOptionsComeFromTheJobsDescription) {
   EXPECT_EQ(o.exitCode, 0) << o.output;
   EXPECT_NE(o.output.find("job options of the voucher-draft job (KPVX42S, current edition)"), std::string::npos)
       << o.output;
-  for (const char* option : {"--voucher-type TYPE", "--date-source receipt|run", "--receipt-dates SEL",
-                             "--no-run-log"})
+  for (const char* option : {"--voucher-type TYPE", "--date-source receipt|run", "--receipt-dates SEL", "--no-run-log"})
     EXPECT_NE(o.output.find(option), std::string::npos) << option;
   o = RunBatchhost("run --plugin " + Quote((BuildDir() / "lib" / "bde" / "KPVX42S.so").string()) + " --help");
   EXPECT_NE(o.output.find("BDE edition: the date of every voucher"), std::string::npos) << o.output;
@@ -223,14 +222,16 @@ TEST_F(Batchhost, NamedOptionsComeFromTheJobsDescription) {
   const fs::path dir = inst.Dir() / "plugin";
   fs::create_directories(dir);
   fs::copy_file(Plugin(), dir / "KPVX42S.so");
-  if (fs::exists(BuildDir() / "lib" / "DiRadA5.so")) fs::copy_file(BuildDir() / "lib" / "DiRadA5.so", dir / "DiRadA5.so");
+  if (fs::exists(BuildDir() / "lib" / "DiRadA5.so"))
+    fs::copy_file(BuildDir() / "lib" / "DiRadA5.so", dir / "DiRadA5.so");
   std::string description = ReadText(BuildDir() / "lib" / "KPVX42S.options.json");
   description.replace(description.find("\"voucher-type\""), 14, "\"journal-type\"");
   std::ofstream(dir / "KPVX42S.options.json") << description;
-  inst.Exec("INSERT INTO AJSMB (MB001, MB002, MB006, MB012, MB013, MB018, MB020, MB022) "
-            "VALUES ('M1', '5901', '1401', '2141', '', '', '4', '');"
-            "INSERT INTO MOCTK (TK001, TK002, TK003, TK021, TK025, TK030, TK031, FLAG) "
-            "VALUES ('5901', 'R1', '20261201', 'Y', 'N', 10, 0, 1)");
+  inst.Exec(
+      "INSERT INTO AJSMB (MB001, MB002, MB006, MB012, MB013, MB018, MB020, MB022) "
+      "VALUES ('M1', '5901', '1401', '2141', '', '', '4', '');"
+      "INSERT INTO MOCTK (TK001, TK002, TK003, TK021, TK025, TK030, TK031, FLAG) "
+      "VALUES ('5901', 'R1', '20261201', 'Y', 'N', 10, 0, 1)");
   const std::string run = "run --plugin " + Quote((dir / "KPVX42S.so").string()) + " --company " +
                           Quote(inst.Company()) + " --queue Q1 --user U1 --voucher-date 20261231 ";
   o = RunBatchhost(run + "--voucher-type JV");

@@ -161,9 +161,11 @@ class ConcurrentRuns : public ::testing::TestWithParam<RaceCase> {
   }
 
   Outcome Run(const std::string& types, bool concurrent = true, const std::string& report = "") {
-    return RunBatchhost("run --plugin " + Quote(plugin_) + (report.empty() ? "" : " --report " + Quote((dir_ / (report + ".json")).string())) +
+    return RunBatchhost("run --plugin " + Quote(plugin_) +
+                            (report.empty() ? "" : " --report " + Quote((dir_ / (report + ".json")).string())) +
                             " --company DEMO --queue Q1 --user DS --voucher-type JV --voucher-date 20261231"
-                            " --no-run-log --receipt-types " + types + (concurrent ? " --concurrent" : ""),
+                            " --no-run-log --receipt-types " +
+                            types + (concurrent ? " --concurrent" : ""),
                         env_);
   }
 
@@ -304,21 +306,20 @@ TEST_P(ConcurrentRuns, NoVoucherIsCorruptedAndEveryReceiptIsPostedOnce) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ConcurrentRuns,
-    ::testing::Values(RaceCase{"EmbeddedDisjoint", Engine::Embedded, 0, false},
-                      RaceCase{"EmbeddedOverlapping", Engine::Embedded, 0, true},
-                      RaceCase{"EmbeddedPast9999Disjoint", Engine::Embedded, 9900, false},
-                      RaceCase{"EmbeddedPast9999Overlapping", Engine::Embedded, 9900, true},
-                      RaceCase{"OdbcSourceDisjoint", Engine::OdbcSource, 0, false},
-                      RaceCase{"OdbcSourceOverlapping", Engine::OdbcSource, 0, true},
-                      RaceCase{"OdbcSourcePast9999Disjoint", Engine::OdbcSource, 9900, false},
-                      RaceCase{"OdbcSourcePast9999Overlapping", Engine::OdbcSource, 9900, true},
-                      RaceCase{"BdeDisjoint", Engine::BdeEdition, 0, false},
-                      RaceCase{"BdeOverlapping", Engine::BdeEdition, 0, true},
-                      RaceCase{"BdePast9999Disjoint", Engine::BdeEdition, 9900, false},
-                      RaceCase{"BdePast9999Overlapping", Engine::BdeEdition, 9900, true}),
-    [](const ::testing::TestParamInfo<RaceCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ConcurrentRuns,
+                         ::testing::Values(RaceCase{"EmbeddedDisjoint", Engine::Embedded, 0, false},
+                                           RaceCase{"EmbeddedOverlapping", Engine::Embedded, 0, true},
+                                           RaceCase{"EmbeddedPast9999Disjoint", Engine::Embedded, 9900, false},
+                                           RaceCase{"EmbeddedPast9999Overlapping", Engine::Embedded, 9900, true},
+                                           RaceCase{"OdbcSourceDisjoint", Engine::OdbcSource, 0, false},
+                                           RaceCase{"OdbcSourceOverlapping", Engine::OdbcSource, 0, true},
+                                           RaceCase{"OdbcSourcePast9999Disjoint", Engine::OdbcSource, 9900, false},
+                                           RaceCase{"OdbcSourcePast9999Overlapping", Engine::OdbcSource, 9900, true},
+                                           RaceCase{"BdeDisjoint", Engine::BdeEdition, 0, false},
+                                           RaceCase{"BdeOverlapping", Engine::BdeEdition, 0, true},
+                                           RaceCase{"BdePast9999Disjoint", Engine::BdeEdition, 9900, false},
+                                           RaceCase{"BdePast9999Overlapping", Engine::BdeEdition, 9900, true}),
+                         [](const ::testing::TestParamInfo<RaceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orv::test

@@ -27,8 +27,8 @@ class DemoRuns : public ::testing::TestWithParam<Edition> {
     char pattern[] = "/tmp/orv-demoruns-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    Outcome o = RunBatchhost("demo --dir " + Quote(dir_.string()) + " --receipts 8 --no-run --edition " +
-                             GetParam().name);
+    Outcome o =
+        RunBatchhost("demo --dir " + Quote(dir_.string()) + " --receipts 8 --no-run --edition " + GetParam().name);
     ASSERT_EQ(o.exitCode, 0) << o.output;
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -109,9 +109,10 @@ TEST_P(DemoRuns, EveryVoucherIsDated) {
   EXPECT_EQ(o.exitCode, 0) << o.output;
   EXPECT_EQ(Query("SELECT COUNT(*) FROM MOCTK WHERE TK025='N'"), "0");
   EXPECT_EQ(Query("SELECT COUNT(*) FROM AJSTA WHERE TA006 IS NULL OR TRIM(TA006)=''"), "0");
-  if (bde) EXPECT_EQ(Query("SELECT DISTINCT TA006 FROM AJSTA WHERE TA002 IN (SELECT LA002 FROM AJSLA WHERE "
-                           "LA003='5902')"),
-                     "20261231");
+  if (bde)
+    EXPECT_EQ(Query("SELECT DISTINCT TA006 FROM AJSTA WHERE TA002 IN (SELECT LA002 FROM AJSLA WHERE "
+                    "LA003='5902')"),
+              "20261231");
   else
     EXPECT_EQ(Query("SELECT COUNT(*) FROM AJSTA WHERE TA006='20261231'"), "0");  // each dated by its receipt
 

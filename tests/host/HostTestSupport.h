@@ -40,8 +40,7 @@ inline std::string Quote(const std::string& s) {
 }
 
 // `env` adds variables to batchhost's environment.
-inline Outcome RunBatchhost(const std::string& args,
-                            const std::vector<std::pair<std::string, std::string>>& env = {}) {
+inline Outcome RunBatchhost(const std::string& args, const std::vector<std::pair<std::string, std::string>>& env = {}) {
   Outcome o;
   std::string command;
   for (const auto& [name, value] : env) command += name + "=" + Quote(value) + " ";

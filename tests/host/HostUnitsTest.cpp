@@ -34,8 +34,9 @@ TEST(JobOptions, FlagsFillTheirPositions) {
                                      {"receipt-dates", "20261101"},
                                      {"voucher-ta017", "T"},
                                      {"no-run-log", ""}});
-  EXPECT_EQ(JsonText(VariantToJson(o)),
-            R"(["",{"range":["5901","5903"]},{"list":["R1","R3"]},{"range":["20261101","20261101"]},"",["1"],"JV","","T","N",""])");
+  EXPECT_EQ(
+      JsonText(VariantToJson(o)),
+      R"(["",{"range":["5901","5903"]},{"list":["R1","R3"]},{"range":["20261101","20261101"]},"",["1"],"JV","","T","N",""])");
   // The framework's run-log switch is the second-to-last element.
   EXPECT_EQ(o.HighBound(1), 10);
 
@@ -97,9 +98,9 @@ TEST(JobOptions, DescriptionsAreReadAndChecked) {
 
 TEST(JobOptions, CalendarDates) {
   const std::pair<const char*, bool> kCases[] = {
-      {"20261231", true},  {"20240229", true},  {"20230229", false}, {"19000229", false}, {"20000229", true},
-      {"20261301", false}, {"20260100", false}, {"2026123", false},  {"2026-12-1", false}, {"", false},
-      {"20260431", false}, {"00010101", true},
+      {"20261231", true},   {"20240229", true},  {"20230229", false}, {"19000229", false},
+      {"20000229", true},   {"20261301", false}, {"20260100", false}, {"2026123", false},
+      {"2026-12-1", false}, {"", false},         {"20260431", false}, {"00010101", true},
   };
   for (const auto& [text, ok] : kCases) EXPECT_EQ(IsCalendarDate(text), ok) << text;
 }
@@ -151,7 +152,8 @@ TEST(VoucherBalance, DebitCreditAndHeaderTotals) {
   };
   const Case kCases[] = {
       {117, 117, {117, 117, 117}, true},
-      {117, 117, {-117, -117, -117}, true},  // a return's totals carry the minus sign
+      {117, 117, {-117, -117, -117}, true},  // a return's totals carry the minus
+                                             // sign
       {117, 100, {117, 117, 117}, false},
       {117, 117, {117, 100, 117}, false},
       {0.1 + 0.2, 0.3, {0.3}, true},
@@ -170,7 +172,6 @@ TEST(ReportJson, RunParametersInTheirJsonForm) {
   const std::string text = R"(["Q1","DEMO","DS",["",{"range":["a","b"]},{"list":["R1"]},1,null,true,2.5],"DEMO","T"])";
   EXPECT_EQ(JsonText(VariantToJson(ParamsFromJsonText(text))), text);
 }
-
 
 // A signal after the run returned (also a second one) must not kill the
 // process before its summary: it only decides the exit code.

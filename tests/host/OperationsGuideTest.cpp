@@ -110,15 +110,14 @@ TEST(OperationsGuide, ACompanySetUpFromTheGuidesOwnBlocksPostsItsReceipts) {
     }
   }
   // The steps this test depends on are all in the guide.
-  for (const char* needed : {"file:/etc/orvane/registry.reg", "file:/srv/orvane/OrvaneS.ini",
-                             "file:/srv/orvane/BrivoS.ini", "file:/srv/orvane/c01-master.sql", "run:setup",
-                             "run:check", "run:preview", "run:first"})
+  for (const char* needed :
+       {"file:/etc/orvane/registry.reg", "file:/srv/orvane/OrvaneS.ini", "file:/srv/orvane/BrivoS.ini",
+        "file:/srv/orvane/c01-master.sql", "run:setup", "run:check", "run:preview", "run:first"})
     EXPECT_EQ(seen[needed], 1) << needed;
 
   // The guide's two receipts became two dated, balanced vouchers.
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2((root / "srv" / "data" / "C01.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(sqlite3_open_v2((root / "srv" / "data" / "C01.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
   auto count = [&](const char* sql) {
     sqlite3_stmt* stmt = nullptr;
     EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db);

@@ -2,11 +2,11 @@
 // reasons in the daily log and the report, counts that add up, a locked
 // database, named run options, preview, a clean stop, the set-up check and the
 // run-log page that master data cannot take over.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,8 +42,8 @@ void ExpectCountsAddUp(const json& report) {
   EXPECT_EQ(c["selected"].get<int>(), c["committed"].get<int>() + c["rolled_back"].get<int>() +
                                           c["skipped"].get<int>() + c["left_by_stop"].get<int>())
       << c.dump();
-  EXPECT_EQ(report["records"].size(), static_cast<size_t>(c["committed"].get<int>() + c["rolled_back"].get<int>() +
-                                                          c["skipped"].get<int>()));
+  EXPECT_EQ(report["records"].size(),
+            static_cast<size_t>(c["committed"].get<int>() + c["rolled_back"].get<int>() + c["skipped"].get<int>()));
 }
 
 // The fixture's company with four receipts of type 5901 (R1 to R4), the
@@ -67,9 +67,9 @@ class Operator : public ::testing::Test {
 
   // One run through named options; the report goes to report().
   Outcome Run(const std::string& extra, const std::string& tag = "T1") {
-    return RunBatchhost("run --plugin " + Quote(Plugin().string()) + " --queue Q1 --company " +
-                        Quote(inst.Company()) + " --user U1 --tag " + tag + " --voucher-type JV --report " +
-                        Quote(ReportFile().string()) + " " + extra);
+    return RunBatchhost("run --plugin " + Quote(Plugin().string()) + " --queue Q1 --company " + Quote(inst.Company()) +
+                        " --user U1 --tag " + tag + " --voucher-type JV --report " + Quote(ReportFile().string()) +
+                        " " + extra);
   }
   fs::path ReportFile() const { return inst.Dir() / "report.json"; }
 
@@ -94,16 +94,16 @@ TEST_F(Operator, ExitCodesFollowTheRunsOutcome) {
       {"every line refused",
        "CREATE TRIGGER refuse BEFORE INSERT ON AJSTB BEGIN SELECT RAISE(ABORT, 'voucher lines are closed'); END;", "",
        4, 0, 4, 0, "voucher lines are closed"},
-      {"a receipt in the closed period",
-       "INSERT INTO ACTMH (MH001, MH002, MH004) VALUES ('', '', '20261202');", "--date-source receipt", 3, 3, 0, 1,
-       "inside the closed period"},
+      {"a receipt in the closed period", "INSERT INTO ACTMH (MH001, MH002, MH004) VALUES ('', '', '20261202');",
+       "--date-source receipt", 3, 3, 0, 1, "inside the closed period"},
       {"nothing selected", "", "--receipt-types 5999", 0, 0, 0, 0, nullptr},
   };
   int n = 0;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    inst.Exec("DROP TRIGGER IF EXISTS refuse; DELETE FROM ACTMH; DELETE FROM AJSLA; DELETE FROM AJSTA;"
-              "DELETE FROM AJSTB; UPDATE MOCTK SET TK025='N';");
+    inst.Exec(
+        "DROP TRIGGER IF EXISTS refuse; DELETE FROM ACTMH; DELETE FROM AJSLA; DELETE FROM AJSTA;"
+        "DELETE FROM AJSTB; UPDATE MOCTK SET TK025='N';");
     if (*c.setup) inst.Exec(c.setup);
     const std::string tag = "EXIT" + std::to_string(++n) + std::to_string(getpid());
     Outcome o = Run(c.extra, tag);
@@ -122,8 +122,7 @@ TEST_F(Operator, ExitCodesFollowTheRunsOutcome) {
     if (!c.message) continue;
     bool inReport = false;
     for (const json& r : report["records"])
-      if (r.contains("reason") && r["reason"].get<std::string>().find(c.message) != std::string::npos)
-        inReport = true;
+      if (r.contains("reason") && r["reason"].get<std::string>().find(c.message) != std::string::npos) inReport = true;
     EXPECT_TRUE(inReport) << report["records"].dump();
     const std::string daily = ReadText(report["daily_log"].get<std::string>());
     EXPECT_NE(daily.find(tag), std::string::npos) << report["daily_log"];
@@ -132,9 +131,9 @@ TEST_F(Operator, ExitCodesFollowTheRunsOutcome) {
 }
 
 TEST_F(Operator, RefusedRunExitsFourNamingTheCheck) {
-  fs::path params = WriteParams(
-      inst.Dir(), R"(["Q1", ")" + inst.Company() + R"(", "U1", ["", "", "", "", "", ["0"], "JV", "20261231", ""],)"
-                  R"( "DEMO;DROP", "T1"])");
+  fs::path params = WriteParams(inst.Dir(), R"(["Q1", ")" + inst.Company() +
+                                                R"(", "U1", ["", "", "", "", "", ["0"], "JV", "20261231", ""],)"
+                                                R"( "DEMO;DROP", "T1"])");
   Outcome o = RunBatchhost("run --plugin " + Quote(Plugin().string()) + " --params " + Quote(params.string()) +
                            " --report " + Quote(ReportFile().string()));
   EXPECT_EQ(o.exitCode, 4) << o.output;
@@ -152,8 +151,9 @@ TEST_F(Operator, RefusedRunExitsFourNamingTheCheck) {
 // daily log cannot be written, said once at the start, then the report or
 // standard error carries them and the report says so.
 TEST_F(Operator, ReasonsReachTheDailyLogOrAreToldWhereTheyWent) {
-  inst.Exec("CREATE TRIGGER refuse BEFORE INSERT ON AJSTB WHEN NEW.TB014='R2' "
-            "BEGIN SELECT RAISE(ABORT, 'first line\nforged line'); END;");
+  inst.Exec(
+      "CREATE TRIGGER refuse BEFORE INSERT ON AJSTB WHEN NEW.TB014='R2' "
+      "BEGIN SELECT RAISE(ABORT, 'first line\nforged line'); END;");
   const fs::path logDir = inst.Dir() / "daily";
   Outcome o = Run("--voucher-date 20261231 --log-dir " + Quote(logDir.string()), "LOGDIR");
   EXPECT_EQ(o.exitCode, 3) << o.output;
@@ -191,9 +191,10 @@ TEST_F(Operator, ReasonsReachTheDailyLogOrAreToldWhereTheyWent) {
 
 TEST_F(Operator, OutputThatCannotBeWrittenAndSetUpErrorsHaveTheirExitCodes) {
   // A report on a full disk: every record posted, the summary printed, exit 5.
-  Outcome o = RunBatchhost("run --plugin " + Quote(Plugin().string()) + " --queue Q1 --company " +
-                           Quote(inst.Company()) + " --user U1 --tag FULL --voucher-type JV --voucher-date 20261231 "
-                           "--report /dev/full");
+  Outcome o =
+      RunBatchhost("run --plugin " + Quote(Plugin().string()) + " --queue Q1 --company " + Quote(inst.Company()) +
+                   " --user U1 --tag FULL --voucher-type JV --voucher-date 20261231 "
+                   "--report /dev/full");
   EXPECT_EQ(o.exitCode, 5) << o.output;
   EXPECT_NE(o.output.find("batchhost: selected 4 = committed 4"), std::string::npos) << o.output;
   EXPECT_NE(o.output.find("the report /dev/full could not be written completely"), std::string::npos) << o.output;
@@ -223,8 +224,7 @@ TEST_F(Operator, OutputThatCannotBeWrittenAndSetUpErrorsHaveTheirExitCodes) {
   fs::rename(inst.ServerProfile(), inst.Dir() / "OrvaneS.away");
   o = RunBatchhost(args);
   EXPECT_EQ(o.exitCode, 2) << o.output;
-  EXPECT_NE(o.output.find("the server profile " + inst.ServerProfile().string() + " does not exist"),
-            std::string::npos)
+  EXPECT_NE(o.output.find("the server profile " + inst.ServerProfile().string() + " does not exist"), std::string::npos)
       << o.output;
   fs::rename(inst.Dir() / "OrvaneS.away", inst.ServerProfile());
 }
@@ -479,11 +479,10 @@ TEST(OperatorDemo, ReportMatchesTheDatabase) {
   double debit = 0;
   int unbalanced = 0;
   for (const json& v : vouchers) {
-    const std::string where = " WHERE TB001='" + v["type"].get<std::string>() + "' AND TB002='" +
-                              v["number"].get<std::string>() + "'";
+    const std::string where =
+        " WHERE TB001='" + v["type"].get<std::string>() + "' AND TB002='" + v["number"].get<std::string>() + "'";
     EXPECT_EQ(Scalar(dir.Db(), "SELECT COUNT(*) FROM AJSTB" + where), v["lines"].get<long long>()) << v;
-    EXPECT_EQ(Scalar(dir.Db(), "SELECT CAST(ROUND(TOTAL(TB007) * 100) AS INTEGER) FROM AJSTB" + where +
-                                   " AND TB004=1"),
+    EXPECT_EQ(Scalar(dir.Db(), "SELECT CAST(ROUND(TOTAL(TB007) * 100) AS INTEGER) FROM AJSTB" + where + " AND TB004=1"),
               std::llround(v["debit"].get<double>() * 100))
         << v;
     // The header as stored, and the balance recomputed from the database.
@@ -493,9 +492,11 @@ TEST(OperatorDemo, ReportMatchesTheDatabase) {
               std::llround(v["header_totals"][0].get<double>() * 100))
         << v;
     const bool balanced =
-        Scalar(dir.Db(), "SELECT ABS(ABS(TA007) - (SELECT TOTAL(TB007) FROM AJSTB WHERE TB001=TA001 AND TB002=TA002 "
-                         "AND TB004=1)) < 0.0000005 AND ABS((SELECT TOTAL(TB007*TB004) FROM AJSTB WHERE TB001=TA001 "
-                         "AND TB002=TA002)) < 0.0000005" + head) == 1;
+        Scalar(dir.Db(),
+               "SELECT ABS(ABS(TA007) - (SELECT TOTAL(TB007) FROM AJSTB WHERE TB001=TA001 AND TB002=TA002 "
+               "AND TB004=1)) < 0.0000005 AND ABS((SELECT TOTAL(TB007*TB004) FROM AJSTB WHERE TB001=TA001 "
+               "AND TB002=TA002)) < 0.0000005" +
+                   head) == 1;
     EXPECT_EQ(v["balanced"].get<bool>(), balanced) << v;
     unbalanced += !balanced;
     debit += v["debit"].get<double>();
@@ -558,8 +559,9 @@ TEST(OperatorDemo, SignalStopsCleanlyAndARerunPostsTheRest) {
     EXPECT_EQ(Scalar(dir.Db(), "SELECT COUNT(*) FROM MOCTK WHERE TK025='Y'"), committed);
     EXPECT_EQ(Scalar(dir.Db(), "SELECT COUNT(*) FROM AJSLA"), committed);
     EXPECT_EQ(Scalar(dir.Db(), "SELECT COUNT(*) FROM AJSTA"), committed);
-    EXPECT_EQ(Scalar(dir.Db(), "SELECT COUNT(*) FROM MOCTK WHERE TK025='N' AND EXISTS (SELECT 1 FROM AJSTB "
-                               "WHERE TB013=TK001 AND TB014=TK002)"),
+    EXPECT_EQ(Scalar(dir.Db(),
+                     "SELECT COUNT(*) FROM MOCTK WHERE TK025='N' AND EXISTS (SELECT 1 FROM AJSTB "
+                     "WHERE TB013=TK001 AND TB014=TK002)"),
               0);
 
     Outcome rerun = RunBatchhost("demo --dir " + Quote(dir.path.string()) + " --quiet");
@@ -591,8 +593,9 @@ TEST(OperatorDemo, SecondSignalStopsAtOnceLeavingTheDatabaseConsistent) {
   EXPECT_LT(posted, 1000);
   EXPECT_EQ(Scalar(dir.Db(), "SELECT COUNT(*) FROM AJSLA"), posted);
   EXPECT_EQ(Scalar(dir.Db(), "SELECT COUNT(*) FROM AJSTA"), posted);
-  EXPECT_EQ(Scalar(dir.Db(), "SELECT COUNT(*) FROM MOCTK WHERE TK025='N' AND EXISTS (SELECT 1 FROM AJSTB "
-                             "WHERE TB013=TK001 AND TB014=TK002)"),
+  EXPECT_EQ(Scalar(dir.Db(),
+                   "SELECT COUNT(*) FROM MOCTK WHERE TK025='N' AND EXISTS (SELECT 1 FROM AJSTB "
+                   "WHERE TB013=TK001 AND TB014=TK002)"),
             0);
   Outcome rerun = RunBatchhost("demo --dir " + Quote(dir.path.string()) + " --quiet");
   EXPECT_EQ(rerun.exitCode, 0) << rerun.output;
@@ -603,8 +606,9 @@ TEST(OperatorDemo, RunLogPageShowsMasterDataAsText) {
   DemoDir dir;
   Outcome o = RunBatchhost("demo --dir " + Quote(dir.path.string()) + " --receipts 4");
   ASSERT_EQ(o.exitCode, 0) << o.output;
-  Exec(dir.Db(), "DELETE FROM AJSLA; DELETE FROM AJSTA; DELETE FROM AJSTB; UPDATE MOCTK SET TK025='N';"
-                 "UPDATE PURMA SET MA002='<b>PAID</b><!--';");
+  Exec(dir.Db(),
+       "DELETE FROM AJSLA; DELETE FROM AJSTA; DELETE FROM AJSTB; UPDATE MOCTK SET TK025='N';"
+       "UPDATE PURMA SET MA002='<b>PAID</b><!--';");
   const fs::path reportFile = dir.path / "report.json";
   o = RunBatchhost("demo --dir " + Quote(dir.path.string()) + " --report " + Quote(reportFile.string()));
   ASSERT_EQ(o.exitCode, 0) << o.output;
@@ -689,17 +693,20 @@ TEST(OperatorCheck, DemoInstallationPassesAndEachBreakageIsNamed) {
       {"comment after a profile value", "problem: OrvaneS.ini [DBE Setting] MainDBName: the value \"DEMO",
        [](const fs::path& d) { return EditFile(d / "OrvaneS.ini", "MainDBName=DEMO", "MainDBName=DEMO   ; company"); }},
       {"comment after a Brivo value", "problem: BrivoS.ini SYS014: the value \"1",
-       [](const fs::path& d) { return EditFile(d / "BrivoS.ini", "SYS014=1", "SYS014=1          ; standard costing"); }},
+       [](const fs::path& d) {
+         return EditFile(d / "BrivoS.ini", "SYS014=1", "SYS014=1          ; standard costing");
+       }},
       {"cost mode unknown", "problem: BrivoS.ini SYS014: the cost mode \"Y\" is neither",
        [](const fs::path& d) { return EditFile(d / "BrivoS.ini", "SYS014=1", "SYS014=Y"); }},
       {"accounting period table empty", "problem: ACTMH: no accounting period row", sql("DELETE FROM ACTMH")},
-      {"account the chart lacks", "problem: AJSMB.MB006: the voucher category of receipt type 5901 names the account 1409",
+      {"account the chart lacks",
+       "problem: AJSMB.MB006: the voucher category of receipt type 5901 names the account 1409",
        sql("UPDATE AJSMB SET MB006='1409' WHERE MB002='5901'")},
       {"daily log not writable", "problem: daily log: the daily log folder ",
        [](const fs::path& d) {
          std::ofstream(d / "blocker") << "x";
-         return "ORVANE_REGISTRY=" + Quote((d / "registry.reg").string()) + " ORVANE_LOG_DIR=" +
-                Quote((d / "blocker" / "log").string()) + " ";
+         return "ORVANE_REGISTRY=" + Quote((d / "registry.reg").string()) +
+                " ORVANE_LOG_DIR=" + Quote((d / "blocker" / "log").string()) + " ";
        }},
       {"Brivo class not registered", "problem: BrivoS.Class1: ",
        [](const fs::path& d) {

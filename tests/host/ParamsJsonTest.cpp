@@ -134,8 +134,7 @@ TEST(ParamsJson, FileThatCannotBeReadNamesTheFile) {
     ParamsFromJsonFile("/nonexistent/params.json");
     ADD_FAILURE() << "accepted";
   } catch (const EParamsError& e) {
-    EXPECT_NE(std::string(e.what()).find("cannot read the parameter file /nonexistent/params.json"),
-              std::string::npos);
+    EXPECT_NE(std::string(e.what()).find("cannot read the parameter file /nonexistent/params.json"), std::string::npos);
   }
 }
 

@@ -28,8 +28,11 @@ TEST(RunLockOptions, AreTakenOutOfTheCommandLine) {
   EXPECT_FALSE(o.waitSeconds);
   args = {"--concurrent"};
   EXPECT_TRUE(host::TakeRunLockOptions(args).concurrent);
-  for (std::vector<std::string> bad : {std::vector<std::string>{"--wait=-1"}, {"--wait=x"}, {"--wait="},
-                                       {"--concurrent=1"}, {"--wait", "--concurrent"}})
+  for (std::vector<std::string> bad : {std::vector<std::string>{"--wait=-1"},
+                                       {"--wait=x"},
+                                       {"--wait="},
+                                       {"--concurrent=1"},
+                                       {"--wait", "--concurrent"}})
     EXPECT_THROW(host::TakeRunLockOptions(bad), host::EUsageError) << bad[0];
   EXPECT_EQ(RunLock::FileName("/x/lib/KPVX42S.so", "DE MO/1"), "KPVX42S.DE_MO_1.runlock");
 }

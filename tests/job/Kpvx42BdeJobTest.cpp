@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/PluginHost.h"
 #include "orvane/platform/Automation.h"
 #include "orvane/platform/HostEvents.h"
 #include "orvane/platform/HostFolder.h"
@@ -20,10 +21,9 @@
 #include "orvane/platform/Text.h"
 #include "orvane/platform/Variant.h"
 #include "orvane/plugin/DLLBaseSvrCtrller.h"
-#include "host/PluginHost.h"
-#include "tests/support/Installation.h"
-#include "tests/job/PluginRun.h"
 #include "tests/db/DbTestSupport.h"
+#include "tests/job/PluginRun.h"
+#include "tests/support/Installation.h"
 
 namespace orv {
 namespace {
@@ -70,8 +70,7 @@ class BdeInstallation {
         ini_(inst.Dir() / "odbc.ini",
              "[" + dsn_ + "]\nDriver=SQLite3\nDatabase=" + inst.DatabaseFile().string() + "\n") {
     inst.SetServerProfileValue("DBE Setting", "MainAlias", dsn_);
-    inst.SetRegistryValue("HKEY_CLASSES_ROOT\\BrivoS.Class1\\InprocServer32", "",
-                          BuildLibrary("BrivoS").string());
+    inst.SetRegistryValue("HKEY_CLASSES_ROOT\\BrivoS.Class1\\InprocServer32", "", BuildLibrary("BrivoS").string());
     ResetSystemCodePageCache();
   }
   Installation inst;
@@ -87,8 +86,12 @@ class Kpvx42BdeJob : public ::testing::Test {
     // The BDE edition reaches its company through an ODBC data source.
     ORV_SKIP_ON_WINDOWS_ODBC();
     ASSERT_NE(BdeExport(), nullptr) << "cannot load the BDE edition's plug-in";
-    for (const auto& [k, v] : std::map<std::string, std::string>{
-             {"SYS003", "NTD"}, {"SYS014", "0"}, {"SYS020", "2026"}, {"SYS018", "11"}, {"Sys001", "1"}, {"Sys002", "/"}})
+    for (const auto& [k, v] : std::map<std::string, std::string>{{"SYS003", "NTD"},
+                                                                 {"SYS014", "0"},
+                                                                 {"SYS020", "2026"},
+                                                                 {"SYS018", "11"},
+                                                                 {"Sys001", "1"},
+                                                                 {"Sys002", "/"}})
       SetSysValue(k, v);
     inst.Exec(
         "INSERT INTO ADMMF (MF001, MF004) VALUES ('U1', 'G1');"
@@ -114,9 +117,11 @@ class Kpvx42BdeJob : public ::testing::Test {
     for (const auto& [k, v] : sysValues_) out << k << "=" << v << "\r\n";
   }
   void AddCategory(const std::string& type, const std::string& mb004, const std::string& id = "") {
-    inst.Exec("INSERT INTO AJSMB (MB001, MB002, MB003, MB004, MB006, MB012, MB013, MB017, MB018, MB020, MB022) "
-              "VALUES ('" + (id.empty() ? "M" + type : id) + "', '" + type + "', 'SUB', '" + mb004 +
-              "', '1401', '2141', '1147', '5121', '100000', '4', '100000')");
+    inst.Exec(
+        "INSERT INTO AJSMB (MB001, MB002, MB003, MB004, MB006, MB012, MB013, MB017, MB018, MB020, MB022) "
+        "VALUES ('" +
+        (id.empty() ? "M" + type : id) + "', '" + type + "', 'SUB', '" + mb004 +
+        "', '1401', '2141', '1147', '5121', '100000', '4', '100000')");
   }
   // A confirmed, unposted receipt of vendor V1 and department D1, in the local currency.
   void AddReceipt(const std::string& type, const std::string& no, double tk030, double tk031,
@@ -125,19 +130,21 @@ class Kpvx42BdeJob : public ::testing::Test {
     std::ostringstream sql;
     sql << "INSERT INTO MOCTK (TK001, TK002, TK003, TK004, TK006, TK007, TK017, TK019, TK021, TK025, TK030, TK031, "
            "TK037, FLAG) VALUES ('"
-        << type << "', '" << no << "', '" << date << "', 'V1', '" << currency << "', " << rate << ", " << tk017
-        << ", " << tk019 << ", 'Y', 'N', " << tk030 << ", " << tk031 << ", 'D1', 1)";
+        << type << "', '" << no << "', '" << date << "', 'V1', '" << currency << "', " << rate << ", " << tk017 << ", "
+        << tk019 << ", 'Y', 'N', " << tk030 << ", " << tk031 << ", 'D1', 1)";
     inst.Exec(sql.str());
   }
-  void Reset() { inst.Exec("DELETE FROM MOCTK; DELETE FROM MOCTL; DELETE FROM AJSTA; DELETE FROM AJSTB; DELETE FROM AJSLA;"); }
+  void Reset() {
+    inst.Exec("DELETE FROM MOCTK; DELETE FROM MOCTL; DELETE FROM AJSTA; DELETE FROM AJSTB; DELETE FROM AJSLA;");
+  }
 
   RunResult Run(const Variant& receiptNos = Variant(""), const std::string& dateSource = "0",
                 TDLLBaseSvrController* reused = nullptr) {
-    Variant options = Variant::ArrayOf({Variant(""), Variant(""), receiptNos, Variant(""), Variant(""),
-                                        Variant::ArrayOf({Variant(dateSource)}), Variant("JV"), Variant("20261231"),
-                                        Variant("T17")});
-    Variant params = Variant::ArrayOf({Variant("Q1"), Variant(inst.Company()), Variant("U1"), options,
-                                       Variant(inst.Company()), Variant("T1")});
+    Variant options =
+        Variant::ArrayOf({Variant(""), Variant(""), receiptNos, Variant(""), Variant(""),
+                          Variant::ArrayOf({Variant(dateSource)}), Variant("JV"), Variant("20261231"), Variant("T17")});
+    Variant params = Variant::ArrayOf(
+        {Variant("Q1"), Variant(inst.Company()), Variant("U1"), options, Variant(inst.Company()), Variant("T1")});
     return test::RunOnce(BdeExport(), params, reused);
   }
   std::string RunLog() const {
@@ -158,7 +165,8 @@ class Kpvx42BdeJob : public ::testing::Test {
   std::vector<Line> Lines(const std::string& no = "0001") {
     std::vector<Line> out;
     for (const auto& row : inst.Query("SELECT TB003, TB004, TB005, TB007, TB013 || '-' || TB014 FROM AJSTB "
-                                      "WHERE TB001='JV' AND TB002='" + no + "' ORDER BY TB003"))
+                                      "WHERE TB001='JV' AND TB002='" +
+                                      no + "' ORDER BY TB003"))
       out.push_back({*row[0], std::stoi(*row[1]), *row[2], std::stod(*row[3]), *row[4]});
     return out;
   }
@@ -180,12 +188,12 @@ class Kpvx42BdeJob : public ::testing::Test {
     EXPECT_NEAR(debit, credit, 1e-9);
   }
   std::string Header(const std::string& column, const std::string& no = "0001") {
-    return inst.QueryValue("SELECT " + column + " FROM AJSTA WHERE TA001='JV' AND TA002='" + no + "'").value_or("<null>");
+    return inst.QueryValue("SELECT " + column + " FROM AJSTA WHERE TA001='JV' AND TA002='" + no + "'")
+        .value_or("<null>");
   }
   double Total(const std::string& no = "0001") { return std::stod(Header("TA007", no)); }
   static std::string Summary(int commits, int rollbacks) {
-    return "Commits: " + std::to_string(commits) + " Records, RollBacks: " + std::to_string(rollbacks) +
-           " Records; ";
+    return "Commits: " + std::to_string(commits) + " Records, RollBacks: " + std::to_string(rollbacks) + " Records; ";
   }
 
   BdeInstallation bde_;
@@ -338,13 +346,13 @@ class NumberTakenBetweenRecords : public AutomationObject {
 TEST_F(Kpvx42BdeJob, AVoucherWhoseOpenerRolledBackIsNotContinued) {
   AddReceipt("A", "1", 1e308, 0);  // no column holds it: rolled back
   AddReceipt("A", "2", 50, 0);
-  Variant options = Variant::ArrayOf({Variant(""), Variant(""), Variant(""), Variant(""), Variant(""),
-                                      Variant::ArrayOf({Variant("0")}), Variant("JV"), Variant("20261231"),
-                                      Variant("T17")});
+  Variant options =
+      Variant::ArrayOf({Variant(""), Variant(""), Variant(""), Variant(""), Variant(""),
+                        Variant::ArrayOf({Variant("0")}), Variant("JV"), Variant("20261231"), Variant("T17")});
   auto sink = std::make_shared<NumberTakenBetweenRecords>(inst.DatabaseFile());
-  Variant params = Variant::ArrayOf({Variant("Q1"), Variant(inst.Company()), Variant("U1"), options,
-                                     Variant(inst.Company()), Variant("T1"),
-                                     Variant(std::shared_ptr<AutomationObject>(sink))});
+  Variant params =
+      Variant::ArrayOf({Variant("Q1"), Variant(inst.Company()), Variant("U1"), options, Variant(inst.Company()),
+                        Variant("T1"), Variant(std::shared_ptr<AutomationObject>(sink))});
   RunResult r = test::RunOnce(BdeExport(), params);
   ASSERT_FALSE(r.raised) << r.error;
   EXPECT_EQ(r.text, Summary(1, 1));
@@ -424,8 +432,8 @@ TEST_F(Kpvx42BdeJob, AuxiliaryItemsOfTheLineAccount) {
               ") WHERE MA001='1401'");
     AddReceipt("A", "1", 100, 17);
     ASSERT_FALSE(Run().raised);
-    const auto rows =
-        inst.Query("SELECT TB006, TB008, TB019, TB009, TB020, TB011, TB032, TB034, TB021 FROM AJSTB WHERE TB005='1401'");
+    const auto rows = inst.Query(
+        "SELECT TB006, TB008, TB019, TB009, TB020, TB011, TB032, TB034, TB021 FROM AJSTB WHERE TB005='1401'");
     ASSERT_EQ(rows.size(), 1u);
     for (size_t i = 0; i < c.values.size(); ++i) EXPECT_EQ(rows[0][i].value_or("<null>"), c.values[i]) << i;
     EXPECT_EQ(rows[0][5].value_or("<null>"), "");  // no project
@@ -446,7 +454,8 @@ TEST_F(Kpvx42BdeJob, AuxiliaryItemsOfTheLineAccount) {
 
 TEST_F(Kpvx42BdeJob, StandardCostingBooksThePriceDifferenceAsAPairOfLines) {
   SetSysValue("SYS014", "1");
-  inst.Exec("INSERT INTO CSTLA (LA001, LA002, LA003, LA007) VALUES ('V1', 'I1', '202612', 6), ('V1', 'I2', '202612', 4.5)");
+  inst.Exec(
+      "INSERT INTO CSTLA (LA001, LA002, LA003, LA007) VALUES ('V1', 'I1', '202612', 6), ('V1', 'I2', '202612', 4.5)");
   struct Case {
     const char* name;
     double tl031a, tl031b;  // line amounts against standard costs of 60 and 45
@@ -456,22 +465,50 @@ TEST_F(Kpvx42BdeJob, StandardCostingBooksThePriceDifferenceAsAPairOfLines) {
     double total;
   };
   const Case kCases[] = {
-      {"difference 5", 50, 50, "5121", "'', ''",
-       {{"0010", 1, "1401", 117}, {"0020", 1, "5121", 5}, {"0030", -1, "2141", 100}, {"0040", -1, "1147", 17},
+      {"difference 5",
+       50,
+       50,
+       "5121",
+       "'', ''",
+       {{"0010", 1, "1401", 117},
+        {"0020", 1, "5121", 5},
+        {"0030", -1, "2141", 100},
+        {"0040", -1, "1147", 17},
         {"0050", -1, "2141", 5}},
        122},
-      {"difference -5 on the vendor's accounts", 60, 50, "5121", "'1402', '2142'",
-       {{"0010", 1, "1402", 117}, {"0020", 1, "2142", 5}, {"0030", -1, "2142", 100}, {"0040", -1, "1147", 17},
+      {"difference -5 on the vendor's accounts",
+       60,
+       50,
+       "5121",
+       "'1402', '2142'",
+       {{"0010", 1, "1402", 117},
+        {"0020", 1, "2142", 5},
+        {"0030", -1, "2142", 100},
+        {"0040", -1, "1147", 17},
         {"0050", -1, "5121", 5}},
        122},
       // Lines 1 and 4 on one account with the same items merge.
-      {"difference on the receipt account", 50, 50, "1401", "'', ''",
+      {"difference on the receipt account",
+       50,
+       50,
+       "1401",
+       "'', ''",
        {{"0010", 1, "1401", 122}, {"0020", -1, "2141", 100}, {"0030", -1, "1147", 17}, {"0040", -1, "2141", 5}},
        122},
-      {"no price-difference account", 50, 50, "", "'', ''",
-       {{"0010", 1, "1401", 117}, {"0020", -1, "2141", 100}, {"0030", -1, "1147", 17}}, 117},
-      {"no difference", 60, 45, "5121", "'', ''",
-       {{"0010", 1, "1401", 117}, {"0020", -1, "2141", 100}, {"0030", -1, "1147", 17}}, 117},
+      {"no price-difference account",
+       50,
+       50,
+       "",
+       "'', ''",
+       {{"0010", 1, "1401", 117}, {"0020", -1, "2141", 100}, {"0030", -1, "1147", 17}},
+       117},
+      {"no difference",
+       60,
+       45,
+       "5121",
+       "'', ''",
+       {{"0010", 1, "1401", 117}, {"0020", -1, "2141", 100}, {"0030", -1, "1147", 17}},
+       117},
   };
   inst.Exec("INSERT INTO ACTMA (MA001, MA012, MA014) VALUES ('1402', '0', '0')");
   for (const Case& c : kCases) {
@@ -563,12 +600,15 @@ TEST(Kpvx42BothEditions, LoadedSideBySideEachRunsItsOwnJob) {
   auto bdeHost = std::make_unique<host::PluginHost>(BuildLibrary("KPVX42S", "bde").string());
 
   auto run = [](host::PluginHost& plugin, Installation& inst) {
-    inst.Exec("INSERT INTO MOCTK (TK001, TK002, TK003, TK004, TK006, TK007, TK021, TK025, TK030, TK031, TK037, FLAG) "
-              "VALUES ('A', '" + std::to_string(inst.Count("MOCTK") + 1) + "', '20261201', 'V1', 'NTD', 1, 'Y', "
-              "'N', 100, 0, 'D1', 1)");
-    Variant options = Variant::ArrayOf({Variant(""), Variant(""), Variant(""), Variant(""), Variant(""),
-                                        Variant::ArrayOf({Variant("0")}), Variant("JV"), Variant("20261231"),
-                                        Variant("T17")});
+    inst.Exec(
+        "INSERT INTO MOCTK (TK001, TK002, TK003, TK004, TK006, TK007, TK021, TK025, TK030, TK031, TK037, FLAG) "
+        "VALUES ('A', '" +
+        std::to_string(inst.Count("MOCTK") + 1) +
+        "', '20261201', 'V1', 'NTD', 1, 'Y', "
+        "'N', 100, 0, 'D1', 1)");
+    Variant options =
+        Variant::ArrayOf({Variant(""), Variant(""), Variant(""), Variant(""), Variant(""),
+                          Variant::ArrayOf({Variant("0")}), Variant("JV"), Variant("20261231"), Variant("T17")});
     host::RunOutcome outcome = plugin.Run(Variant::ArrayOf(
         {Variant("Q1"), Variant(inst.Company()), Variant("U1"), options, Variant(inst.Company()), Variant("T1")}));
     EXPECT_FALSE(outcome.raised) << outcome.error;
@@ -576,13 +616,13 @@ TEST(Kpvx42BothEditions, LoadedSideBySideEachRunsItsOwnJob) {
   };
   auto seed = [](Installation& inst) {
     std::ofstream(inst.Dir() / "BrivoS.ini") << "[SysInfo]\r\nSYS003=NTD\r\nSYS014=0\r\nSYS020=2026\r\nSYS018=11\r\n";
-    inst.SetRegistryValue("HKEY_CLASSES_ROOT\\BrivoS.Class1\\InprocServer32", "",
-                          BuildLibrary("BrivoS").string());
-    inst.Exec("INSERT INTO ADMMF (MF001, MF004) VALUES ('U1', 'G1');"
-              "INSERT INTO ACTMA (MA001, MA009, MA012, MA013, MA014, MA015) VALUES ('1401', 'Y', '4', '0', '0', '0');"
-              "INSERT INTO CMSME (ME001, ME002) VALUES ('D1', 'Dept One');"
-              "INSERT INTO AJSMB (MB001, MB002, MB003, MB004, MB006, MB012, MB018, MB020, MB022) VALUES "
-              "('M1', 'A', 'SUB', '2', '1401', '2141', '100000', '4', '100000')");
+    inst.SetRegistryValue("HKEY_CLASSES_ROOT\\BrivoS.Class1\\InprocServer32", "", BuildLibrary("BrivoS").string());
+    inst.Exec(
+        "INSERT INTO ADMMF (MF001, MF004) VALUES ('U1', 'G1');"
+        "INSERT INTO ACTMA (MA001, MA009, MA012, MA013, MA014, MA015) VALUES ('1401', 'Y', '4', '0', '0', '0');"
+        "INSERT INTO CMSME (ME001, ME002) VALUES ('D1', 'Dept One');"
+        "INSERT INTO AJSMB (MB001, MB002, MB003, MB004, MB006, MB012, MB018, MB020, MB022) VALUES "
+        "('M1', 'A', 'SUB', '2', '1401', '2141', '100000', '4', '100000')");
   };
   auto page = [](const Installation& inst) {
     std::ifstream in(inst.LogDir() / "Q1T1.htm", std::ios::binary);

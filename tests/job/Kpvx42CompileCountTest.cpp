@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "host/Demo.h"
-#include "tests/support/Installation.h"
 #include "tests/job/PluginRun.h"
+#include "tests/support/Installation.h"
 
 extern "C" long OrvOdbcCompiles(void);
 extern "C" long OrvSqliteCompiles(void);
@@ -63,8 +63,8 @@ TEST(CompilesPerReceipt, OlderEditionThroughTheSqliteOdbcDriver) {
   const Counts c = PerReceipt(Edition::Bde);
   RecordProperty("odbc_compiles_per_receipt", std::to_string(c.odbc));
   RecordProperty("sqlite_compiles_per_receipt", std::to_string(c.sqlite));
-  std::printf("older edition, ODBC: %.2f statement compiles per receipt (%.2f SQLite prepares in the driver)\n",
-              c.odbc, c.sqlite);
+  std::printf("older edition, ODBC: %.2f statement compiles per receipt (%.2f SQLite prepares in the driver)\n", c.odbc,
+              c.sqlite);
   EXPECT_LE(c.odbc, 4.0);
 }
 

@@ -18,18 +18,18 @@
 #include "orvane/platform/Text.h"
 #include "orvane/platform/Variant.h"
 #include "orvane/plugin/DLLBaseSvrCtrller.h"
-#include "tests/support/Installation.h"
 #include "tests/job/PluginRun.h"
+#include "tests/support/Installation.h"
 
 namespace orv {
 namespace {
 
 namespace fs = std::filesystem;
+using test::BuildDir;
+using test::BuildLibrary;
 using test::Installation;
 using test::Rows;
 using test::RunResult;
-using test::BuildDir;
-using test::BuildLibrary;
 
 // The plug-in, loaded once for the whole test program, as the batch server does.
 TControllerFactory Export() {
@@ -120,10 +120,11 @@ class Kpvx42Job : public ::testing::Test {
   // `sink`: the host's event sink (run parameter 6), when given.
   RunResult Run(const JobOptions& o = JobOptions(), TDLLBaseSvrController* reused = nullptr,
                 const Variant& sink = Variant()) {
-    std::vector<Variant> options = {Variant(""), o.receiptTypes, o.receiptNos, o.receiptDates, Variant(""),
-                                    o.dateSource, o.voucherType, o.voucherDate};
+    std::vector<Variant> options = {Variant(""), o.receiptTypes, o.receiptNos,  o.receiptDates,
+                                    Variant(""), o.dateSource,   o.voucherType, o.voucherDate};
     if (!o.eightElements) options.push_back(o.ta017);
-    std::vector<Variant> params = {Variant("Q1"), Variant(inst.Company()), Variant("U1"), Variant::ArrayOf(options),
+    std::vector<Variant> params = {Variant("Q1"),           Variant(inst.Company()),
+                                   Variant("U1"),           Variant::ArrayOf(options),
                                    Variant(inst.Company()), Variant("T1")};
     if (sink.IsObject()) params.push_back(sink);
     return test::RunOnce(Export(), Variant::ArrayOf(params), reused);
@@ -148,15 +149,14 @@ class Kpvx42Job : public ::testing::Test {
     std::vector<Line> out;
     for (const auto& row : inst.Query("SELECT TB003, TB004, TB005, TB007 FROM AJSTB WHERE TB001=" + Lit(type) +
                                       " AND TB002=" + Lit(no) + " ORDER BY TB003"))
-      out.push_back({row[0].value_or(""), std::stoi(row[1].value_or("0")), row[2].value_or(""),
-                     std::stod(row[3].value_or("0"))});
+      out.push_back(
+          {row[0].value_or(""), std::stoi(row[1].value_or("0")), row[2].value_or(""), std::stod(row[3].value_or("0"))});
     return out;
   }
   double Number(const std::string& sql) { return std::stod(inst.QueryValue(sql).value_or("nan")); }
 
   static std::string Summary(int commits, int rollbacks) {
-    return "Commits: " + std::to_string(commits) + " Records, RollBacks: " + std::to_string(rollbacks) +
-           " Records; ";
+    return "Commits: " + std::to_string(commits) + " Records, RollBacks: " + std::to_string(rollbacks) + " Records; ";
   }
 
   // What a committed receipt row leaves: its log row, posting mark and FLAG advanced.
@@ -194,12 +194,13 @@ TEST_F(Kpvx42Job, ReceiptWithAndWithoutTaxAccount) {
     double total;
   };
   const Case kCases[] = {
-      {"tax account set", "1147", {{"0010", 1, "1401", 117}, {"0020", -1, "2141", 100}, {"0030", -1, "1147", 17}},
-       117},
+      {"tax account set", "1147", {{"0010", 1, "1401", 117}, {"0020", -1, "2141", 100}, {"0030", -1, "1147", 17}}, 117},
       {"no tax account", "", {{"0010", 1, "1401", 100}, {"0020", -1, "2141", 100}}, 100},
       // Lines 2 and 3 on one account stay two lines.
-      {"tax on the cost account", "2141",
-       {{"0010", 1, "1401", 117}, {"0020", -1, "2141", 100}, {"0030", -1, "2141", 17}}, 117},
+      {"tax on the cost account",
+       "2141",
+       {{"0010", 1, "1401", 117}, {"0020", -1, "2141", 100}, {"0030", -1, "2141", 17}},
+       117},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -226,9 +227,10 @@ TEST_F(Kpvx42Job, ReceiptWithAndWithoutTaxAccount) {
 }
 
 TEST_F(Kpvx42Job, LineAccountsFromVendorAndPayablesSettings) {
-  inst.Exec("INSERT INTO PURMA (MA001, MA002, MA041, MA042) VALUES ('V1', 'Vendor One', '1402', '2142');"
-            "INSERT INTO ACTMA (MA001, MA012, MA014) VALUES ('1402', '0', '0'), ('2142', '0', '0');"
-            "UPDATE AJSMB SET MB018='100000', MB022='600000'");
+  inst.Exec(
+      "INSERT INTO PURMA (MA001, MA002, MA041, MA042) VALUES ('V1', 'Vendor One', '1402', '2142');"
+      "INSERT INTO ACTMA (MA001, MA012, MA014) VALUES ('1402', '0', '0'), ('2142', '0', '0');"
+      "UPDATE AJSMB SET MB018='100000', MB022='600000'");
   struct Case {
     const char* mb034;
     const char* mb035;
@@ -238,12 +240,10 @@ TEST_F(Kpvx42Job, LineAccountsFromVendorAndPayablesSettings) {
     const char* taxAccount;      // line 3
   };
   const Case kCases[] = {
-      {"0", "0", "0", "1401", "2141", "1147"},
-      {"1", "0", "0", "1402", "2141", "1147"},  // the vendor's receipt account
-      {"0", "1", "0", "1401", "2142", "1147"},  // the vendor's cost account
+      {"0", "0", "0", "1401", "2141", "1147"}, {"1", "0", "0", "1402", "2141", "1147"},  // the vendor's receipt account
+      {"0", "1", "0", "1401", "2142", "1147"},                                           // the vendor's cost account
       {"0", "0", "1", "1401", "2141", "1148"},  // the payables settings' tax account
-      {"1", "1", "1", "1402", "2142", "1148"},
-      {"2", "Y", " 1", "1401", "2141", "1147"},  // only "1" switches
+      {"1", "1", "1", "1402", "2142", "1148"}, {"2", "Y", " 1", "1401", "2141", "1147"},  // only "1" switches
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.mb034) + c.mb035 + c.mb036);
@@ -262,10 +262,11 @@ TEST_F(Kpvx42Job, LineAccountsFromVendorAndPayablesSettings) {
 }
 
 TEST_F(Kpvx42Job, SummariesFromTheReceiptAndItsJoinedRows) {
-  inst.Exec("INSERT INTO PURMA (MA001, MA002) VALUES ('V1', 'Vendor One');"
-            "INSERT INTO CMSMB (MB001, MB002) VALUES ('F1', 'Factory One');"
-            "INSERT INTO CMSNO (NO001, NO002) VALUES ('P9', 'Project Nine');"
-            "UPDATE AJSMB SET MB013=''");
+  inst.Exec(
+      "INSERT INTO PURMA (MA001, MA002) VALUES ('V1', 'Vendor One');"
+      "INSERT INTO CMSMB (MB001, MB002) VALUES ('F1', 'Factory One');"
+      "INSERT INTO CMSNO (NO001, NO002) VALUES ('P9', 'Project Nine');"
+      "UPDATE AJSMB SET MB013=''");
   struct Case {
     const char* mb018;
     const char* mb022;
@@ -342,8 +343,9 @@ TEST_F(Kpvx42Job, ZeroAmountStillWritesBothLines) {
 
 TEST_F(Kpvx42Job, StandardCostingWithPriceDifference) {
   SetSysValue("SYS014", "1");
-  inst.Exec("INSERT INTO CSTLA (LA001, LA002, LA003, LA007) VALUES ('V1', 'I1', '202612', 6), "
-            "('V1', 'I2', '202612', 4.5), ('V2', 'I1', '202612', 100), ('V1', 'I1', '202611', 100)");
+  inst.Exec(
+      "INSERT INTO CSTLA (LA001, LA002, LA003, LA007) VALUES ('V1', 'I1', '202612', 6), "
+      "('V1', 'I2', '202612', 4.5), ('V2', 'I1', '202612', 100), ('V1', 'I1', '202611', 100)");
   AddReceipt("5901", "R1", 100, 0);
   AddLine("5901", "R1", "0001", "I1", 10, 50);  // standard 60
   AddLine("5901", "R1", "0002", "I2", 10, 50);  // standard 45
@@ -367,8 +369,9 @@ TEST_F(Kpvx42Job, StandardCostingWithPriceDifference) {
 
 TEST_F(Kpvx42Job, PriceDifferenceThatRoundsToZeroWritesNoLine) {
   SetSysValue("SYS014", "1");
-  inst.Exec("INSERT INTO CSTLA (LA001, LA002, LA003, LA007) VALUES ('V1', 'I1', '202612', 5.03), "
-            "('V1', 'I2', '202612', 4.98)");
+  inst.Exec(
+      "INSERT INTO CSTLA (LA001, LA002, LA003, LA007) VALUES ('V1', 'I1', '202612', 5.03), "
+      "('V1', 'I2', '202612', 4.98)");
   struct Case {
     const char* mf006;
     double difference;  // 0: no price-difference line
@@ -402,8 +405,9 @@ TEST_F(Kpvx42Job, PriceDifferenceThatRoundsToZeroWritesNoLine) {
 
 TEST_F(Kpvx42Job, PriceDifferenceOnTheReceiptAccountMergesIntoLineOne) {
   SetSysValue("SYS014", "1");
-  inst.Exec("INSERT INTO CSTLA (LA001, LA002, LA003, LA007) VALUES ('V1', 'I1', '202612', 6), "
-            "('V1', 'I2', '202612', 4.5)");
+  inst.Exec(
+      "INSERT INTO CSTLA (LA001, LA002, LA003, LA007) VALUES ('V1', 'I1', '202612', 6), "
+      "('V1', 'I2', '202612', 4.5)");
   struct Case {
     const char* name;
     double tl031;  // of the second line
@@ -411,7 +415,7 @@ TEST_F(Kpvx42Job, PriceDifferenceOnTheReceiptAccountMergesIntoLineOne) {
     double first;
   };
   const Case kCases[] = {
-      {"debit difference merges", 50, 2, 105},   // difference +5 on the debit side
+      {"debit difference merges", 50, 2, 105},        // difference +5 on the debit side
       {"credit difference stays apart", 60, 3, 110},  // difference -5: other side
   };
   for (const Case& c : kCases) {
@@ -433,8 +437,9 @@ TEST_F(Kpvx42Job, PriceDifferenceOnTheReceiptAccountMergesIntoLineOne) {
 }
 
 TEST_F(Kpvx42Job, SecondCategoryRowOfOneReceiptIsRolledBack) {
-  inst.Exec("INSERT INTO AJSMB (MB001, MB002, MB003, MB006, MB012, MB013, MB017, MB018, MB020, MB022) "
-            "VALUES ('M2', '5901', 'SUB', '1402', '2142', '', '', '100000', '4', '100000')");
+  inst.Exec(
+      "INSERT INTO AJSMB (MB001, MB002, MB003, MB006, MB012, MB013, MB017, MB018, MB020, MB022) "
+      "VALUES ('M2', '5901', 'SUB', '1402', '2142', '', '', '100000', '4', '100000')");
   AddReceipt("5901", "R1", 100, 17);
   RunResult r = Run();
   ASSERT_FALSE(r.raised) << r.error;
@@ -465,29 +470,35 @@ TEST_F(Kpvx42Job, SecondCategoryRowOfOneReceiptIsRolledBack) {
 TEST_F(Kpvx42Job, ContinuedVoucherNumbersNewLinesAfterTheCommittedOnes) {
   // Both category rows of one receipt commit: a trigger reopens the receipt
   // after each posting mark, so the change check of the second row passes.
-  inst.Exec("UPDATE AJSMB SET MB013='';"
-            "CREATE TRIGGER reopen AFTER UPDATE OF TK025 ON MOCTK WHEN NEW.TK025='Y' "
-            "BEGIN UPDATE MOCTK SET TK025='N', FLAG=1 WHERE rowid=NEW.rowid; END");
+  inst.Exec(
+      "UPDATE AJSMB SET MB013='';"
+      "CREATE TRIGGER reopen AFTER UPDATE OF TK025 ON MOCTK WHEN NEW.TK025='Y' "
+      "BEGIN UPDATE MOCTK SET TK025='N', FLAG=1 WHERE rowid=NEW.rowid; END");
   struct Case {
     const char* name;
-    const char* secondDebit;  // MB006 of the second category
+    const char* secondDebit;                    // MB006 of the second category
     std::vector<std::pair<int, double>> lines;  // side and amount by line number
-    std::vector<const char*> log;                // lines the second row writes into the run log
+    std::vector<const char*> log;               // lines the second row writes into the run log
   };
   const Case kCases[] = {
-      {"new lines continue at 30", "1402", {{1, 100}, {-1, 100}, {1, 100}, {-1, 100}},
+      {"new lines continue at 30",
+       "1402",
+       {{1, 100}, {-1, 100}, {1, 100}, {-1, 100}},
        {" UPDATE AJSTA SET TA007=200, TA008=200, TA009=200  WHERE TA001='JV' AND TA002='0001' ",
         " UPDATE AJSTB SET TB003='0030'  WHERE TB001='JV' and TB002='0001' and TB003='AADA'",
         " UPDATE AJSTB SET TB003='0040'  WHERE TB001='JV' and TB002='0001' and TB003='AAEA'"}},
       // Line 1 of the second row merges into line 10, which keeps its number.
-      {"merged line keeps its number", "1401", {{1, 200}, {-1, 100}, {-1, 100}},
+      {"merged line keeps its number",
+       "1401",
+       {{1, 200}, {-1, 100}, {-1, 100}},
        {" UPDATE AJSTB SET TB007=200 ,TB017=200 WHERE TB001='JV' AND TB002='0001' AND TB003='0010' ",
         " UPDATE AJSTB SET TB003='0030'  WHERE TB001='JV' and TB002='0001' and TB003='AADA'"}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    inst.Exec("DELETE FROM MOCTK; DELETE FROM AJSTA; DELETE FROM AJSTB; DELETE FROM AJSLA; "
-              "DELETE FROM AJSMB WHERE MB001='M2';");
+    inst.Exec(
+        "DELETE FROM MOCTK; DELETE FROM AJSTA; DELETE FROM AJSTB; DELETE FROM AJSLA; "
+        "DELETE FROM AJSMB WHERE MB001='M2';");
     inst.Exec(std::string("INSERT INTO AJSMB (MB001, MB002, MB003, MB006, MB012, MB013, MB017, MB018, MB020, MB022) "
                           "VALUES ('M2', '5901', 'SUB', '") +
               c.secondDebit + "', '2142', '', '', '100000', '4', '100000')");
@@ -565,8 +576,9 @@ TEST_F(Kpvx42Job, ReceiptChangedAfterSelectionLeavesNoTrace) {
   AddReceipt("5901", "R1", 100, 17);
   AddReceipt("5901", "R2", 200, 0);
   // Someone else changes R2 while R1 is posted, after the receipt query ran.
-  inst.Exec("CREATE TRIGGER touch_r2 AFTER UPDATE OF TK025 ON MOCTK WHEN NEW.TK002='R1' "
-            "BEGIN UPDATE MOCTK SET FLAG=FLAG+1 WHERE TK002='R2'; END");
+  inst.Exec(
+      "CREATE TRIGGER touch_r2 AFTER UPDATE OF TK025 ON MOCTK WHEN NEW.TK002='R1' "
+      "BEGIN UPDATE MOCTK SET FLAG=FLAG+1 WHERE TK002='R2'; END");
   RunResult r = Run();
   ASSERT_FALSE(r.raised) << r.error;
   EXPECT_NE(r.text.find(Summary(1, 0)), std::string::npos) << r.text;
@@ -584,8 +596,9 @@ TEST_F(Kpvx42Job, FailingStatementRollsTheRowBackAndFreesItsNumber) {
   AddReceipt("5901", "R1", 100, 17);
   AddReceipt("5901", "R2", 50, 0);
   // The header insert of R1 fails after its number log, lines and posting mark ran.
-  inst.Exec("CREATE TRIGGER refuse_r1 BEFORE INSERT ON AJSTA WHEN NEW.TA010='5901-R1' "
-            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  inst.Exec(
+      "CREATE TRIGGER refuse_r1 BEFORE INSERT ON AJSTA WHEN NEW.TA010='5901-R1' "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
   RunResult r = Run();
   ASSERT_FALSE(r.raised) << r.error;
   EXPECT_NE(r.text.find(Summary(1, 1)), std::string::npos) << r.text;
@@ -630,11 +643,13 @@ TEST_F(Kpvx42Job, VoucherNumbersFollowTheLog) {
 // seven digits count only once the run itself has logged a six-digit number.
 // A continued row of a receipt logs its number again (and is rolled back).
 TEST_F(Kpvx42Job, VoucherNumbersPast9999AcrossReceipts) {
-  inst.Exec("INSERT INTO AJSLA (LA001, LA002) VALUES ('JV', '9999'), ('JV', '10009'), ('JV', '99999'), "
-            "('JV', '1234567'), ('XX', '9999999')");
-  inst.Exec("INSERT INTO AJSMB (MB001, MB002, MB003, MB006, MB012, MB013, MB017, MB018, MB020, MB022) "
-            "VALUES ('M2', '5902', 'SUB', '1402', '2142', '', '', '100000', '4', '100000'), "
-            "('M3', '5902', 'SUB', '1402', '2142', '', '', '100000', '4', '100000')");
+  inst.Exec(
+      "INSERT INTO AJSLA (LA001, LA002) VALUES ('JV', '9999'), ('JV', '10009'), ('JV', '99999'), "
+      "('JV', '1234567'), ('XX', '9999999')");
+  inst.Exec(
+      "INSERT INTO AJSMB (MB001, MB002, MB003, MB006, MB012, MB013, MB017, MB018, MB020, MB022) "
+      "VALUES ('M2', '5902', 'SUB', '1402', '2142', '', '', '100000', '4', '100000'), "
+      "('M3', '5902', 'SUB', '1402', '2142', '', '', '100000', '4', '100000')");
   AddReceipt("5901", "R1", 100, 17);
   AddReceipt("5902", "R2", 10, 0);  // two category rows: the second continues its voucher, rolled back
   AddReceipt("5902", "R3", 20, 0);
@@ -669,8 +684,9 @@ TEST_F(Kpvx42Job, SecondRunOnTheSameDataModuleStartsAfresh) {
   inst.Exec("UPDATE MOCTK SET TK025='N', FLAG=1");
   AddReceipt("5901", "R2", 10, 0);
   inst.Exec("UPDATE CMSMF SET MF004=0");  // read anew by the second run
-  inst.Exec("UPDATE ACTMA SET MA031='Y' WHERE MA001='2141'; UPDATE AJSMA SET MA004='Y';"
-            "UPDATE MOCTK SET TK006='USD', TK007=3 WHERE TK002='R2'");
+  inst.Exec(
+      "UPDATE ACTMA SET MA031='Y' WHERE MA001='2141'; UPDATE AJSMA SET MA004='Y';"
+      "UPDATE MOCTK SET TK006='USD', TK007=3 WHERE TK002='R2'");
   RunResult second = Run(JobOptions(), controller.get());
   ASSERT_FALSE(second.raised) << second.error;
   EXPECT_NE(second.text.find(Summary(2, 0)), std::string::npos) << second.text;
@@ -691,13 +707,14 @@ TEST_F(Kpvx42Job, SecondRunOnTheSameDataModuleStartsAfresh) {
 
 TEST_F(Kpvx42Job, AccountDerivedValuesAndMissingItems) {
   inst.Exec(
-      "UPDATE ACTMA SET MA009='Y', MA040='Y', MA045='Y', MA024='C99' WHERE MA001='1401';"   // line 1
-      "UPDATE ACTMA SET MA012='', MA039='Y' WHERE MA001='2141';"                            // line 2
-      "UPDATE AJSMB SET MB013='9999';"                                                      // line 3: unknown
+      "UPDATE ACTMA SET MA009='Y', MA040='Y', MA045='Y', MA024='C99' WHERE MA001='1401';"  // line 1
+      "UPDATE ACTMA SET MA012='', MA039='Y' WHERE MA001='2141';"                           // line 2
+      "UPDATE AJSMB SET MB013='9999';"                                                     // line 3: unknown
       "INSERT INTO MSGCHT (TYPE, ID, MSG) VALUES ('B', '200313', 'DEPT?'), ('B', '200314', 'CUST?');");
   AddReceipt("5901", "R1", 100, 17, "20261201", ", TK037, TK044", ", '', 'P9'");
   ASSERT_FALSE(Run().raised);
-  Rows lines = inst.Query("SELECT TB005, TB006, TB011, TB012, TB015, TB016, TB021, TB032, TB034 FROM AJSTB ORDER BY TB003");
+  Rows lines =
+      inst.Query("SELECT TB005, TB006, TB011, TB012, TB015, TB016, TB021, TB032, TB034 FROM AJSTB ORDER BY TB003");
   ASSERT_EQ(lines.size(), 3u);
   // The database stores UTF-8; the job's texts are the built-in defaults here.
   const std::string missing = "科目编号不存在";
@@ -714,8 +731,9 @@ TEST_F(Kpvx42Job, AccountDerivedValuesAndMissingItems) {
 }
 
 TEST_F(Kpvx42Job, MissingAccountTextComesFromTheCatalogue) {
-  inst.Exec("UPDATE AJSMB SET MB012='7777';"
-            "INSERT INTO MSGCHT (TYPE, ID, MSG) VALUES ('B', '100002', 'NO SUCH ACCOUNT')");
+  inst.Exec(
+      "UPDATE AJSMB SET MB012='7777';"
+      "INSERT INTO MSGCHT (TYPE, ID, MSG) VALUES ('B', '100002', 'NO SUCH ACCOUNT')");
   AddReceipt("5901", "R1", 100, 0);
   ASSERT_FALSE(Run().raised);
   EXPECT_EQ(inst.QueryValue("SELECT TB012 FROM AJSTB WHERE TB005='7777'"), "NO SUCH ACCOUNT");
@@ -723,8 +741,9 @@ TEST_F(Kpvx42Job, MissingAccountTextComesFromTheCatalogue) {
 }
 
 TEST_F(Kpvx42Job, ForeignCurrencyLines) {
-  inst.Exec("UPDATE ACTMA SET MA031='Y' WHERE MA001='2141';"
-            "UPDATE AJSMB SET MB013=''");
+  inst.Exec(
+      "UPDATE ACTMA SET MA031='Y' WHERE MA001='2141';"
+      "UPDATE AJSMB SET MB013=''");
   struct Case {
     const char* mode;
     double tk007;
@@ -776,12 +795,14 @@ class BetweenRecords : public AutomationObject {
 // its voucher. The second row opens a voucher of its own instead of writing
 // into the ERP user's.
 TEST_F(Kpvx42Job, AVoucherWhoseOpenerRolledBackIsNotContinued) {
-  inst.Exec("INSERT INTO AJSMB (MB001, MB002, MB003, MB006, MB012, MB013, MB017, MB018, MB020, MB022, MB034, MB035, "
-            "MB036) VALUES ('M2', '5901', 'SUB', '1401', '2141', '', '5121', '100000', '4', '120000', '0', '0', '0')");
+  inst.Exec(
+      "INSERT INTO AJSMB (MB001, MB002, MB003, MB006, MB012, MB013, MB017, MB018, MB020, MB022, MB034, MB035, "
+      "MB036) VALUES ('M2', '5901', 'SUB', '1401', '2141', '', '5121', '100000', '4', '120000', '0', '0', '0')");
   AddReceipt("5901", "R1", 100, 1e308);  // with a tax account (M1) no column holds the amount
   auto sink = std::make_shared<BetweenRecords>([this] {
-    inst.Exec("INSERT INTO AJSLA (LA001, LA002, LA003, LA004) VALUES ('JV', '0001', 'ERP', 'E1');"
-              "INSERT INTO AJSTA (TA001, TA002, TA007, TA008, TA009, TA010) VALUES ('JV', '0001', 0, 0, 0, 'ERP')");
+    inst.Exec(
+        "INSERT INTO AJSLA (LA001, LA002, LA003, LA004) VALUES ('JV', '0001', 'ERP', 'E1');"
+        "INSERT INTO AJSTA (TA001, TA002, TA007, TA008, TA009, TA010) VALUES ('JV', '0001', 0, 0, 0, 'ERP')");
   });
   RunResult r = Run(JobOptions(), nullptr, Variant(std::shared_ptr<AutomationObject>(sink)));
   ASSERT_FALSE(r.raised) << r.error;
@@ -797,8 +818,9 @@ TEST_F(Kpvx42Job, AVoucherWhoseOpenerRolledBackIsNotContinued) {
 
 TEST_F(Kpvx42Job, SystemValuesMissingFromTheBackendReadAsEmpty) {
   SetSysValue("SYS014", "");  // no standard costing
-  inst.Exec("INSERT INTO CSTLA (LA001, LA002, LA003, LA007) VALUES ('V1', 'I1', '202612', 6);"
-            "UPDATE ACTMA SET MA031='Y' WHERE MA001='2141'; UPDATE AJSMA SET MA004='Y';");
+  inst.Exec(
+      "INSERT INTO CSTLA (LA001, LA002, LA003, LA007) VALUES ('V1', 'I1', '202612', 6);"
+      "UPDATE ACTMA SET MA031='Y' WHERE MA001='2141'; UPDATE AJSMA SET MA004='Y';");
   AddReceipt("5901", "R1", 100, 17);
   inst.Exec("UPDATE MOCTK SET TK006='USD', TK007=3");
   AddLine("5901", "R1", "0001", "I1", 10, 50);
@@ -807,9 +829,8 @@ TEST_F(Kpvx42Job, SystemValuesMissingFromTheBackendReadAsEmpty) {
   EXPECT_NE(r.text.find(Summary(1, 0)), std::string::npos) << r.text;
   // The cost is TK030, no price-difference line; 100 / 3 is rounded to the
   // local currency's MF004 decimals.
-  const Rows expected = {{"1401", "117", "NTD", "1", "117"},
-                         {"2141", "100", "USD", "3", "33.33"},
-                         {"1147", "17", "NTD", "1", "17"}};
+  const Rows expected = {
+      {"1401", "117", "NTD", "1", "117"}, {"2141", "100", "USD", "3", "33.33"}, {"1147", "17", "NTD", "1", "17"}};
   EXPECT_EQ(inst.Query("SELECT TB005, TB007, TB015, TB016, TB017 FROM AJSTB ORDER BY TB003"), expected);
   ExpectPosted("5901", "R1");
 }
@@ -835,9 +856,7 @@ TEST_F(Kpvx42Job, ClosedPeriodSkipOnlyWithReceiptDates) {
     const char* voucherDate;
   };
   const Case kCases[] = {
-      {"1", "20261130", false, ""},
-      {"0", "20261130", true, "20261231"},
-      {"", "20261130", true, "20261231"},
+      {"1", "20261130", false, ""},        {"0", "20261130", true, "20261231"}, {"", "20261130", true, "20261231"},
       {"1", "20261115", true, "20261115"},  // dated on the closing date: not before it
       {"1", nullptr, true, "20261115"},     // no closing date: nothing is before it
   };
@@ -845,8 +864,7 @@ TEST_F(Kpvx42Job, ClosedPeriodSkipOnlyWithReceiptDates) {
     SCOPED_TRACE(std::string(c.dateSource) + " " + (c.closingDate ? c.closingDate : "no period"));
     inst.Exec("DELETE FROM MOCTK; DELETE FROM AJSTA; DELETE FROM AJSTB; DELETE FROM AJSLA; DELETE FROM ACTMH;");
     if (c.closingDate)
-      inst.Exec(std::string("INSERT INTO ACTMH (MH001, MH002, MH004) VALUES ('2026', '11', '") + c.closingDate +
-                "')");
+      inst.Exec(std::string("INSERT INTO ACTMH (MH001, MH002, MH004) VALUES ('2026', '11', '") + c.closingDate + "')");
     AddReceipt("5901", "OLD", 100, 17, "20261115");
     AddReceipt("5901", "NEW", 100, 17, "20261201");
     JobOptions o;
@@ -926,13 +944,11 @@ TEST_F(Kpvx42Job, RunLogShowsEveryStatement) {
         "INSERT INTO AJSTB values(TB001='JV',TB002='0001',TB003='0010',TB004='1',TB005='1401' \n"
         "TB006='',TB007='117',TB008='',TB009='',TB010='5901-R1',TB011='',TB012='',TB013='5901',TB014='R1',"
         "TB015='NTD',TB016='1',TB017='117',TB018='',TB019='',TB020='' ,TB032='',TB034='; ; ; ; ; ; ')",
-        "TB020='',TB032='',TB034='; ; ; ; ; ; ' )",
-        " UPDATE MOCTK SET TK025='Y'  WHERE TK001='5901' AND TK002='R1' ",
+        "TB020='',TB032='',TB034='; ; ; ; ; ; ' )", " UPDATE MOCTK SET TK025='Y'  WHERE TK001='5901' AND TK002='R1' ",
         "TA006='20261231', TA007=117, TA008=117, TA009=117, TA010='5901-R1', TA011='', TA012='',\n"
         "TA013='', TA014='N', TA015='M1', TA016='4',TA017='T17')",
         " UPDATE AJSTB SET TB003='0010'  WHERE TB001='JV' and TB002='0001' and TB003='AABA'",
-        " UPDATE AJSTB SET TB003='0030'  WHERE TB001='JV' and TB002='0001' and TB003='AADA'",
-        "Commit !!"}) {
+        " UPDATE AJSTB SET TB003='0030'  WHERE TB001='JV' and TB002='0001' and TB003='AADA'", "Commit !!"}) {
     EXPECT_NE(log.find(line), std::string::npos) << line;
   }
 }

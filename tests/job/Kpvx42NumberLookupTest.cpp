@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "orvane/db/QzADO.h"
 #include "job/Kpvx42Sql.h"
+#include "orvane/db/QzADO.h"
 #include "tests/support/Installation.h"
 
 namespace orv::kpvx42 {
@@ -21,7 +21,8 @@ TEST(NumberLookupPlan, EachLookupIsAnIndexSeek) {
   db::TQzADOConnection connection;
   connection.SetConnectionString(inst.ConnectionString());
   connection.Open();
-  for (const AnsiString& sql : {SqlHighestLoggedNumber(SqlDialect::SqlServer), SqlNumberLogged(SqlDialect::SqlServer)}) {
+  for (const AnsiString& sql :
+       {SqlHighestLoggedNumber(SqlDialect::SqlServer), SqlNumberLogged(SqlDialect::SqlServer)}) {
     SCOPED_TRACE(sql);
     db::TQzADOQuery plan("plan", &connection);
     plan.SQL().Add("EXPLAIN QUERY PLAN " + Qualified(sql));

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "orvane/db/QzADO.h"
 #include "job/Kpvx42Sql.h"
+#include "orvane/db/QzADO.h"
 #include "tests/support/Installation.h"
 
 namespace orv::kpvx42 {
@@ -55,12 +55,21 @@ TEST_F(OracleForms, NullKeysMatchOnlyInTheOracleForm) {
     int sqlServerRows;
   };
   const Case kCases[] = {
-      {"line with a null account", SqlSelectAJSTB,
-       {Variant("JV"), Variant("0001"), Variant(int32_t{1}), null, Variant("5901"), Variant("R1")}, 1, 0},
-      {"line with an account", SqlSelectAJSTB,
-       {Variant("JV"), Variant("0001"), Variant(int32_t{1}), Variant("1401"), Variant("5901"), Variant("R1")}, 1, 1},
-      {"other side", SqlSelectAJSTB,
-       {Variant("JV"), Variant("0001"), Variant(int32_t{-1}), Variant("1401"), Variant("5901"), Variant("R1")}, 0, 0},
+      {"line with a null account",
+       SqlSelectAJSTB,
+       {Variant("JV"), Variant("0001"), Variant(int32_t{1}), null, Variant("5901"), Variant("R1")},
+       1,
+       0},
+      {"line with an account",
+       SqlSelectAJSTB,
+       {Variant("JV"), Variant("0001"), Variant(int32_t{1}), Variant("1401"), Variant("5901"), Variant("R1")},
+       1,
+       1},
+      {"other side",
+       SqlSelectAJSTB,
+       {Variant("JV"), Variant("0001"), Variant(int32_t{-1}), Variant("1401"), Variant("5901"), Variant("R1")},
+       0,
+       0},
       {"receipt with a null FLAG", SqlFlagCheck, {Variant("5901"), Variant("R1"), null}, 1, 0},
       {"receipt with FLAG 3", SqlFlagCheck, {Variant("5901"), Variant("R2"), Variant(int32_t{3})}, 1, 1},
       {"changed receipt", SqlFlagCheck, {Variant("5901"), Variant("R2"), Variant(int32_t{2})}, 0, 0},

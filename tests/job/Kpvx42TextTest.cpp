@@ -34,11 +34,12 @@ TEST(Kpvx42Summary, LayoutCodesPickPiecesInPositionOrder) {
       {"000000", ""},
       {"", ""},
       {"21", "2004/03/05 5901-20040305001"},
-      {"3468 9", "F1 T9 V T13 P"},        // a blank counts as 0
+      {"3468 9", "F1 T9 V T13 P"},  // a blank counts as 0
       {"9", "P"},
-      {"057x00", ""},                     // 0, 5, 7 and non-digits add nothing
-      {"1111111", "5901-20040305001 5901-20040305001 5901-20040305001 5901-20040305001 "
-                  "5901-20040305001 5901-20040305001"},
+      {"057x00", ""},  // 0, 5, 7 and non-digits add nothing
+      {"1111111",
+       "5901-20040305001 5901-20040305001 5901-20040305001 5901-20040305001 "
+       "5901-20040305001 5901-20040305001"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.layout);
@@ -62,10 +63,21 @@ TEST(Kpvx42Summary, CutKeepsWholeCharacters) {
   const Case kCases[] = {
       {std::string(255, 'a'), 255},
       {std::string(300, 'a'), 255},
-      {std::string(254, 'a') + gb + "zz", 254},       // byte 255 is a lead byte
-      {std::string(253, 'a') + gb + "zz", 255},       // byte 255 is a trail byte
-      {std::string(1, 'a') + [&] { std::string s; for (int i = 0; i < 130; ++i) s += gb; return s; }(), 255},
-      {[&] { std::string s; for (int i = 0; i < 130; ++i) s += gb; return s; }(), 254},
+      {std::string(254, 'a') + gb + "zz", 254},  // byte 255 is a lead byte
+      {std::string(253, 'a') + gb + "zz", 255},  // byte 255 is a trail byte
+      {std::string(1, 'a') +
+           [&] {
+             std::string s;
+             for (int i = 0; i < 130; ++i) s += gb;
+             return s;
+           }(),
+       255},
+      {[&] {
+         std::string s;
+         for (int i = 0; i < 130; ++i) s += gb;
+         return s;
+       }(),
+       254},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text.size());
@@ -84,7 +96,7 @@ TEST(Kpvx42Numbers, VoucherAndLineNumbers) {
     const char* temp;
   };
   const Case kCases[] = {
-      {1, "0001", "AAAB"},   {10, "0010", "AABA"},   {9990, "9990", "JJJA"},
+      {1, "0001", "AAAB"},      {10, "0010", "AABA"},  {9990, "9990", "JJJA"},
       {10000, "10000", "BAAA"}, {123, "0123", "ABCD"},
   };
   for (const Case& c : kCases) {
@@ -114,17 +126,29 @@ TEST(Kpvx42MissingItems, PiecesFollowAccountAndReceipt) {
     std::array<bool, 7> expected;
   };
   const Case kCases[] = {
-      {"requires nothing", {"N", "N", "N", "N", "0", "0", "N"}, {"D", "V", "P"},
+      {"requires nothing",
+       {"N", "N", "N", "N", "0", "0", "N"},
+       {"D", "V", "P"},
        {false, false, false, false, false, false, false}},
-      {"department missing", {"Y", "N", "N", "N", "0", "0", "N"}, {"", "V", "P"},
+      {"department missing",
+       {"Y", "N", "N", "N", "0", "0", "N"},
+       {"", "V", "P"},
        {true, false, false, false, false, false, false}},
-      {"department present", {"Y", "N", "N", "N", "0", "0", "N"}, {"D", "V", "P"},
+      {"department present",
+       {"Y", "N", "N", "N", "0", "0", "N"},
+       {"D", "V", "P"},
        {false, false, false, false, false, false, false}},
-      {"customer and person by account alone", {"N", "Y", "Y", "N", "0", "0", "N"}, {"D", "V", "P"},
+      {"customer and person by account alone",
+       {"N", "Y", "Y", "N", "0", "0", "N"},
+       {"D", "V", "P"},
        {false, true, true, false, false, false, false}},
-      {"vendor and project missing", {"N", "N", "N", "Y", "0", "0", "Y"}, {"D", "", ""},
+      {"vendor and project missing",
+       {"N", "N", "N", "Y", "0", "0", "Y"},
+       {"D", "", ""},
        {false, false, false, true, false, false, true}},
-      {"empty MA012/MA014 count as not 0", {"N", "N", "N", "N", "", "", "N"}, {"D", "V", "P"},
+      {"empty MA012/MA014 count as not 0",
+       {"N", "N", "N", "N", "", "", "N"},
+       {"D", "V", "P"},
        {false, false, false, false, true, true, false}},
   };
   for (const Case& c : kCases) {
@@ -199,8 +223,13 @@ TEST(Kpvx42Bde, AuxiliaryItemByKindUnlessSwitchedOff) {
     const char* name;
   };
   const Case kCases[] = {
-      {"2", "0", "V1", "Vendor Ltd"}, {"4", "", "D1", "Dept"}, {"2", "1", "", ""}, {"4", "1", "", ""},
-      {"0", "0", "", ""},             {"", "0", "", ""},       {"3", "0", "", ""},
+      {"2", "0", "V1", "Vendor Ltd"},
+      {"4", "", "D1", "Dept"},
+      {"2", "1", "", ""},
+      {"4", "1", "", ""},
+      {"0", "0", "", ""},
+      {"", "0", "", ""},
+      {"3", "0", "", ""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.kind) + "/" + c.off);
@@ -219,16 +248,15 @@ TEST(Kpvx42Bde, CutTextKeepsDoubleByteCharactersWhole) {
 }
 
 TEST(Kpvx42Bde, ReceiptConditionText) {
-  const Variant list = Variant::ArrayOf({Variant(std::string(1, '\x05')), Variant("R1"), Variant(""),
-                                         Variant::ArrayOf({Variant("R3"), Variant("x")})});
+  const Variant list = Variant::ArrayOf(
+      {Variant(std::string(1, '\x05')), Variant("R1"), Variant(""), Variant::ArrayOf({Variant("R3"), Variant("x")})});
   EXPECT_EQ(ReceiptConditionText("T", list, "~", 936), AnsiString("T-R1,T-R3"));
   const Variant range = Variant::ArrayOf({Variant(std::string(1, '\x04')), Variant("R1"), Variant("R9")});
   EXPECT_EQ(ReceiptConditionText("T", range, "~", 936), AnsiString("T-R1~T-R9"));
   // Nothing to name: no text, the caller names the receipt.
-  for (const Variant& none :
-       {Variant(""), Variant("R1"), Variant::ArrayOf({Variant("R1")}),
-        Variant::ArrayOf({Variant(std::string(1, '\x04')), Variant("R1")}),
-        Variant::ArrayOf({Variant(std::string(1, '\x05')), Variant("")})})
+  for (const Variant& none : {Variant(""), Variant("R1"), Variant::ArrayOf({Variant("R1")}),
+                              Variant::ArrayOf({Variant(std::string(1, '\x04')), Variant("R1")}),
+                              Variant::ArrayOf({Variant(std::string(1, '\x05')), Variant("")})})
     EXPECT_FALSE(ReceiptConditionText("T", none, "~", 936).has_value());
 }
 
@@ -241,7 +269,8 @@ TEST(Kpvx42Bde, StatementForms) {
             "CMSME ON TK037=ME001  LEFT  JOIN $$CMSMF ON MF001='NTD' WHERE TK025='N' AND TK021='Y' AND A.MB020='4' ");
   const AnsiString oracle = ReceiptQueryHead(SqlDialect::Oracle, "NTD", Edition::Bde);
   EXPECT_EQ(oracle.find("CMSNO"), AnsiString::npos);
-  for (const char* column : {"MF006", "ME002", "FLAG_K", "CMB002", "FMONEY"}) EXPECT_NE(oracle.find(column), AnsiString::npos);
+  for (const char* column : {"MF006", "ME002", "FLAG_K", "CMB002", "FMONEY"})
+    EXPECT_NE(oracle.find(column), AnsiString::npos);
   for (SqlDialect d : {SqlDialect::SqlServer, SqlDialect::Oracle})
     EXPECT_EQ(SqlSelectMOCTL(d, "V", Edition::Bde).find("TL042"), AnsiString::npos);
   const AnsiString insert = SqlInsertAJSTB(Edition::Bde);

@@ -53,7 +53,8 @@ struct RunResult {
 };
 
 // One run on `reused`, or on a new controller of `get` that is released afterwards.
-inline RunResult RunOnce(const TControllerFactory& get, const Variant& params, TDLLBaseSvrController* reused = nullptr) {
+inline RunResult RunOnce(const TControllerFactory& get, const Variant& params,
+                         TDLLBaseSvrController* reused = nullptr) {
   RunResult r;
   std::unique_ptr<TDLLBaseSvrController> owned(reused ? nullptr : get());
   TDLLBaseSvrController* controller = reused ? reused : owned.get();

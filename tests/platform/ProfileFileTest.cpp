@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "orvane/platform/Paths.h"
 #include "tests/platform/TestFiles.h"
 
@@ -38,20 +37,13 @@ TEST(ProfileFileTest, WindowsLookupRules) {
     const char* expected;
   };
   const Case kCases[] = {
-      {"DBE Setting", "MainUserName", "admin"},
-      {"dbe SETTING", "mainusername", "admin"},
-      {"DBE Setting", "MainAlias", "Quoted Alias"},
-      {"DBE Setting", "OneQuote", "\"open"},
-      {"DBE Setting", "Inner", "a\"b\"c"},
-      {"DBE Setting", "TwoPairs", "\"x\""},
-      {"DBE Setting", "Equals", "a=b=c"},
-      {"DBE Setting", "Empty", ""},
-      {"DBE Setting", "Indented", "yes"},
-      {"DBE Setting", "; Commented", "<default>"},
-      {"DBE Setting", "Commented", "<default>"},
-      {"DBE Setting", "Later", "from second"},
-      {"DBE Setting", "Missing", "<default>"},
-      {"Missing Section", "MainUserName", "<default>"},
+      {"DBE Setting", "MainUserName", "admin"},     {"dbe SETTING", "mainusername", "admin"},
+      {"DBE Setting", "MainAlias", "Quoted Alias"}, {"DBE Setting", "OneQuote", "\"open"},
+      {"DBE Setting", "Inner", "a\"b\"c"},          {"DBE Setting", "TwoPairs", "\"x\""},
+      {"DBE Setting", "Equals", "a=b=c"},           {"DBE Setting", "Empty", ""},
+      {"DBE Setting", "Indented", "yes"},           {"DBE Setting", "; Commented", "<default>"},
+      {"DBE Setting", "Commented", "<default>"},    {"DBE Setting", "Later", "from second"},
+      {"DBE Setting", "Missing", "<default>"},      {"Missing Section", "MainUserName", "<default>"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.section) + "/" + c.key);
@@ -144,9 +136,9 @@ TEST(ProfileFileTest, MalformedFileIsReadAsFarAsItMakesSense) {
   test::ScratchDir dir;
   std::string huge(3 * 1024 * 1024, 'h');
   std::string content = std::string("\xEF\xBB\xBF") + "top=level\n" + "[Good]\n" + "A=1\n" + huge + "\n" +
-                        "Big=" + huge + "\n" + "Stray=\x01\xfe" + std::string(1, '\0') + "z\n" +
-                        "[Broken\n" + "A=must not override\n" + "Lost=gone\n" + "[Good]\n" + "B=2\n" +
-                        "[]\n" + "nameless=3\n" + "C=no newline";
+                        "Big=" + huge + "\n" + "Stray=\x01\xfe" + std::string(1, '\0') + "z\n" + "[Broken\n" +
+                        "A=must not override\n" + "Lost=gone\n" + "[Good]\n" + "B=2\n" + "[]\n" + "nameless=3\n" +
+                        "C=no newline";
   std::string file = dir.Write("bad.ini", content);
   TProfileFile ini(file);
   EXPECT_EQ(ini.ReadString("Good", "A", ""), "1");

@@ -67,7 +67,9 @@ TEST_F(RegistryTest, ReadsStringsDwordsAndDefaults) {
 }
 
 TEST_F(RegistryTest, KeyPathsIgnoreCaseAndParentsExist) {
-  UseRegistry("REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\qzr\\ORVANE]\n\"A\"=\"1\"\n[HKCR\\My.Prog\\InprocServer32]\n@=\"lib.so\"\n");
+  UseRegistry(
+      "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\qzr\\ORVANE]\n\"A\"=\"1\"\n[HKCR\\My.Prog\\InprocServer32]\n@=\"lib."
+      "so\"\n");
   struct Case {
     RegistryRoot root;
     const char* path;
@@ -137,7 +139,8 @@ TEST_F(RegistryTest, MalformedInputIsReadAsFarAsItMakesSense) {
 }
 
 TEST_F(RegistryTest, Utf16FileWithByteOrderMark) {
-  std::string text = "Windows Registry Editor Version 5.00\r\n[HKEY_LOCAL_MACHINE\\Software\\U]\r\n\"P\"=\"/opt/x\"\r\n";
+  std::string text =
+      "Windows Registry Editor Version 5.00\r\n[HKEY_LOCAL_MACHINE\\Software\\U]\r\n\"P\"=\"/opt/x\"\r\n";
   std::string utf16 = "\xff\xfe";
   for (char c : text) {
     utf16 += c;

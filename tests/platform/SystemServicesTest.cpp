@@ -4,14 +4,14 @@
 #include <filesystem>
 #include <set>
 
-#include "tests/support/PosixCompat.h"
 #include "orvane/platform/Guid.h"
 #include "orvane/platform/HostFolder.h"
 #include "orvane/platform/Library.h"
 #include "orvane/platform/MessageBox.h"
 #include "orvane/platform/Paths.h"
-#include "tests/platform/TestFiles.h"
 #include "orvane/platform/UserName.h"
+#include "tests/platform/TestFiles.h"
+#include "tests/support/PosixCompat.h"
 
 namespace orv {
 namespace {
@@ -178,9 +178,12 @@ TEST(MessageBoxTest, ScriptedAnswersAndRecordedTexts) {
     MsgButtons buttons;
     MsgAnswer answer;
   };
-  const Case kDefaults[] = {{MsgButtons::Ok, MsgAnswer::Ok},          {MsgButtons::OkCancel, MsgAnswer::Ok},
-                            {MsgButtons::AbortRetry, MsgAnswer::Abort}, {MsgButtons::AbortRetryIgnore, MsgAnswer::Abort},
-                            {MsgButtons::YesNo, MsgAnswer::Yes},        {MsgButtons::RetryCancel, MsgAnswer::Retry}};
+  const Case kDefaults[] = {{MsgButtons::Ok, MsgAnswer::Ok},
+                            {MsgButtons::OkCancel, MsgAnswer::Ok},
+                            {MsgButtons::AbortRetry, MsgAnswer::Abort},
+                            {MsgButtons::AbortRetryIgnore, MsgAnswer::Abort},
+                            {MsgButtons::YesNo, MsgAnswer::Yes},
+                            {MsgButtons::RetryCancel, MsgAnswer::Retry}};
   for (const Case& c : kDefaults) {
     SCOPED_TRACE(static_cast<int>(c.buttons));
     testing::internal::CaptureStderr();

@@ -10,10 +10,10 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include "tests/support/PosixCompat.h"
 
 namespace orv::test {
@@ -73,7 +73,8 @@ class FifoTrap {
     ::mkfifo(path_.c_str(), 0600);
     watcher_ = std::thread([this, content, patience] {
       const auto end = std::chrono::steady_clock::now() + patience;
-      while (!done_ && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      while (!done_ && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
       while (!done_) {
         int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);  // succeeds only while a reader waits
         if (fd >= 0) {
@@ -112,8 +113,8 @@ class CommaDecimalLocale {
     old_ = old ? old : "C";
 #ifdef _WIN32
     // The C library of Windows has its German locale built in.
-    active_ = std::setlocale(LC_NUMERIC, "German_Germany.1252") != nullptr ||
-              std::setlocale(LC_NUMERIC, "de-DE") != nullptr;
+    active_ =
+        std::setlocale(LC_NUMERIC, "German_Germany.1252") != nullptr || std::setlocale(LC_NUMERIC, "de-DE") != nullptr;
     return;
 #endif
     static const std::string folder = Compile();
@@ -133,8 +134,7 @@ class CommaDecimalLocale {
   static std::string Compile() {
     std::string pattern = (std::filesystem::temp_directory_path() / "orvlocale-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) return {};
-    const std::string command =
-        "localedef -i de_DE -f UTF-8 '" + pattern + "/de_DE.UTF-8' >/dev/null 2>&1";
+    const std::string command = "localedef -i de_DE -f UTF-8 '" + pattern + "/de_DE.UTF-8' >/dev/null 2>&1";
     return std::system(command.c_str()) == 0 ? pattern : std::string();
   }
   std::string old_;
@@ -152,8 +152,10 @@ class ScopedEnv {
     ::setenv(name, value.c_str(), 1);
   }
   ~ScopedEnv() {
-    if (had_) ::setenv(name_.c_str(), old_.c_str(), 1);
-    else ::unsetenv(name_.c_str());
+    if (had_)
+      ::setenv(name_.c_str(), old_.c_str(), 1);
+    else
+      ::unsetenv(name_.c_str());
   }
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;

@@ -20,7 +20,8 @@ class CodePageScope {
              dir.Write("cp" + acp + ".reg",
                        acp.empty() ? std::string("REGEDIT4\n")
                                    : "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\"
-                                     "CodePage]\n\"ACP\"=\"" + acp + "\"\n")) {
+                                     "CodePage]\n\"ACP\"=\"" +
+                                         acp + "\"\n")) {
     ResetSystemCodePageCache();
   }
   ~CodePageScope() { ResetSystemCodePageCache(); }
@@ -73,7 +74,9 @@ TEST(TextTest, SysTextRendersInTheSystemCodePage) {
     CodePageScope scope(dir, "936");
     EXPECT_EQ(SysText("中国"), "\xD6\xD0\xB9\xFA");
     // A character the code page lacks becomes one "?".
-    EXPECT_EQ(SysText("a\xF0\x9F\x98\x80" "b"), "a?b");
+    EXPECT_EQ(SysText("a\xF0\x9F\x98\x80"
+                      "b"),
+              "a?b");
   }
   {
     CodePageScope scope(dir, "950");
@@ -107,15 +110,11 @@ TEST(TextTest, SameTextFoldsAsciiLettersOnly) {
     bool same;
   };
   const Case kCases[] = {
-      {"", "", true},
-      {"Main DBType", "main dbtype", true},
-      {"az", "AZ", true},
-      {"@", "`", false},  // 0x40 / 0x60: not letters
-      {"[", "{", false},
-      {"^", "~", false},
+      {"", "", true},          {"Main DBType", "main dbtype", true},
+      {"az", "AZ", true},      {"@", "`", false},  // 0x40 / 0x60: not letters
+      {"[", "{", false},       {"^", "~", false},
       {"\xE1", "\xC1", false},  // bytes above ASCII never fold
-      {"a", "", false},
-      {"ab", "a", false},
+      {"a", "", false},        {"ab", "a", false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.a) + " ~ " + c.b);
@@ -138,7 +137,10 @@ TEST(TextTest, FindAnsiNeverMatchesOnASecondByte) {
       {"empty hay", "", ",", 936, npos},
       {"empty needle", "abc", "", 936, npos},
       // Big5 A4 5C has "\" as its second byte.
-      {"trail backslash", "\xA4\x5C" "x", "\\", 950, npos},
+      {"trail backslash",
+       "\xA4\x5C"
+       "x",
+       "\\", 950, npos},
       {"after dbcs", "\xA4\x5C\\", "\\", 950, 2},
       // GB D6 D0 CE C4: the pair D0 CE straddles two characters.
       {"straddling", kGbZhongWen, "\xD0\xCE", 936, npos},

@@ -52,11 +52,10 @@ TEST(VariantTest, TextToNumber) {
     double number;
   };
   const Case kCases[] = {
-      {"42", true, 42},       {"  -7 ", true, -7},   {"+3.5", true, 3.5},  {"1e3", true, 1000},
-      {".5", true, 0.5},      {"5.", true, 5},       {"", false, 0},       {" ", false, 0},
-      {"12a", false, 0},      {"0x10", false, 0},    {"nan", false, 0},    {"inf", false, 0},
-      {"1,5", false, 0},      {"-", false, 0},       {"1e", false, 0},     {"1e999", false, 0},
-      {"1e-400", true, 0},    {"-0.0000e-999", true, 0}, {"++1", false, 0},
+      {"42", true, 42},    {"  -7 ", true, -7}, {"+3.5", true, 3.5},       {"1e3", true, 1000}, {".5", true, 0.5},
+      {"5.", true, 5},     {"", false, 0},      {" ", false, 0},           {"12a", false, 0},   {"0x10", false, 0},
+      {"nan", false, 0},   {"inf", false, 0},   {"1,5", false, 0},         {"-", false, 0},     {"1e", false, 0},
+      {"1e999", false, 0}, {"1e-400", true, 0}, {"-0.0000e-999", true, 0}, {"++1", false, 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
@@ -93,8 +92,10 @@ TEST(VariantTest, IntegerConversionRoundsHalfToEven) {
     int32_t expected;
   };
   const Case kCases[] = {
-      {Variant(2.5), 2},        {Variant(3.5), 4},     {Variant(-2.5), -2},  {Variant(2.6), 3},
-      {Variant("2.5"), 2},      {Variant(" 17 "), 17}, {Variant(true), -1},  {Variant(), 0},
+      {Variant(2.5), 2},        {Variant(3.5), 4},
+      {Variant(-2.5), -2},      {Variant(2.6), 3},
+      {Variant("2.5"), 2},      {Variant(" 17 "), 17},
+      {Variant(true), -1},      {Variant(), 0},
       {Variant(uint8_t{7}), 7}, {Variant::FromCurrency(1.5), 2},
   };
   for (const Case& c : kCases) {

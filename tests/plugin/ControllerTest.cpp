@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "tests/plugin/PluginHost.h"
 #include "orvane/platform/Text.h"
 #include "orvane/plugin/DLLBaseSvrCtrller.h"
+#include "tests/plugin/PluginHost.h"
 #include "tests/support/Installation.h"
 
 namespace orv {
@@ -18,8 +18,7 @@ using test::TPluginLibrary;
 
 Variant RunParams() {
   return Variant::ArrayOf({Variant("Q1"), Variant("CO1"), Variant("USER1"),
-                           Variant::ArrayOf({Variant(""), Variant("N"), Variant("")}), Variant("DEMO"),
-                           Variant("T1")});
+                           Variant::ArrayOf({Variant(""), Variant("N"), Variant("")}), Variant("DEMO"), Variant("T1")});
 }
 
 std::string MessageOf(const std::function<void()>& call) {
@@ -106,8 +105,8 @@ TEST_F(ControllerTest, TextsTheCodePageCannotConvertStillReachTheHost) {
 // named exports leaves a plug-in library.
 TEST_F(ControllerTest, OnlyTheExportsAreVisible) {
   EXPECT_NE(GetProcAddress(lib_.Handle(), "GetSvrController"), nullptr);
-  for (const char* internal : {"_ZN3orv12dmBatchClassE", "_ZN3orv21DLLSvrControllerClassE",
-                               "_ZN3orv23RegisterBTSvrControllerEv"}) {
+  for (const char* internal :
+       {"_ZN3orv12dmBatchClassE", "_ZN3orv21DLLSvrControllerClassE", "_ZN3orv23RegisterBTSvrControllerEv"}) {
     SCOPED_TRACE(internal);
     EXPECT_EQ(GetProcAddress(lib_.Handle(), internal), nullptr);
   }

@@ -15,8 +15,8 @@
 
 #include "orvane/platform/CallingConvention.h"
 #include "orvane/platform/Library.h"
-#include "tests/platform/TestFiles.h"
 #include "services/qzdownload/FileStamp.h"
+#include "tests/platform/TestFiles.h"
 #include "tests/support/ZipArchive.h"
 
 namespace orv::test {
@@ -56,8 +56,8 @@ class Library : public ::testing::Test {
 using Compare = int32_t(ORV_STDCALL*)(const char*, const char*);
 using CompareEx = int32_t(ORV_STDCALL*)(const char*, const char*, char*, int32_t*);
 using Need = int32_t(ORV_STDCALL*)(const char*, const char*, const char*);
-using DownLoad = int32_t(ORV_STDCALL*)(int32_t, const char*, const char*, const char*, const char*, const char*, int32_t*,
-                             char*, int32_t*, uint8_t);
+using DownLoad = int32_t(ORV_STDCALL*)(int32_t, const char*, const char*, const char*, const char*, const char*,
+                                       int32_t*, char*, int32_t*, uint8_t);
 using UnZip = int32_t(ORV_STDCALL*)(const char*, const char*, char*, int32_t*);
 using UnZipList = int32_t(ORV_STDCALL*)(const char*, const char*, const char*, char*, int32_t*);
 using UnZipXml = int32_t(ORV_STDCALL*)(const char*, const char*, char*, int32_t, char*, int32_t*);
@@ -71,14 +71,13 @@ TEST_F(Library, StampsAgainstTheLocalFile) {
     int verdict;
   };
   const Case kCases[] = {
-      {"20260301120001", true, 1},    // one second newer
+      {"20260301120001", true, 1},     // one second newer
       {" 20260301120000 ", false, 0},  // same second, blanks around
-      {"20260301115959", false, 0},   // older
-      {"2026030112000", true, 3},     // thirteen digits
-      {"2026-03-01 12:00", true, 3},  // another format
-      {"20260230120000", true, 3},    // no 30 February
-      {"20260301240000", true, 3},
-      {"", true, 3},
+      {"20260301115959", false, 0},    // older
+      {"2026030112000", true, 3},      // thirteen digits
+      {"2026-03-01 12:00", true, 3},   // another format
+      {"20260230120000", true, 3},     // no 30 February
+      {"20260301240000", true, 3},    {"", true, 3},
   };
   auto compare = Entry<Compare>("CompareFileToDown");
   auto compareEx = Entry<CompareEx>("CompareFileToDownEx");
@@ -119,8 +118,7 @@ TEST_F(Library, DownloadCopiesArchiveAndSignature) {
   EXPECT_FALSE(fs::exists(dest + ".sig"));
 
   // A relative source is taken under the server folder.
-  ASSERT_NE(download(0, dir_.File("share").c_str(), "HVRS", "60", "a.so.zip", dest.c_str(), &size, message_, &code,
-                     0),
+  ASSERT_NE(download(0, dir_.File("share").c_str(), "HVRS", "60", "a.so.zip", dest.c_str(), &size, message_, &code, 0),
             0)
       << message_;
 }
@@ -150,8 +148,7 @@ TEST_F(Library, RefusedDownloadsSayWhy) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     int32_t size = 0, code = 0;
-    EXPECT_EQ(download(c.mode, "", "HVRS", c.timeout, c.source.c_str(), c.dest.c_str(), &size, message_, &code, 0),
-              0);
+    EXPECT_EQ(download(c.mode, "", "HVRS", c.timeout, c.source.c_str(), c.dest.c_str(), &size, message_, &code, 0), 0);
     EXPECT_NE(std::string(message_).find(c.reason), std::string::npos) << message_;
     EXPECT_EQ(code, 1);
   }
@@ -190,8 +187,7 @@ TEST_F(Library, ShareFifoIsRefusedWithoutWaiting) {
     });
     int32_t size = 0, code = 0;
     const std::string source = dir_.File("share/a.so.zip");
-    const int32_t ok =
-        download(0, "", "HVRS", "60", source.c_str(), dest.c_str(), &size, message_, &code, 0);
+    const int32_t ok = download(0, "", "HVRS", "60", source.c_str(), dest.c_str(), &size, message_, &code, 0);
     done = true;
     unblock.join();
     EXPECT_FALSE(waited);
@@ -228,7 +224,7 @@ TEST_F(Library, UnpackingEntries) {
   ASSERT_NE(Entry<FileList>("GetFileList")(zip.c_str(), list, sizeof list, message_, &count), 0) << message_;
   EXPECT_STREQ(list, "A.so\r\nB.so\r\n");
   EXPECT_EQ(count, 2);
-  EXPECT_EQ(Entry<FileList>("GetFileList")(zip.c_str(), list, 8, message_, &count), 0);  // does not fit
+  EXPECT_EQ(Entry<FileList>("GetFileList")(zip.c_str(), list, 8, message_, &count), 0);          // does not fit
   EXPECT_EQ(Entry<UnZip>("UnZipFilesOrDir")(zip.c_str(), folder.c_str(), message_, &count), 0);  // B.so unexpected
   EXPECT_EQ(ReadAll(folder + "A.so"), "new");
   auto unzipList = Entry<UnZipList>("UnZipFilesList");

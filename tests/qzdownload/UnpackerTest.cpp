@@ -10,9 +10,9 @@
 #include <random>
 #include <set>
 
-#include "tests/platform/TestFiles.h"
 #include "orvane/platform/Text.h"
 #include "services/qzdownload/SafeUnzip.h"
+#include "tests/platform/TestFiles.h"
 #include "tests/support/ZipArchive.h"
 
 namespace orv::test {
@@ -283,7 +283,7 @@ std::string HandZip(const std::vector<HandEntry>& entries) {
     u16(directory, static_cast<uint32_t>(e.stored.size()));
     u16(directory, static_cast<uint32_t>(extra.size()));
     for (uint32_t v : {0u, 0u, 0u}) u16(directory, v);  // comment, disk, internal attributes
-    u32(directory, 0);                                   // external attributes
+    u32(directory, 0);                                  // external attributes
     u32(directory, offset);
     directory += e.stored + extra;
   }

@@ -16,8 +16,7 @@ namespace orv::test {
 class DailyLogTail {
  public:
   explicit DailyLogTail(const std::string& logName = "QZDownLoadNewFileU")
-      : file_(HostFolder() + "/Log/" + DailyLogFileName(logName, "D", NowOle())),
-        start_(Read().size()) {}
+      : file_(HostFolder() + "/Log/" + DailyLogFileName(logName, "D", NowOle())), start_(Read().size()) {}
   std::string Text() const {
     std::string all = Read();
     return all.size() > start_ ? all.substr(start_) : std::string();

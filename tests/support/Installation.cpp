@@ -8,8 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "tests/support/PosixCompat.h"
 #include "orvane/platform/Text.h"
+#include "tests/support/PosixCompat.h"
 
 namespace orv::test {
 
@@ -115,8 +115,8 @@ fs::path Installation::DatabaseFile(const std::string& name) const {
 }
 
 std::string Installation::ConnectionString() const {
-  return "Provider=SQLOLEDB.1;Password=;Persist Security Info=True;User ID=sa;Initial Catalog=" +
-         options_.company + ";Data Source=sqlite:" + DataDir().string() +
+  return "Provider=SQLOLEDB.1;Password=;Persist Security Info=True;User ID=sa;Initial Catalog=" + options_.company +
+         ";Data Source=sqlite:" + DataDir().string() +
          ";Auto Translate=False;Connect Timeout=300;Extended Properties=\"Command Timeout=3000\"";
 }
 
@@ -142,8 +142,7 @@ void Installation::SetEntry(Sections& sections, const std::string& section, cons
   sections.emplace_back(section, Entries{{key, value}});
 }
 
-void Installation::RemoveEntry(Sections& sections, const std::string& section,
-                               const std::string& key) {
+void Installation::RemoveEntry(Sections& sections, const std::string& section, const std::string& key) {
   for (auto& [name, entries] : sections) {
     if (!SameText(name, section)) continue;
     std::erase_if(entries, [&](const auto& e) { return SameText(e.first, key); });
@@ -170,8 +169,7 @@ void Installation::WriteProfile(const fs::path& file, const Sections& sections) 
   if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
-void Installation::SetRegistryValue(const std::string& key, const std::string& name,
-                                    const std::string& value) {
+void Installation::SetRegistryValue(const std::string& key, const std::string& name, const std::string& value) {
   SetEntry(registry_, key, name, value);
   WriteRegistry();
 }
@@ -181,8 +179,7 @@ void Installation::RemoveRegistryValue(const std::string& key, const std::string
   WriteRegistry();
 }
 
-void Installation::SetServerProfileValue(const std::string& section, const std::string& key,
-                                         const std::string& value) {
+void Installation::SetServerProfileValue(const std::string& section, const std::string& key, const std::string& value) {
   SetEntry(serverProfile_, section, key, value);
   WriteProfile(ServerProfile(), serverProfile_);
 }
@@ -192,8 +189,7 @@ void Installation::RemoveServerProfileValue(const std::string& section, const st
   WriteProfile(ServerProfile(), serverProfile_);
 }
 
-void Installation::SetClientProfileValue(const std::string& section, const std::string& key,
-                                         const std::string& value) {
+void Installation::SetClientProfileValue(const std::string& section, const std::string& key, const std::string& value) {
   SetEntry(clientProfile_, section, key, value);
   WriteProfile(ClientProfile(), clientProfile_);
 }
@@ -244,8 +240,7 @@ Rows Installation::Query(const std::string& sql, const std::string& db) const {
   return rows;
 }
 
-std::optional<std::string> Installation::QueryValue(const std::string& sql,
-                                                    const std::string& db) const {
+std::optional<std::string> Installation::QueryValue(const std::string& sql, const std::string& db) const {
   Rows rows = Query(sql, db);
   if (rows.empty() || rows[0].empty()) return std::nullopt;
   return rows[0][0];

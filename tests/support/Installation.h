@@ -14,8 +14,7 @@ namespace orv::test {
 
 // Registry key of the framework and of the system code page.
 inline constexpr const char* kOrvaneKey = "HKEY_LOCAL_MACHINE\\Software\\QZR\\Orvane";
-inline constexpr const char* kCodePageKey =
-    "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage";
+inline constexpr const char* kCodePageKey = "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage";
 
 // One result row; a NULL cell is std::nullopt, any other value its text.
 using Row = std::vector<std::optional<std::string>>;
@@ -24,12 +23,12 @@ using Rows = std::vector<Row>;
 class Installation {
  public:
   struct Options {
-    std::string company = "DEMO";     // company database name: MainDBName and <data>/<company>.db
-    int codePage = 936;               // registry ACP, also [CodePage] UICodePage/DBCodePage
-    std::string profileType = "0";    // registry ProfileType
-    std::string dbType = "MSSQL";     // [DBE Setting] MainDBType
-    bool clientPath = false;          // also write ClientPath (= Dir()) and an empty OrvaneC.ini
-    bool createDatabase = true;       // create <data>/<company>.db from the schema
+    std::string company = "DEMO";   // company database name: MainDBName and <data>/<company>.db
+    int codePage = 936;             // registry ACP, also [CodePage] UICodePage/DBCodePage
+    std::string profileType = "0";  // registry ProfileType
+    std::string dbType = "MSSQL";   // [DBE Setting] MainDBType
+    bool clientPath = false;        // also write ClientPath (= Dir()) and an empty OrvaneC.ini
+    bool createDatabase = true;     // create <data>/<company>.db from the schema
   };
 
   Installation();
@@ -60,11 +59,9 @@ class Installation {
   void RemoveRegistryValue(const std::string& key, const std::string& name);
 
   // Profile files: [section] key=value, rewritten at once.
-  void SetServerProfileValue(const std::string& section, const std::string& key,
-                             const std::string& value);
+  void SetServerProfileValue(const std::string& section, const std::string& key, const std::string& value);
   void RemoveServerProfileValue(const std::string& section, const std::string& key);
-  void SetClientProfileValue(const std::string& section, const std::string& key,
-                             const std::string& value);
+  void SetClientProfileValue(const std::string& section, const std::string& key, const std::string& value);
 
   // Databases, through the sqlite3 C API directly (UTF-8, the storage form).
   // db names a database of the data folder; empty means the company database.

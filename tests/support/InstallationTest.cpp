@@ -23,9 +23,9 @@ TEST(Installation, RegistryAndServerProfileReadBackThroughThePlatformReaders) {
     EXPECT_EQ(ReadRegistryString(RegistryRoot::LocalMachine, "Software\\QZR\\Orvane", "ServerPath"), folder);
     EXPECT_EQ(ReadRegistryString(RegistryRoot::LocalMachine, "Software\\QZR\\Orvane", "ClientPath"), folder);
     EXPECT_EQ(ReadRegistryString(RegistryRoot::LocalMachine, "Software\\QZR\\Orvane", "ProfileType"), "0");
-    EXPECT_EQ(ReadRegistryString(RegistryRoot::LocalMachine, "SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage",
-                                 "ACP"),
-              "950");
+    EXPECT_EQ(
+        ReadRegistryString(RegistryRoot::LocalMachine, "SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage", "ACP"),
+        "950");
 
     const std::string ini = inst.ServerProfile().string();
     EXPECT_EQ(GetProfileString(ini, "DBE Setting", "MainServerName", ""), "sqlite:" + inst.DataDir().string());
@@ -35,8 +35,7 @@ TEST(Installation, RegistryAndServerProfileReadBackThroughThePlatformReaders) {
 
     // Changes are written at once; a value with a backslash or quote survives.
     inst.SetRegistryValue(kOrvaneKey, "OdbcDriver", "Dir\\Name \"x\"");
-    EXPECT_EQ(ReadRegistryString(RegistryRoot::LocalMachine, "Software\\QZR\\Orvane", "OdbcDriver"),
-              "Dir\\Name \"x\"");
+    EXPECT_EQ(ReadRegistryString(RegistryRoot::LocalMachine, "Software\\QZR\\Orvane", "OdbcDriver"), "Dir\\Name \"x\"");
     inst.SetServerProfileValue("batch setting", "WEBPAGE", "http://example.test/");
     inst.SetServerProfileValue("BATCH Setting", "BATCHPath", "elsewhere");
     EXPECT_EQ(GetProfileString(ini, "BATCH Setting", "WEBPAGE", ""), "http://example.test/");

@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <string>
 #include <random>
+#include <string>
 
 #ifndef O_NONBLOCK
 #define O_NONBLOCK 0

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/ui/QtEnvironment.h"
-#include "tests/ui/UiFixtures.h"
 #include "orvane/platform/Text.h"
 #include "orvane/ui/ComCtrls.h"
 #include "orvane/ui/QZForm.h"
 #include "orvane/ui/StdCtrls.h"
+#include "tests/ui/QtEnvironment.h"
+#include "tests/ui/UiFixtures.h"
 
 namespace orv::test {
 namespace {
@@ -26,7 +26,7 @@ TEST(CodeConverter, ModesFromTheClientProfile) {
     bool translator;
   };
   const Case kCases[] = {
-      {"950", 936, 2, true}, {"950", 950, 2, true}, {"936", 950, 4, true},
+      {"950", 936, 2, true},  {"950", 950, 2, true},  {"936", 950, 4, true},
       {"936", 936, 0, false}, {"437", 936, 0, false}, {"1252", 950, 0, false},
   };
   for (const Case& c : kCases) {

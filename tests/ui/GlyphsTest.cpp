@@ -28,7 +28,7 @@ QRgb Highlight() { return ColorToQColor(clBtnHighlight).rgb(); }
 struct MarkCase {
   const char* name;
   QRgb probe;
-  int x, y;     // inside the block: (3, 3) has no transparent neighbour, (1, 3) has one
+  int x, y;  // inside the block: (3, 3) has no transparent neighbour, (1, 3) has one
   bool marked;
 };
 

@@ -2,20 +2,20 @@
 // the reader's walk, the property-path grammar.
 #include <gtest/gtest.h>
 
-#include <QWidget>
-#include <fstream>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <QWidget>
+#include <fstream>
 
-#include "tests/ui/LangFiles.h"
-#include "tests/ui/QtEnvironment.h"
-#include "tests/ui/UiFixtures.h"
 #include "orvane/platform/Text.h"
 #include "orvane/ui/ComCtrls.h"
 #include "orvane/ui/LanguageController.h"
-#include "ui/PropertyPath.h"
 #include "orvane/ui/QZForm.h"
 #include "orvane/ui/StdCtrls.h"
+#include "tests/ui/LangFiles.h"
+#include "tests/ui/QtEnvironment.h"
+#include "tests/ui/UiFixtures.h"
+#include "ui/PropertyPath.h"
 
 namespace orv::test {
 namespace {
@@ -310,10 +310,8 @@ TEST(ComponentRead, AttributeByPositionOrName) {
   reader->ReadAttribute(Variant("Caption"));
   EXPECT_EQ(label.Caption(), "c");
   TComboBox combo(&owner);
-  EXPECT_NE(dynamic_cast<TCustomComboBoxRead*>(TReaderFactory::CreateComponentReader(&combo, nullptr).get()),
-            nullptr);
-  EXPECT_EQ(dynamic_cast<TCustomComboBoxRead*>(TReaderFactory::CreateComponentReader(&label, nullptr).get()),
-            nullptr);
+  EXPECT_NE(dynamic_cast<TCustomComboBoxRead*>(TReaderFactory::CreateComponentReader(&combo, nullptr).get()), nullptr);
+  EXPECT_EQ(dynamic_cast<TCustomComboBoxRead*>(TReaderFactory::CreateComponentReader(&label, nullptr).get()), nullptr);
   xmlFreeDoc(doc);
 }
 

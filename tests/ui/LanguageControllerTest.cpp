@@ -5,14 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <libxml/parser.h>
 #include <cstdio>
 #include <functional>
-#include <libxml/parser.h>
 
-#include "tests/ui/LangFiles.h"
-#include "tests/support/PosixCompat.h"
 #include "orvane/platform/Text.h"
 #include "tests/support/Installation.h"
+#include "tests/support/PosixCompat.h"
+#include "tests/ui/LangFiles.h"
 
 namespace orv::test {
 namespace {
@@ -35,7 +35,7 @@ TEST(LanguageFolder, GetLangPathFollowsTheProfile) {
   struct Case {
     TDesignType type;
     const char* uiCodePage;
-    const char* folder;  // created below the installation; empty: none
+    const char* folder;    // created below the installation; empty: none
     const char* expected;  // relative to the installation; "-": empty result
   };
   const Case kCases[] = {
@@ -97,8 +97,8 @@ TEST_F(Package, LookupCases) {
   };
   const Case kCases[] = {
       {"three levels deep", "<R><A><B><CaptionB Msg=\"deep\"/></B></A></R>", "CaptionB", "deep"},
-      {"first in document order wins",
-       "<R><A><CaptionB Msg=\"first\"/></A><CaptionB Msg=\"second\"/></R>", "CaptionB", "first"},
+      {"first in document order wins", "<R><A><CaptionB Msg=\"first\"/></A><CaptionB Msg=\"second\"/></R>", "CaptionB",
+       "first"},
       {"the document element itself", "<CaptionB Msg=\"root\"/>", "CaptionB", "root"},
       {"empty Msg is the empty text", "<R><CaptionB Msg=\"\"/></R>", "CaptionB", ""},
       {"element without Msg", "<R><CaptionB Text=\"x\"/></R>", "CaptionB", "DEFAULT"},
@@ -106,8 +106,7 @@ TEST_F(Package, LookupCases) {
       {"element names are case-sensitive", "<R><captionb Msg=\"x\"/></R>", "CaptionB", "DEFAULT"},
       {"malformed package", "<R><CaptionB Msg=\"x\"></R>", "CaptionB", "DEFAULT"},
       {"Chinese element name", "<R><批处理 Msg=\"中文\"/></R>", "批处理", "中文"},
-      {"a character the code page lacks", "<R><CaptionB Msg=\"进度\U0001F600完成\"/></R>", "CaptionB",
-       "进度?完成"},
+      {"a character the code page lacks", "<R><CaptionB Msg=\"进度\U0001F600完成\"/></R>", "CaptionB", "进度?完成"},
       // Keys that would change the expression if they went into it unchecked.
       {"wildcard key", "<R><CaptionB Msg=\"x\"/></R>", "*", "DEFAULT"},
       {"path in the key", "<R><A><CaptionB Msg=\"x\"/></A></R>", "A/CaptionB", "DEFAULT"},
@@ -130,8 +129,7 @@ TEST_F(Package, DeclaredEncodings) {
   const Case kCases[] = {{"UTF-8", "批处理進度"}, {"GB2312", "批处理进度"}, {"Big5", "批處理進度"}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.encoding);
-    const fs::path file =
-        Write(c.encoding, "<TfrmStatus><CaptionB Msg=\"" + std::string(c.text) + "\"/></TfrmStatus>");
+    const fs::path file = Write(c.encoding, "<TfrmStatus><CaptionB Msg=\"" + std::string(c.text) + "\"/></TfrmStatus>");
     EXPECT_EQ(Read(file, "CaptionB"), Utf8ToAnsi(c.text));
   }
 }

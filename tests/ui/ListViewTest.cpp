@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/ui/QtEnvironment.h"
 #include "orvane/ui/ComCtrls.h"
+#include "tests/ui/QtEnvironment.h"
 
 namespace orv::test {
 namespace {
@@ -209,8 +209,8 @@ TEST_F(ListView, MouseSelectionIsAskedRowByRow) {
   const Step kSteps[] = {
       {0, {}, {"?a off", "+a"}, {"a"}},
       {2, Qt::ShiftModifier, {"?b off", "?c off", "+b", "+c"}, {"a", "b", "c"}},  // a range from the anchor
-      {1, Qt::ShiftModifier, {"?c on", "-c"}, {"a", "b"}},                          // the range shrinks again
-      {3, Qt::ControlModifier, {"?d off"}, {"a", "b"}},                            // d refuses
+      {1, Qt::ShiftModifier, {"?c on", "-c"}, {"a", "b"}},                        // the range shrinks again
+      {3, Qt::ControlModifier, {"?d off"}, {"a", "b"}},                           // d refuses
       // From the new anchor d to d alone: a and b agree, d refuses, nothing changes.
       {3, Qt::ShiftModifier, {"?a on", "?b on", "?d off"}, {"a", "b"}},
       {2, Qt::ControlModifier, {"?c off", "+c"}, {"a", "b", "c"}},

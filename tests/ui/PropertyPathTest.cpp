@@ -30,9 +30,9 @@ TEST(PropertyPath, SetsByNameAndPath) {
       {"Font.Color", Variant(static_cast<int32_t>(0x00FF00)), true},
       {"Font.Style", Variant("[fsBold, fsItalic]"), true},
       {"AutoSize", Variant("False"), true},
-      {"NoSuchProperty", Variant("x"), true},    // nothing to set: no failure
-      {"Nothing.Name", Variant("x"), false},     // no object on the way
-      {"Font", Variant("x"), false},             // an object takes no text
+      {"NoSuchProperty", Variant("x"), true},  // nothing to set: no failure
+      {"Nothing.Name", Variant("x"), false},   // no object on the way
+      {"Font", Variant("x"), false},           // an object takes no text
       {"Font.Style", Variant("[fsHeavy]"), false},
       {"Font.Height", Variant("high"), false},
   };
@@ -62,9 +62,14 @@ TEST(PropertyPath, ExtendedColourIdentifiers) {
   QWidget owner;
   TLabel label(&owner);
   const std::pair<const char*, int> kColours[] = {
-      {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xF0CAA6},       {"clCream", 0xF0FBFF},
-      {"clMedGray", 0xA4A0A0},    {"clLtGray", 0xC0C0C0},        {"clDkGray", 0x808080},
-      {"clMenuBar", static_cast<int>(0x8000001Eu)}, {"clAppWorkSpace", static_cast<int>(0x8000000Cu)},
+      {"clMoneyGreen", 0xC0DCC0},
+      {"clSkyBlue", 0xF0CAA6},
+      {"clCream", 0xF0FBFF},
+      {"clMedGray", 0xA4A0A0},
+      {"clLtGray", 0xC0C0C0},
+      {"clDkGray", 0x808080},
+      {"clMenuBar", static_cast<int>(0x8000001Eu)},
+      {"clAppWorkSpace", static_cast<int>(0x8000000Cu)},
   };
   for (const auto& [name, value] : kColours) {
     SCOPED_TRACE(name);

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/ui/LangFiles.h"
-#include "tests/ui/QtEnvironment.h"
-#include "tests/ui/UiFixtures.h"
 #include "orvane/platform/Text.h"
-#include "tests/support/DailyLogTail.h"
 #include "orvane/ui/ComCtrls.h"
 #include "orvane/ui/StatusForm.h"
 #include "orvane/ui/StdCtrls.h"
+#include "tests/support/DailyLogTail.h"
+#include "tests/ui/LangFiles.h"
+#include "tests/ui/QtEnvironment.h"
+#include "tests/ui/UiFixtures.h"
 
 namespace orv::test {
 
@@ -155,8 +155,8 @@ TEST(QZForm, KeyPreviewGivesTheFormTheKeysFirst) {
     QTest::keyClick(form.edit, Qt::Key_A);
     QTest::keyClick(form.edit, Qt::Key_X);
     if (preview) {
-      EXPECT_EQ(seen, (std::vector<std::string>{"form down A edit has \"\"", "form press a",
-                                                "form down X edit has \"a\""}));
+      EXPECT_EQ(seen,
+                (std::vector<std::string>{"form down A edit has \"\"", "form press a", "form down X edit has \"a\""}));
       EXPECT_EQ(form.edit->text(), "a");  // the X never reached the edit
       EXPECT_EQ(ups, 2);
     } else {
@@ -314,8 +314,7 @@ TEST(QZForm, GetLangTextConvertsTheDefaultWhenAsked) {
 // The BDE edition's form: only the converter, no adjustments, no packages.
 TEST(QZForm, BdeEdition) {
   auto inst = ClientInstallation("936");
-  WritePackage(inst->Dir() / "MultiLanguage" / "CHS" / "TfrmStatus.Lng", "UTF-8",
-               "<P><Label1 Caption=\"pkg\"/></P>");
+  WritePackage(inst->Dir() / "MultiLanguage" / "CHS" / "TfrmStatus.Lng", "UTF-8", "<P><Label1 Caption=\"pkg\"/></P>");
   {
     TTestForm form;
     EXPECT_EQ(form.LangController(), nullptr);

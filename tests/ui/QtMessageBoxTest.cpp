@@ -12,11 +12,11 @@
 #include <QtTest/QTest>
 #include <iostream>
 
+#include "orvane/platform/Text.h"
+#include "orvane/ui/Application.h"
+#include "tests/support/Installation.h"
 #include "tests/ui/QtEnvironment.h"
 #include "tests/ui/UiFixtures.h"
-#include "orvane/platform/Text.h"
-#include "tests/support/Installation.h"
-#include "orvane/ui/Application.h"
 
 namespace orv::test {
 namespace {
@@ -42,8 +42,9 @@ const SetCase kSets[] = {
 QList<SB> ShownButtons(QMessageBox& box) {
   box.show();
   QList<QAbstractButton*> buttons = box.buttons();
-  std::sort(buttons.begin(), buttons.end(),
-            [](QAbstractButton* a, QAbstractButton* b) { return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x(); });
+  std::sort(buttons.begin(), buttons.end(), [](QAbstractButton* a, QAbstractButton* b) {
+    return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+  });
   QList<SB> shown;
   for (QAbstractButton* b : buttons) shown << StandardButtonOf(b);
   box.hide();
@@ -91,8 +92,8 @@ TEST(QtMessageBox, IconsAndTexts) {
 
 // Every button of every set answers its own answer when clicked.
 TEST(QtMessageBox, ClickedButtonAnswers) {
-  const std::pair<SB, MsgAnswer> kAnswers[] = {{SB::Ok, MsgAnswer::Ok},       {SB::Cancel, MsgAnswer::Cancel},
-                                               {SB::Abort, MsgAnswer::Abort}, {SB::Retry, MsgAnswer::Retry},
+  const std::pair<SB, MsgAnswer> kAnswers[] = {{SB::Ok, MsgAnswer::Ok},         {SB::Cancel, MsgAnswer::Cancel},
+                                               {SB::Abort, MsgAnswer::Abort},   {SB::Retry, MsgAnswer::Retry},
                                                {SB::Ignore, MsgAnswer::Ignore}, {SB::Yes, MsgAnswer::Yes},
                                                {SB::No, MsgAnswer::No}};
   int clicks = 0;
@@ -106,8 +107,8 @@ TEST(QtMessageBox, ClickedButtonAnswers) {
       ASSERT_NE(widget, nullptr);
       QTest::mouseClick(widget, Qt::LeftButton);
       EXPECT_FALSE(box->isVisible());
-      const auto expected = std::find_if(std::begin(kAnswers), std::end(kAnswers),
-                                         [&](const auto& a) { return a.first == button; });
+      const auto expected =
+          std::find_if(std::begin(kAnswers), std::end(kAnswers), [&](const auto& a) { return a.first == button; });
       ASSERT_NE(expected, std::end(kAnswers));
       EXPECT_EQ(AnswerOf(*box, c.set), expected->second);
       ++clicks;

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/ui/LangFiles.h"
 #include "orvane/platform/Text.h"
 #include "tests/support/Installation.h"
+#include "tests/ui/LangFiles.h"
 
 namespace orv::test {
 namespace {

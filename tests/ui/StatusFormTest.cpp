@@ -9,19 +9,19 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <chrono>
 #include <cmath>
 #include <iostream>
 #include <thread>
 
-#include "tests/ui/LangFiles.h"
-#include "tests/ui/QtEnvironment.h"
-#include "tests/ui/UiFixtures.h"
 #include "orvane/platform/Edition.h"
 #include "orvane/platform/Text.h"
 #include "tests/support/Installation.h"
+#include "tests/ui/LangFiles.h"
+#include "tests/ui/QtEnvironment.h"
+#include "tests/ui/UiFixtures.h"
 #include "ui/PropertyPath.h"
 
 namespace orv::test {

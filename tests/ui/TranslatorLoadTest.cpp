@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "tests/support/Installation.h"
 #include "orvane/ui/QZForm.h"
 #include "orvane/ui/StatusForm.h"
 #include "orvane/ui/TranslatorU.h"
+#include "tests/support/Installation.h"
 
 namespace orv::test {
 namespace {

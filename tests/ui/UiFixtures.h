@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "tests/support/Installation.h"
 #include "orvane/ui/Font.h"
 #include "orvane/ui/StdCtrls.h"
+#include "tests/support/Installation.h"
 
 namespace orv::test {
 

@@ -62,7 +62,6 @@ int ValueKind(const Variant& value);
 // column (bounds quoted), 2 or 3 numeric column (bounds must be decimal
 // numbers, else EConditionError and `sql` unchanged), other: no range
 // condition. List-marked values give an IN list of quoted members.
-void AddCondition(AnsiString& sql, std::string_view column, const Variant& value, AnsiString& condition,
-                  int dataType);
+void AddCondition(AnsiString& sql, std::string_view column, const Variant& value, AnsiString& condition, int dataType);
 
 }  // namespace orv

@@ -20,8 +20,7 @@ namespace orv::db {
 // the connection string or a password).
 class EDatabaseError : public std::runtime_error {
  public:
-  explicit EDatabaseError(const std::string& message, bool busy = false)
-      : std::runtime_error(message), busy_(busy) {}
+  explicit EDatabaseError(const std::string& message, bool busy = false) : std::runtime_error(message), busy_(busy) {}
   // Another session held the data: the wait for its lock ran out (SQLite
   // BUSY/LOCKED, ODBC time-out or deadlock states). Nothing was wrong with
   // the work itself.
@@ -32,8 +31,8 @@ class EDatabaseError : public std::runtime_error {
 };
 
 class TQzADOQuery;
-class Engine;     // db/Engine.h: one open database session
-class Statement;  // db/Engine.h: one prepared statement
+class Engine;      // db/Engine.h: one open database session
+class Statement;   // db/Engine.h: one prepared statement
 struct ResultSet;  // db/Engine.h: the rows of one run
 
 // Which SQL the connected server speaks; the embedded engine and an ODBC data
@@ -143,7 +142,7 @@ class TField {
  private:
   friend class TQzADOQuery;
   AnsiString name_;
-  const Variant* value_;  // points into the current record; null when there is none
+  const Variant* value_;               // points into the current record; null when there is none
   const AnsiString* error_ = nullptr;  // the current record's value could not be read: reading raises this
 };
 
@@ -237,7 +236,7 @@ class TQzADOQuery {
   std::string markedText_;    // the text with '?' in place of each marker
   std::vector<int> markers_;  // per '?': index into params_
   std::shared_ptr<Statement> statement_;
-  bool prepared_ = false;     // Prepare was called; the compiled statement is kept either way
+  bool prepared_ = false;  // Prepare was called; the compiled statement is kept either way
   bool active_ = false;
   std::vector<const Variant*> markerValues_;  // per '?': the value of its parameter
   std::unique_ptr<ResultSet> result_;         // columns and rows of the open result; storage reused

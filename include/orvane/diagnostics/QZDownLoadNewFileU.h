@@ -56,18 +56,19 @@ class EQZDownLoadError : public std::runtime_error {
 // Windows libraries (ORV_STDCALL; C elsewhere), NUL-terminated texts
 // in the system code page, a Boolean in the low byte of the result.
 using TQZDownLoadFileExProc = int32_t(ORV_STDCALL*)(int32_t mode, const char* server, const char* application,
-                                          const char* timeout, const char* source, const char* dest, int32_t* size,
-                                          char* message, int32_t* errorCode, uint8_t progress);
+                                                    const char* timeout, const char* source, const char* dest,
+                                                    int32_t* size, char* message, int32_t* errorCode, uint8_t progress);
 using TUnZipFilesOrDirProc = int32_t(ORV_STDCALL*)(const char* zip, const char* folder, char* message, int32_t* count);
 using TCompareFileToDownProc = int32_t(ORV_STDCALL*)(const char* stamp, const char* localFile);
 using TCompareFileToDownExProc = int32_t(ORV_STDCALL*)(const char* stamp, const char* localFile, char* message,
-                                             int32_t* verdict);
+                                                       int32_t* verdict);
 using TNeedDownLoadProc = int32_t(ORV_STDCALL*)(const char* stamp, const char* localFile, const char* source);
 using TUnZipFilesListProc = int32_t(ORV_STDCALL*)(const char* zip, const char* folder, const char* names, char* message,
-                                        int32_t* count);
+                                                  int32_t* count);
 using TUnZipFilesXMLProc = int32_t(ORV_STDCALL*)(const char* zip, const char* folder, char* xml, int32_t xmlSize,
-                                       char* message, int32_t* count);
-using TGetFileListProc = int32_t(ORV_STDCALL*)(const char* zip, char* list, int32_t listSize, char* message, int32_t* count);
+                                                 char* message, int32_t* count);
+using TGetFileListProc = int32_t(ORV_STDCALL*)(const char* zip, char* list, int32_t listSize, char* message,
+                                               int32_t* count);
 
 // Size of the message buffer every entry writes into.
 inline constexpr size_t kQZDownLoadMessageSize = 256;

@@ -18,12 +18,12 @@
 
 namespace orv {
 
-class TfrmStatus;            // orvane/ui/RunStatus.h
-class TApplicationScope;     // orvane/ui/Application.h
-class TBTSvr;                // framework/SubBatch.h
-class TRunLog;               // framework/RunLog.h
-class TOrvaneIniS;           // orvane/config/OrvaneINI.h
-class TDLLBaseSvrController; // orvane/platform/PluginInterface.h
+class TfrmStatus;             // orvane/ui/RunStatus.h
+class TApplicationScope;      // orvane/ui/Application.h
+class TBTSvr;                 // framework/SubBatch.h
+class TRunLog;                // framework/RunLog.h
+class TOrvaneIniS;            // orvane/config/OrvaneINI.h
+class TDLLBaseSvrController;  // orvane/platform/PluginInterface.h
 
 // BackendRequest bits.
 enum : uint8_t {
@@ -122,8 +122,7 @@ class TdmBatch {
   // A document type's setting of kind 0..3 and its companion column, cached
   // for the data module's life: values := [setting or "N", companion]. Kind
   // outside 0..3 leaves values untouched. Raises when the tables cannot be read.
-  virtual void GetDocTypeFields(const AnsiString& docType, const AnsiString& docCode, uint8_t kind,
-                                Variant& values);
+  virtual void GetDocTypeFields(const AnsiString& docType, const AnsiString& docCode, uint8_t kind, Variant& values);
 #endif
   // First in the setup chain, with the run parameters set: read RunOptions,
   // name the job (SetBatchID), ask for backends (BackendRequest). Default:
@@ -178,8 +177,7 @@ class TdmBatch {
   // Set-up check helpers: a finding each when the table cannot be read, or
   // when the condition (with $$ before table names, bound values) has no row.
   bool CheckTable(const AnsiString& table);
-  bool CheckRows(const AnsiString& subject, const AnsiString& sql, const Variant& values,
-                 const AnsiString& problem);
+  bool CheckRows(const AnsiString& subject, const AnsiString& sql, const Variant& values, const AnsiString& problem);
   // A finding when a profile value read by the system carries a "; ..." after
   // blanks: the profile format keeps such a comment as part of the value.
   bool CheckProfileValue(const AnsiString& subject, const AnsiString& value);

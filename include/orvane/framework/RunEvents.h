@@ -16,7 +16,7 @@ namespace orv {
 // One document a record wrote (for this system a voucher), as read back
 // inside the record's transaction.
 struct TDocumentFigures {
-  AnsiString kind;    // "voucher"
+  AnsiString kind;  // "voucher"
   AnsiString type;
   AnsiString number;
   int lines = 0;

@@ -57,10 +57,10 @@ double TodayOle();  // today without a time part
 bool HasTimePart(double oleDate);
 
 // Fixed text forms.
-std::string FormatTimestamp(double oleDate);   // "YYYYMMDDHHNNSSZZZ"
-std::string FormatYMD(double oleDate);         // "YYYYMMDD"
-std::string FormatShortDate(double oleDate);   // "YYYY/MM/DD"
-std::string FormatLongTime(double oleDate);    // "HH:NN:SS"
+std::string FormatTimestamp(double oleDate);  // "YYYYMMDDHHNNSSZZZ"
+std::string FormatYMD(double oleDate);        // "YYYYMMDD"
+std::string FormatShortDate(double oleDate);  // "YYYY/MM/DD"
+std::string FormatLongTime(double oleDate);   // "HH:NN:SS"
 // Short date, and a blank and the long time unless the time is exactly midnight.
 std::string FormatDateTime(double oleDate);
 // "YYYY/MM/DD hh:nn:ss:zzz" (milliseconds after a third time separator).

@@ -19,7 +19,7 @@ using AnsiString = std::string;
 class AutomationObject;  // orvane/platform/Automation.h
 
 enum class VarType {
-  Empty,     // unassigned
+  Empty,  // unassigned
   Null,
   SmallInt,  // 16-bit integer
   Integer,   // 32-bit integer
@@ -110,8 +110,8 @@ class Variant {
   // Boolean True is -1 as a number, as the platform's variant gives it.
   int32_t AsInteger() const;  // floating values are rounded (banker's rounding); out of range raises
   double AsDouble() const;
-  bool AsBoolean() const;     // numbers: non-zero; texts "True"/"False" any case, or a number
-  double AsDate() const;      // numbers as they are; texts "YYYY/MM/DD[ HH:NN:SS]" or "YYYYMMDD"
+  bool AsBoolean() const;  // numbers: non-zero; texts "True"/"False" any case, or a number
+  double AsDate() const;   // numbers as they are; texts "YYYY/MM/DD[ HH:NN:SS]" or "YYYYMMDD"
   std::shared_ptr<AutomationObject> AsObject() const;  // raises unless Dispatch
 
   // Arrays. Dimensions are numbered from 1; raise EVariantError when not an array.

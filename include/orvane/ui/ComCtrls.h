@@ -306,7 +306,7 @@ class TListView : public QTreeWidget {
   std::unique_ptr<TFont> font_;
   QString caption_;
   const std::function<int(const TListItem*, const TListItem*)>* sortCompare_ = nullptr;
-  int removing_ = 0;  // items being removed: no change to ask about
+  int removing_ = 0;                                // items being removed: no change to ask about
   const QItemSelection* shownSelection_ = nullptr;  // what the items report while they are asked
   QPointer<TListSelectionGate> gate_;
   QMetaObject::Connection selectionWatch_;

@@ -145,9 +145,9 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(orv::TFontStyles)
 // named with Q_CLASSINFO("enum:<Property>", "<Type>"): Qt keeps every custom
 // property type registered by name for the life of the process, and a type
 // of an unloaded plug-in would dangle there. The accessors convert.
-#define ORV_ENUM_ACCESSORS(Name, Type)                            \
+#define ORV_ENUM_ACCESSORS(Name, Type)                         \
   int Name##Value() const { return static_cast<int>(Name()); } \
   void Set##Name##Value(int value) { Set##Name(static_cast<Type>(value)); }
-#define ORV_FLAGS_ACCESSORS(Name, Type)                  \
+#define ORV_FLAGS_ACCESSORS(Name, Type)              \
   int Name##Value() const { return Name().toInt(); } \
   void Set##Name##Value(int value) { Set##Name(Type::fromInt(value)); }
