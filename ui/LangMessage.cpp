@@ -15,17 +15,6 @@
 
 namespace orv {
 
-namespace {
-
-struct XPathContextFree {
-  void operator()(xmlXPathContext* ctx) const { xmlXPathFreeContext(ctx); }
-};
-struct XPathObjectFree {
-  void operator()(xmlXPathObject* obj) const { xmlXPathFreeObject(obj); }
-};
-
-}  // namespace
-
 AnsiString CodePageToLangDir(const AnsiString& codePage) {
   TStringList map;
   map.SetText("936=CHS\r\n950=CHT\r\n437=ENG");

@@ -21,17 +21,6 @@
 
 namespace orv {
 
-namespace {
-
-struct XPathContextFree {
-  void operator()(xmlXPathContext* ctx) const { xmlXPathFreeContext(ctx); }
-};
-struct XPathObjectFree {
-  void operator()(xmlXPathObject* obj) const { xmlXPathFreeObject(obj); }
-};
-
-}  // namespace
-
 // --- applying packages ------------------------------------------------------
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
+#include <libxml/xpath.h>
 
 #include "orvane/platform/Files.h"
 
@@ -43,6 +44,8 @@ void TXmlQuiet::Structured(void* self, xmlError* error) {
 }
 
 void XmlDocFree::operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+void XPathContextFree::operator()(xmlXPathContext* ctx) const { xmlXPathFreeContext(ctx); }
+void XPathObjectFree::operator()(xmlXPathObject* obj) const { xmlXPathFreeObject(obj); }
 
 XmlDocument ReadXmlFile(const std::string& path, std::string* error) {
   std::string content;

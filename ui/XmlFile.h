@@ -9,6 +9,8 @@
 
 typedef struct _xmlDoc xmlDoc;
 typedef struct _xmlError xmlError;
+typedef struct _xmlXPathContext xmlXPathContext;
+typedef struct _xmlXPathObject xmlXPathObject;
 
 namespace orv {
 
@@ -45,6 +47,12 @@ struct XmlDocFree {
   void operator()(xmlDoc* doc) const;
 };
 using XmlDocument = std::unique_ptr<xmlDoc, XmlDocFree>;
+struct XPathContextFree {
+  void operator()(xmlXPathContext* ctx) const;
+};
+struct XPathObjectFree {
+  void operator()(xmlXPathObject* obj) const;
+};
 
 // Parses the file (any encoding its declaration names; no network access, no
 // external entities). Null when the file is missing, is not a regular file
