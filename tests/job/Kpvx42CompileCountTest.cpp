@@ -66,6 +66,10 @@ TEST(CompilesPerReceipt, OlderEditionThroughTheSqliteOdbcDriver) {
   std::printf("older edition, ODBC: %.2f statement compiles per receipt (%.2f SQLite prepares in the driver)\n",
               c.odbc, c.sqlite);
   EXPECT_LE(c.odbc, 4.0);
+  // What the driver still compiles at each run: BEGIN IMMEDIATE and COMMIT
+  // (it keeps only queries compiled), the server-time query (a query without
+  // parameters read to its end it discards) and each new text the job writes.
+  EXPECT_LE(c.sqlite, 4.0);
 }
 
 TEST(CompilesPerReceipt, CurrentEditionOnTheEmbeddedEngine) {
