@@ -267,10 +267,11 @@ class OdbcEngine : public Engine {
     if (auto cached = cache_.Find(sql)) return cached;
     std::string ready = sql;
     std::vector<std::string> databases;
-    bool kept = false;
+    bool kept = false, tableless = false;
     if (adapter_) {
       AdaptedSql adapted = adapter_->Adapt(sql);
       kept = canPrepare_ && KeptWithPrefix(adapted);
+      tableless = adapted.verb == "SELECT" && !adapted.readsTables;
       ready = std::move(adapted.text);
       databases = std::move(adapted.databases);
     }
@@ -284,6 +285,11 @@ class OdbcEngine : public Engine {
     // The driver takes such a statement for a query: with a forward-only
     // cursor and no parameters it would wait for the first fetch to run it.
     if (kept) KeepWhole(stmt);
+    // A query that reads no table (the server's time) has the few rows its
+    // text names: read whole, the driver keeps it compiled, where stepping
+    // through it would discard it at its last row. The cursor type is set
+    // before SQLPrepare, as the driver manager allows it only then.
+    if (tableless) KeepWhole(stmt);
     std::shared_ptr<OdbcStatement> statement;
     if (canPrepare_) {
       PrepareHandle(stmt, text);

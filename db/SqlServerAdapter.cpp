@@ -361,6 +361,8 @@ AdaptedSql SqlServerAdapter::Adapt(std::string_view sql) const {
     if (t.kind == Tok::Name) result.verb = AsciiUpperCase(t.text);
     break;
   }
+  for (const Token& t : tokens)
+    if (IsWord(t, "FROM")) result.readsTables = true;
   Rewriter rewriter(*this, std::move(tokens), result);
   result.text = rewriter.Run();
   return result;

@@ -67,9 +67,8 @@ TEST(CompilesPerReceipt, OlderEditionThroughTheSqliteOdbcDriver) {
               c.odbc, c.sqlite);
   EXPECT_LE(c.odbc, 4.0);
   // What the driver still compiles at each run: BEGIN IMMEDIATE and COMMIT
-  // (it keeps only queries compiled), the server-time query (a query without
-  // parameters read to its end it discards) and each new text the job writes.
-  EXPECT_LE(c.sqlite, 4.0);
+  // (it keeps only queries compiled), and each new text the job writes.
+  EXPECT_LE(c.sqlite, 3.0);
 }
 
 TEST(CompilesPerReceipt, CurrentEditionOnTheEmbeddedEngine) {
