@@ -117,6 +117,22 @@ bool LooksLikeQuery(std::string_view sql) {
   return word == "SELECT" || word == "WITH";
 }
 
+// The SQLite ODBC driver compiles at SQLPrepare, and keeps for every
+// SQLExecute, only a statement whose first word is SELECT, PRAGMA, WITH or
+// EXPLAIN; an INSERT, UPDATE or DELETE it compiles and discards again at every
+// run. Led by a common table expression that nothing reads, the same statement
+// is kept: SQLite runs it unchanged. The name cannot clash with a table of
+// the statement (a table name holds no space).
+constexpr const char* kKeptDmlPrefix = "WITH \"orv kept\"(k) AS (SELECT 1) ";
+
+// A text the driver keeps compiled when it is led by kKeptDmlPrefix: an
+// INSERT, UPDATE, DELETE or REPLACE (the driver takes one statement only,
+// but for DDL).
+bool KeptWithPrefix(const AdaptedSql& adapted) {
+  const std::string& v = adapted.verb;
+  return v == "INSERT" || v == "UPDATE" || v == "DELETE" || v == "REPLACE";
+}
+
 class OdbcEngine;
 
 struct BoundValue {
@@ -163,6 +179,7 @@ class OdbcStatement : public Statement {
   bool prepared_;     // false: executed directly on every run
   int markers_;
   bool rows_;
+  bool countsChanges_ = false;               // led by kKeptDmlPrefix: the driver reports no row count, changes() does
   uint64_t epoch_ = 0;                       // the engine's prepare epoch this handle was prepared in
   std::shared_ptr<const bool> sessionOpen_;  // false once the session (and with it the handle) is gone
   std::vector<BoundValue> bound_;            // parameter buffers, reused from run to run
@@ -236,8 +253,11 @@ class OdbcEngine : public Engine {
     if (auto cached = cache_.Find(sql)) return cached;
     std::string ready = sql;
     std::vector<std::string> databases;
+    bool kept = false, tableless = false;
     if (adapter_) {
       AdaptedSql adapted = adapter_->Adapt(sql);
+      kept = canPrepare_ && KeptWithPrefix(adapted);
+      tableless = adapted.verb == "SELECT" && !adapted.readsTables;
       ready = std::move(adapted.text);
       databases = std::move(adapted.databases);
     }
@@ -246,8 +266,16 @@ class OdbcEngine : public Engine {
       return cached;
     }
     for (const auto& name : databases) EnsureAttached(name);
-    std::string text = utf8_ ? ToServer(ready) : ready;
+    std::string text = (kept ? kKeptDmlPrefix : "") + (utf8_ ? ToServer(ready) : ready);
     SQLHSTMT stmt = AllocStatement();
+    // The driver takes such a statement for a query: with a forward-only
+    // cursor and no parameters it would wait for the first fetch to run it.
+    if (kept) KeepWhole(stmt);
+    // A query that reads no table (the server's time) has the few rows its
+    // text names: read whole, the driver keeps it compiled, where stepping
+    // through it would discard it at its last row. The cursor type is set
+    // before SQLPrepare, as the driver manager allows it only then.
+    if (tableless) KeepWhole(stmt);
     std::shared_ptr<OdbcStatement> statement;
     if (canPrepare_) {
       PrepareHandle(stmt, text);
@@ -256,8 +284,10 @@ class OdbcEngine : public Engine {
       SQLSMALLINT cols = 0, params = 0;
       bool rows = Ok(SQLNumResultCols(stmt, &cols)) ? cols > 0 : LooksLikeQuery(sql);
       int markers = Ok(SQLNumParams(stmt, &params)) ? params : -1;
-      statement = std::make_shared<OdbcStatement>(*this, stmt, std::move(text), true, markers, rows, sessionOpen_);
+      statement =
+          std::make_shared<OdbcStatement>(*this, stmt, std::move(text), true, markers, rows && !kept, sessionOpen_);
       statement->epoch_ = prepareEpoch_;
+      statement->countsChanges_ = kept;
     } else {
       statement =
           std::make_shared<OdbcStatement>(*this, stmt, std::move(text), false, -1, LooksLikeQuery(sql), sessionOpen_);
@@ -285,6 +315,35 @@ class OdbcEngine : public Engine {
     s.epoch_ = prepareEpoch_;
   }
   void CountDirect() { ++compiles_; }
+
+  // A static cursor: the SQLite driver then runs a statement at SQLExecute
+  // and keeps it compiled afterwards (with a forward-only cursor it steps a
+  // statement without parameters at the fetch and discards it at its end).
+  void KeepWhole(SQLHSTMT stmt) {
+    SQLSetStmtAttr(stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0);
+  }
+
+  // The rows the session's last INSERT, UPDATE or DELETE changed (SQLite
+  // sources), through one statement prepared once per session.
+  int Changes() {
+    if (!changes_) {
+      SQLHSTMT stmt = AllocStatement();
+      KeepWhole(stmt);
+      PrepareHandle(stmt, "SELECT changes()");
+      changes_ = stmt;
+    }
+    SQLBIGINT count = 0;
+    SQLLEN ind = 0;
+    bool ok = Ok(SQLExecute(changes_)) && Ok(SQLFetch(changes_)) &&
+              Ok(SQLGetData(changes_, 1, SQL_C_SBIGINT, &count, 0, &ind));
+    if (!ok) {
+      std::string msg = Diagnostics(SQL_HANDLE_STMT, changes_);
+      SQLFreeStmt(changes_, SQL_CLOSE);
+      throw EDatabaseError(ScrubSecret(FromServerLenient(msg), secret_));
+    }
+    SQLFreeStmt(changes_, SQL_CLOSE);
+    return ind == SQL_NULL_DATA ? 0 : static_cast<int>(count);
+  }
   int64_t Compiles() const override { return compiles_; }
 
   // A SQLite data source: the driver would open a manual-commit transaction
@@ -362,6 +421,10 @@ class OdbcEngine : public Engine {
  private:
   void Release() {
     cache_.Clear();
+    if (changes_) {
+      SQLFreeHandle(SQL_HANDLE_STMT, changes_);
+      changes_ = nullptr;
+    }
     *sessionOpen_ = false;
     if (dbc_) {
       if (connected_) {
@@ -571,6 +634,7 @@ class OdbcEngine : public Engine {
   bool rollbackDeletes_ = false;  // ... at a rollback
   uint64_t prepareEpoch_ = 0;     // counts the transaction ends that dropped them
   int64_t compiles_ = 0;          // SQLPrepare and direct executions
+  SQLHSTMT changes_ = nullptr;    // SELECT changes() (SQLite sources)
 };
 
 OdbcStatement::~OdbcStatement() {
@@ -676,8 +740,9 @@ void OdbcStatement::Run(const std::vector<const Variant*>& values, ResultSet& rs
   if (cols == 0) {
     rs.columns.clear();
     SQLLEN count = 0;
-    if (Ok(SQLRowCount(stmt_, &count)) && count > 0) rs.rowsAffected = static_cast<int>(count);
+    if (!countsChanges_ && Ok(SQLRowCount(stmt_, &count)) && count > 0) rs.rowsAffected = static_cast<int>(count);
     SQLFreeStmt(stmt_, SQL_CLOSE);
+    if (countsChanges_) rs.rowsAffected = engine_.Changes();
     return;
   }
   Describe(cols, rs);

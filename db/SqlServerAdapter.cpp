@@ -354,7 +354,15 @@ bool SqlServerAdapter::IsOwnName(std::string_view name) const {
 
 AdaptedSql SqlServerAdapter::Adapt(std::string_view sql) const {
   AdaptedSql result;
-  Rewriter rewriter(*this, Tokenize(sql), result);
+  std::vector<Token> tokens = Tokenize(sql);
+  for (const Token& t : tokens) {
+    if (t.kind == Tok::Space || t.kind == Tok::Comment) continue;
+    if (t.kind == Tok::Name) result.verb = AsciiUpperCase(t.text);
+    break;
+  }
+  for (const Token& t : tokens)
+    if (IsWord(t, "FROM")) result.readsTables = true;
+  Rewriter rewriter(*this, std::move(tokens), result);
   result.text = rewriter.Run();
   return result;
 }

@@ -22,6 +22,8 @@ namespace orv::db {
 struct AdaptedSql {
   std::string text;
   std::vector<std::string> databases;  // other databases the text names, in order, each once
+  std::string verb;                    // the first word, in upper case ("INSERT"); empty when none
+  bool readsTables = false;            // the word FROM occurs (outside literals and comments)
 };
 
 class SqlServerAdapter {

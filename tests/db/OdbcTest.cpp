@@ -90,7 +90,8 @@ TEST(OdbcEngine, UnknownDataSourceFailsWithTheDriverManagersMessage) {
 TEST(OdbcEngine, NotYetWalFileWaitsForAnotherSessionsLock) {
   test::Installation inst;
   inst.Exec("PRAGMA journal_mode=DELETE");
-  OdbcIni ini(inst.Dir() / "odbc.ini", "[OrvTest]\nDriver=SQLite3\nDatabase=" + inst.DatabaseFile().string() + "\n");
+  OdbcIni ini(inst.Dir() / "odbc.ini",
+              "[OrvNotYetWal]\nDriver=SQLite3\nDatabase=" + inst.DatabaseFile().string() + "\n");
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(inst.DatabaseFile().c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO AJSLA(LA001) VALUES('X')", nullptr, nullptr, nullptr),
@@ -101,7 +102,7 @@ TEST(OdbcEngine, NotYetWalFileWaitsForAnotherSessionsLock) {
   });
   ResetSystemCodePageCache();
   TDatabase db("dbBatch");
-  db.SetAliasName("OrvTest");
+  db.SetAliasName("OrvNotYetWal");  // a name of its own: the driver manager caches data sources
   db.Params().Add("DATABASE NAME=DEMO");
   EXPECT_NO_THROW(db.SetConnected(true));
   release.join();
@@ -169,8 +170,9 @@ TEST(OdbcStatementCache, OnePreparePerTextAndSession) {
       EXPECT_EQ(q2.FieldByName("MA002").AsString(), "Bank");
     }
     // Once each: the queries' text (its line ends), the update, and the
-    // SQLite source's BEGIN IMMEDIATE, ROLLBACK and COMMIT.
-    EXPECT_EQ(engine.Compiles(), start + 8);
+    // SQLite source's BEGIN IMMEDIATE, ROLLBACK, COMMIT and SELECT changes()
+    // (the update's row count).
+    EXPECT_EQ(engine.Compiles(), start + 9);
 
     // Past the bound the least recently used text is prepared again.
     for (int i = 0; i < 128; ++i) engine.Prepare("SELECT " + std::to_string(i) + " FROM DEMO.dbo.ACTMA");
@@ -185,6 +187,66 @@ TEST(OdbcStatementCache, OnePreparePerTextAndSession) {
     q1.Open();
     EXPECT_EQ(q1.FieldByName("MA002").AsString(), "Vault");
     EXPECT_EQ(conn->engine().Compiles(), opened + 1);
+  }
+}
+
+// A SQLite source's writes are led by a table expression that nothing reads,
+// so that its driver keeps them compiled: each still runs at its own execute
+// (with or without parameters, run after run), reports the rows it changed,
+// and fails with the message it failed with before (SQLite's, or the
+// driver's refusal of a second statement).
+TEST(OdbcEngine, SqliteSourceRunsEveryKeptWriteWithItsRowCount) {
+  for (testing::EngineKind kind : {testing::EngineKind::Odbc, testing::EngineKind::OdbcDsn}) {
+    SCOPED_TRACE(testing::EngineName(kind));
+    test::Installation inst;
+    inst.Exec("INSERT INTO ACTMA(MA001, MA002, FLAG) VALUES('1001', 'Cash', 1), ('2001', 'Bank', 1)");
+    std::unique_ptr<OdbcIni> ini;
+    auto conn = testing::Connect(inst, kind, ini);
+    struct Case {
+      const char* sql;
+      const char* ma001;  // the :MA001 parameter, or null for none
+      int affected;
+    };
+    const Case cases[] = {
+        {"INSERT INTO DEMO.dbo.ACTMA(MA001, MA002, FLAG) VALUES(:MA001, 'Till', 1)", "3001", 1},
+        {"UPDATE DEMO.dbo.ACTMA SET FLAG=FLAG+1", nullptr, 3},
+        {"UPDATE DEMO.dbo.ACTMA SET FLAG=FLAG+1", nullptr, 3},
+        {"  -- a note\n update DEMO.dbo.ACTMA SET MA002='Vault' WHERE MA001=:MA001", "2001", 1},
+        {"DELETE FROM DEMO.dbo.ACTMA WHERE MA001=:MA001", "9999", 0},
+        {"REPLACE INTO DEMO.dbo.ACTMA(MA001, MA002, FLAG) VALUES(:MA001, 'Safe', 7)", "3001", 1},
+        {"UPDATE DEMO.dbo.ACTMA SET MA009='a' WHERE MA001=:MA001", "1001", 1},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.sql);
+      TQzADOQuery q("q", conn.get());
+      q.SQL().Add(c.sql);
+      if (c.ma001) q.ParamByName("MA001").SetAsString(c.ma001);
+      q.ExecSQL();
+      EXPECT_EQ(q.RowsAffected(), c.affected);
+    }
+    EXPECT_EQ(inst.QueryValue("SELECT group_concat(MA001 || ':' || MA002 || ':' || FLAG || ':' || "
+                              "COALESCE(MA009, '-'), ' ') FROM ACTMA"),
+              "1001:Cash:3:a 2001:Vault:3:- 3001:Safe:7:-");
+
+    const std::pair<const char*, const char*> failing[] = {
+        {"INSERT INTO DEMO.dbo.ACTMA(MA001, FLAG) VALUES(:MA001, 1)",
+         "[HY000] [SQLite]UNIQUE constraint failed: ACTMA.MA001 (19)"},
+        {"UPDATE DEMO.dbo.ACTMA SET MA009='a' WHERE MA001=:MA001; DELETE FROM DEMO.dbo.ACTMA",
+         "[HY000] [SQLite]only one SQL statement allowed"},
+    };
+    for (const auto& [sql, message] : failing) {
+      SCOPED_TRACE(sql);
+      TQzADOQuery q("q", conn.get());
+      q.SQL().Add(sql);
+      q.ParamByName("MA001").SetAsString("1001");
+      try {
+        q.ExecSQL();
+        ADD_FAILURE() << "no error";
+      } catch (const EDatabaseError& e) {
+        EXPECT_EQ(std::string(e.what()), message);
+      }
+    }
+    EXPECT_EQ(inst.QueryValue("SELECT count(*) FROM ACTMA"), "3");
   }
 }
 

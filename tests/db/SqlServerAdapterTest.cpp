@@ -109,6 +109,32 @@ TEST(SqlServerAdapter, RewritesEachConstructAndNothingElse) {
   }
 }
 
+// What the ODBC engine decides by: the first word, and whether FROM occurs
+// anywhere but in literals, quoted names and comments.
+TEST(SqlServerAdapter, TellsTheFirstWordAndWhetherATableIsRead) {
+  struct Shape {
+    const char* sql;
+    const char* verb;
+    bool readsTables;
+  };
+  const Shape shapes[] = {
+      {"Select TODAY=getdate()", "SELECT", false},
+      {"  -- note\r\n /* x */ insert into DEMO.dbo.T(A) VALUES(?)", "INSERT", false},
+      {"SELECT (SELECT count(*) from T) N", "SELECT", true},
+      {"SELECT 'FROM' AS A, \"FROM\" -- FROM\n", "SELECT", false},
+      {"delete FROM T", "DELETE", true},
+      {"(SELECT 1)", "", false},
+      {"", "", false},
+  };
+  SqlServerAdapter adapter({"DEMO"});
+  for (const Shape& c : shapes) {
+    SCOPED_TRACE(c.sql);
+    AdaptedSql a = adapter.Adapt(c.sql);
+    EXPECT_EQ(a.verb, c.verb);
+    EXPECT_EQ(a.readsTables, c.readsTables);
+  }
+}
+
 TEST(SqlServerAdapter, DoubleByteTextInLiteralsAndNamesPassesByteForByte) {
   SqlServerAdapter adapter({"DEMO"});
   // GB bytes whose second byte is a letter or '\'-like ASCII value.

@@ -66,6 +66,11 @@ TEST(CompilesPerReceipt, OlderEditionThroughTheSqliteOdbcDriver) {
   std::printf("older edition, ODBC: %.2f statement compiles per receipt (%.2f SQLite prepares in the driver)\n", c.odbc,
               c.sqlite);
   EXPECT_LE(c.odbc, 4.0);
+  // The driver compiles what the engine prepares, and at each run only
+  // BEGIN IMMEDIATE and COMMIT (it keeps queries compiled, and the writes take
+  // that form). The prepares themselves vary with the run's speed: a text with
+  // an audit time written as a literal is new each millisecond.
+  EXPECT_LE(c.sqlite - c.odbc, 2.1);
 }
 
 TEST(CompilesPerReceipt, CurrentEditionOnTheEmbeddedEngine) {
