@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "orvane/platform/Descriptors.h"
 #include "orvane/platform/Text.h"
 #include "services/qzdownload/AtomicFile.h"
 
@@ -56,7 +57,7 @@ struct TOpenArchive {
 };
 
 TOpenArchive OpenArchive(const std::string& zipPath) {
-  TDescriptor file(::open(zipPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  TDescriptor file(OpenForReading(zipPath));
   if (file.Fd() < 0) NotAnArchive(zipPath, SystemError(errno));
   struct stat st {};
   if (::fstat(file.Fd(), &st) != 0) NotAnArchive(zipPath, SystemError(errno));
@@ -64,7 +65,7 @@ TOpenArchive OpenArchive(const std::string& zipPath) {
   if (static_cast<unsigned long long>(st.st_size) > kMaxArchiveSize)
     Refuse("Archive [" + zipPath + "] refused: larger than any plug-in archive");
   TOpenArchive open;
-  const int forZip = ::fcntl(file.Fd(), F_DUPFD_CLOEXEC, 0);
+  const int forZip = DuplicateDescriptor(file.Fd());
   if (forZip < 0) NotAnArchive(zipPath, SystemError(errno));
   int code = 0;
   zip_t* archive = zip_fdopen(forZip, ZIP_CHECKCONS, &code);  // owns forZip from here on
@@ -177,7 +178,7 @@ uint64_t U64(const unsigned char* p) { return static_cast<uint64_t>(U32(p)) | st
 bool ReadAt(int fd, uint64_t offset, void* buf, size_t size) {
   char* p = static_cast<char*>(buf);
   while (size > 0) {
-    const ssize_t n = ::pread(fd, p, size, static_cast<off_t>(offset));
+    const long long n = orv::ReadAt(fd, p, size, offset);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     p += n;

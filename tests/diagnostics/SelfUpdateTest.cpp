@@ -7,9 +7,11 @@
 #include <utime.h>
 
 #include <fcntl.h>
+#ifndef _WIN32
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,12 +19,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <regex>
 #include <set>
 
 #include "diagnostics/ArchiveSignature.h"
 #include "orvane/db/QzADO.h"
 #include "orvane/diagnostics/QZDownLoadNewFileU.h"
+#include "orvane/diagnostics/UpdateFolder.h"
 #include "orvane/platform/HostFolder.h"
 #include "orvane/platform/Library.h"
 #include "orvane/platform/MessageBox.h"
@@ -382,11 +386,21 @@ TEST_F(Recorded, OtherUpdatesRunWhileTheOperatorIsAsked) {
   Publish("A.so", "new");
   Script("Unzip", "01");
   bool lockFree = false;
+#ifdef _WIN32
+  // The folder's lock is a mutex there: another thread's lock must be granted.
+  std::future<void> other;
+#endif
   MessageAnswerer previous = SetMessageAnswerer([&](const AnsiString&, const AnsiString&, MsgButtons, MsgIcon) {
+#ifdef _WIN32
+    other = std::async(std::launch::async, [&] { TFolderLock lock(Plugins()); });
+    lockFree = other.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    std::ofstream(local + ".stamp") << "20270101000000\n";  // a newer release installed meanwhile
+#else
     const int fd = ::open(Plugins().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     lockFree = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     std::ofstream(local + ".stamp") << "20270101000000\n";  // a newer release installed meanwhile
     ::close(fd);
+#endif
     return MsgAnswer::Retry;
   });
   AnsiString message;
@@ -685,6 +699,8 @@ TEST_F(RealLibrary, ArchivesSignedForAnotherFileOrBeforeTheAnnouncedReleaseAreRe
 }
 
 // ---- Memory: archives are hashed as a stream and capped ------------------------------------
+// (Measured in forked child processes: POSIX only.)
+#ifndef _WIN32
 
 // Runs work in a child process and gives the growth of its peak resident
 // memory, in KiB, while work ran; -1 when the child failed.
@@ -754,11 +770,17 @@ TEST_F(RealLibrary, LargeArchivesTakeBoundedMemory) {
 // Another process rewrites the fetched archive in place with an unsigned one
 // after it was checked and before it is unpacked: the unpacker still reads
 // the checked bytes.
+#endif  // !_WIN32
+
 TUnZipFilesOrDirProc gRealUnZip = nullptr;
 std::string gUnsignedZip;
-int32_t RewriteThenUnZip(const char* zip, const char* folder, char* message, int32_t* count) {
+int32_t ORV_STDCALL RewriteThenUnZip(const char* zip, const char* folder, char* message, int32_t* count) {
+#ifdef _WIN32
+  std::ofstream(zip, std::ios::binary | std::ios::trunc) << ReadAll(gUnsignedZip);  // refused while it is held
+#else
   const std::string command = "cat '" + gUnsignedZip + "' > '" + zip + "' 2>/dev/null";
   (void)!std::system(command.c_str());  // a shell of its own: not this process's descriptors
+#endif
   return gRealUnZip(zip, folder, message, count);
 }
 
@@ -780,6 +802,8 @@ TEST_F(RealLibrary, ArchiveRewrittenAfterItsCheckIsNotWhatIsUnpacked) {
 }
 
 // ---- Two updates at once, and a third process rewriting what is fetched --------------------
+// (Forked processes: POSIX only.)
+#ifndef _WIN32
 
 // The bytes of signed release k; everything else the rewriter writes is garbage.
 std::string ReleaseBytes(int k) {
@@ -891,6 +915,8 @@ TEST_F(RealLibrary, ConcurrentUpdatesInstallOnlySignedReleases) {
   EXPECT_EQ(leftovers, std::vector<std::string>{});
   ExpectTempFolderEmpty();
 }
+
+#endif  // !_WIN32
 
 // ---- orvane-sign-plugin ---------------------------------------------------------------
 // (The publisher's tool is built on POSIX only.)

@@ -15,7 +15,7 @@ namespace {
 
 void Exec(const fs::path& file, const std::string& sql) {
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(file.string().c_str(), &db), SQLITE_OK);
   char* err = nullptr;
   EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
   sqlite3_free(err);
@@ -91,7 +91,7 @@ TEST_P(BadData, EmptyLocalCurrencyRefusesTheRunBeforeAnyRecord) {
   EXPECT_EQ(run.output.find("run options (CheckParams)"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("Commits: 0 Records, RollBacks: 0 Records"), std::string::npos) << run.output;
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open((dir / "data" / "DEMO.db").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open((dir / "data" / "DEMO.db").string().c_str(), &db), SQLITE_OK);
   sqlite3_stmt* stmt = nullptr;
   sqlite3_prepare_v2(db, "SELECT (SELECT COUNT(*) FROM AJSTA) + (SELECT COUNT(*) FROM MOCTK WHERE TK025='Y')", -1,
                      &stmt, nullptr);

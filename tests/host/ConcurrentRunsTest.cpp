@@ -36,7 +36,7 @@ using Table = std::vector<std::vector<std::string>>;
 class Db {
  public:
   explicit Db(const fs::path& file) {
-    if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db_));
+    if (sqlite3_open(file.string().c_str(), &db_) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db_));
     sqlite3_busy_timeout(db_, 30000);
   }
   ~Db() { sqlite3_close(db_); }

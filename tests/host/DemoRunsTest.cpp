@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "orvane/platform/Descriptors.h"
 #include "tests/host/HostTestSupport.h"
 
 namespace orv::test {
@@ -24,8 +25,8 @@ class DemoRuns : public ::testing::TestWithParam<Edition> {
   void SetUp() override {
     ASSERT_TRUE(fs::exists(BatchhostPath())) << BatchhostPath().string();
     ASSERT_TRUE(fs::exists(GetParam().Plugin())) << GetParam().Plugin().string();
-    char pattern[] = "/tmp/orv-demoruns-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = (fs::temp_directory_path() / "orv-demoruns-XXXXXX").string();
+    ASSERT_TRUE(CreateTempFolder(pattern));
     dir_ = pattern;
     Outcome o =
         RunBatchhost("demo --dir " + Quote(dir_.string()) + " --receipts 8 --no-run --edition " + GetParam().name);
@@ -45,7 +46,7 @@ class DemoRuns : public ::testing::TestWithParam<Edition> {
   std::string Query(const std::string& sql) const {
     sqlite3* db = nullptr;
     std::string out;
-    if (sqlite3_open((dir_ / "data" / "DEMO.db").c_str(), &db) == SQLITE_OK) {
+    if (sqlite3_open((dir_ / "data" / "DEMO.db").string().c_str(), &db) == SQLITE_OK) {
       sqlite3_stmt* stmt = nullptr;
       EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
       while (sqlite3_step(stmt) == SQLITE_ROW) {
@@ -60,7 +61,7 @@ class DemoRuns : public ::testing::TestWithParam<Edition> {
   }
   void Exec(const std::string& sql) const {
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((dir_ / "data" / "DEMO.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open((dir_ / "data" / "DEMO.db").string().c_str(), &db), SQLITE_OK);
     char* error = nullptr;
     EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
     sqlite3_free(error);

@@ -340,10 +340,7 @@ TEST_F(Unpacker, StoredAndDecodedNamesBothPassTheRules) {
 TEST_F(Unpacker, ArchivesLargerThanTheCapAreNotOpened) {
   WriteZip(Zip(), {{"A.so", "new"}});
   // Grown past the cap by a sparse tail: refused by its size alone.
-  const int fd = ::open(Zip().c_str(), O_WRONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(qzd::kMaxArchiveSize) + 1), 0);
-  ::close(fd);
+  fs::resize_file(Zip(), qzd::kMaxArchiveSize + 1);
   try {
     UnpackArchive(Zip(), Target(), {"A.so"});
     ADD_FAILURE() << "not refused";
