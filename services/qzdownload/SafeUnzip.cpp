@@ -18,6 +18,13 @@ namespace orv::qzd {
 
 namespace {
 
+// What separates folders in a path the caller gives.
+#ifdef _WIN32
+constexpr const char* kPathSeparators = "/\\";
+#else
+constexpr const char* kPathSeparators = "/";
+#endif
+
 [[noreturn]] void Refuse(const std::string& text) { throw std::runtime_error(text); }
 
 struct ZipCloser {
@@ -288,7 +295,7 @@ std::string UnsafeEntryReason(std::string_view name) {
 }
 
 std::string ExpectedNameOfArchive(const std::string& zipPath) {
-  size_t cut = zipPath.rfind('/');
+  size_t cut = zipPath.find_last_of(kPathSeparators);
   std::string name = cut == std::string::npos ? zipPath : zipPath.substr(cut + 1);
   if (name.size() <= 4 || !SameText(name.substr(name.size() - 4), ".zip"))
     Refuse("Archive [" + zipPath + "] is not named after a file (name.zip)");
@@ -300,7 +307,7 @@ void UnpackArchive(const std::string& zipPath, const std::string& folder, const 
   if (folder.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     Refuse("Folder [" + folder + "] not found");
   for (const std::string& name : expected)
-    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+    if (name.empty() || name.find_first_of(kPathSeparators) != std::string::npos || name == "." || name == "..")
       Refuse("[" + name + "] is not a file name");
   TOpenArchive archive = OpenArchive(zipPath);
   std::vector<Entry> entries = ReadEntries(archive, zipPath);

@@ -65,7 +65,7 @@ std::vector<std::string> TreeOf(const std::string& dir) {
 // plug-in folder, a share folder and a temporary folder of its own.
 class SelfUpdate : public ::testing::Test {
  protected:
-  SelfUpdate() : tmp_("TMPDIR", (inst_.Dir() / "tmp").string()) {
+  SelfUpdate() : tmp_(kTempVariable, (inst_.Dir() / "tmp").string()) {
     for (const char* dir : {"tmp", "plugins", "share"}) fs::create_directories(inst_.Dir() / dir);
     keys_ = MakeSigningKeyPair();
     inst_.SetRegistryValue(kSwitchKey, "GoAhead", "1");
@@ -76,7 +76,9 @@ class SelfUpdate : public ::testing::Test {
   std::string Plugins() const { return Dir("plugins") + "/"; }
   std::string Share() const { return Dir("share"); }
   // The fetched archive in an update's private folder (as Recorded::Calls writes it).
-  std::string WorkZip(const std::string& name) const { return Dir("tmp") + "/orvane-update-*/" + name + ".zip"; }
+  std::string WorkZip(const std::string& name) const {
+    return Dir("tmp") + kPathDelim + "orvane-update-*" + kPathDelim + name + ".zip";
+  }
 
   // The local copy, last changed long before the share's stamp.
   std::string Local(const std::string& name, const std::string& content = "old") {
@@ -234,7 +236,7 @@ class Recorded : public SelfUpdate {
     const std::string name = ExtractFileName(local);
     std::string calls = "Compare(" + std::string(kStampOfShare) + "|" + local + ");";
     for (int i = 0; i < downloads; ++i)
-      calls += "Download(0||HVRS|60|" + Share() + "/" + LowerCase(name) + ".zip|" + WorkZip(name) + "|0|int|0);";
+      calls += "Download(0||HVRS|60|" + Share() + kPathDelim + LowerCase(name) + ".zip|" + WorkZip(name) + "|0|int|0);";
     for (int i = 0; i < unzips; ++i) calls += "Unzip(" + WorkZip(name) + "|" + Plugins() + "|int);";
     return calls;
   }

@@ -26,7 +26,7 @@ constexpr const char* kStamp = "20260101000000";  // the share's version; local 
 
 class SubBatchUpdate : public ::testing::Test {
  protected:
-  SubBatchUpdate() : tmp_("TMPDIR", (inst_.Dir() / "tmp").string()) {
+  SubBatchUpdate() : tmp_(kTempVariable, (inst_.Dir() / "tmp").string()) {
     for (const char* dir : {"tmp", "first", "S_PKG", "share"}) fs::create_directories(inst_.Dir() / dir);
     keys_ = MakeSigningKeyPair();
     inst_.SetRegistryValue(kSwitchKey, "GoAhead", "1");

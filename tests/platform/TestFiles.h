@@ -142,6 +142,13 @@ class CommaDecimalLocale {
 };
 
 // Sets an environment variable for the lifetime of the object.
+// The variable that names the temporary folder (Windows: GetTempPath reads TMP first).
+#ifdef _WIN32
+inline constexpr const char* kTempVariable = "TMP";
+#else
+inline constexpr const char* kTempVariable = "TMPDIR";
+#endif
+
 class ScopedEnv {
  public:
   ScopedEnv(const char* name, const std::string& value) : name_(name) {
