@@ -631,7 +631,7 @@ TEST_F(EmbeddedEngineTest, MissingFolderOrDatabaseFailsClearlyAndCreatesNothing)
   const Case cases[] = {
       {Replace(cs, "Initial Catalog=DEMO", "Initial Catalog=NODB"), "NODB"},
       {Replace(cs, "Initial Catalog=DEMO", "Initial Catalog="), "Initial Catalog"},
-      {Replace(cs, "/data;", "/nofolder;"), "does not exist"},
+      {Replace(cs, inst_.DataDir().string() + ";", (inst_.Dir() / "nofolder").string() + ";"), "does not exist"},
       {Replace(cs, "Initial Catalog=DEMO", "Initial Catalog=../data/DEMO"), "Invalid database name"},
   };
   for (const auto& c : cases) {

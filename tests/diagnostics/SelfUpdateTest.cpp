@@ -396,11 +396,11 @@ TEST_F(Recorded, OtherUpdatesRunWhileTheOperatorIsAsked) {
 #ifdef _WIN32
     other = std::async(std::launch::async, [&] { TFolderLock lock(Plugins()); });
     lockFree = other.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-    std::ofstream(local + ".stamp") << "20270101000000\n";  // a newer release installed meanwhile
+    std::ofstream(local + ".stamp", std::ios::binary) << "20270101000000\n";  // a newer release installed meanwhile
 #else
     const int fd = ::open(Plugins().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     lockFree = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    std::ofstream(local + ".stamp") << "20270101000000\n";  // a newer release installed meanwhile
+    std::ofstream(local + ".stamp", std::ios::binary) << "20270101000000\n";  // a newer release installed meanwhile
     ::close(fd);
 #endif
     return MsgAnswer::Retry;
