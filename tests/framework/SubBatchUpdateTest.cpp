@@ -37,8 +37,8 @@ class SubBatchUpdate : public ::testing::Test {
     inst_.SetRegistryValue(kSwitchKey, "PublicKey", keys_.publicKeyHex);
     inst_.SetServerProfileValue("WorkDLLPath", "Path1", Folder("first"));
     inst_.SetServerProfileValue("WorkDLLPath", "Path2", Folder("S_PKG"));
-    inst_.Exec("INSERT INTO FILELIST(FILENAME, PATH, MODIFY, FLAG) VALUES('" + kSubRow + "', '" + Folder("share") + "', '" +
-               kStamp + "', 1)");
+    inst_.Exec("INSERT INTO FILELIST(FILENAME, PATH, MODIFY, FLAG) VALUES('" + kSubRow + "', '" + Folder("share") +
+               "', '" + kStamp + "', 1)");
   }
 
   std::string Folder(const char* name) const { return (inst_.Dir() / name).string() + "/"; }
