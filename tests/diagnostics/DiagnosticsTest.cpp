@@ -45,16 +45,10 @@ class RegistryScope {
   test::ScopedEnv env_;
 };
 
-// A folder as the system gives it back, and its fixed fallback folder.
+// The fixed fallback folder of the log root.
 #ifdef _WIN32
-std::string AsSystemGivesIt(std::string path) {
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
 constexpr const char* kFallbackRoot = "C:\\Temp";
 #else
-std::string AsSystemGivesIt(std::string path) { return path; }
 constexpr const char* kFallbackRoot = "/tmp";
 #endif
 
@@ -70,9 +64,9 @@ TEST(LogRootTest, FirstNonEmptyOfClientServerAndTemp) {
   const Case kCases[] = {
       {"client first", "\"ClientPath\"=\"/c/root\"\n\"ServerPath\"=\"/s/root\"\n", true, "/c/root"},
       {"server next", "\"ClientPath\"=\"\"\n\"ServerPath\"=\"D:\\\\Orvane\\\\\"\n", true,
-       AsSystemGivesIt("D:/Orvane/")},
-      {"temporary folder", "\"Other\"=\"x\"\n", true, AsSystemGivesIt(dir.Path() + "/tmp/")},
-      {"no key", "", false, AsSystemGivesIt(dir.Path() + "/tmp/")},
+       test::WithNativeDelimiters("D:/Orvane/")},
+      {"temporary folder", "\"Other\"=\"x\"\n", true, test::WithNativeDelimiters(dir.Path() + "/tmp/")},
+      {"no key", "", false, test::WithNativeDelimiters(dir.Path() + "/tmp/")},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

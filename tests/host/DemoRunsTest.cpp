@@ -15,14 +15,13 @@ namespace {
 
 struct Edition {
   const char* name;  // "ado" or "bde"
-  fs::path Plugin() const {
-    return std::string(name) == "bde" ? BuildDir() / "lib" / "bde" / "KPVX42S.so" : BuildDir() / "lib" / "KPVX42S.so";
-  }
+  fs::path Plugin() const { return std::string(name) == "bde" ? BdePlugin() : orv::test::Plugin(); }
 };
 
 class DemoRuns : public ::testing::TestWithParam<Edition> {
  protected:
   void SetUp() override {
+    ORV_SKIP_ODBC_RUN_ON_WINDOWS(std::string(GetParam().name) == "bde");
     ASSERT_TRUE(fs::exists(BatchhostPath())) << BatchhostPath().string();
     ASSERT_TRUE(fs::exists(GetParam().Plugin())) << GetParam().Plugin().string();
     std::string pattern = (fs::temp_directory_path() / "orv-demoruns-XXXXXX").string();
@@ -84,7 +83,7 @@ TEST_P(DemoRuns, OneValueSelectsExactlyThatValue) {
   EXPECT_EQ(Query("SELECT TK002 FROM MOCTK WHERE TK025='Y' AND TK001<>'5902'"), "26120000001");
 
   // The JSON form keeps the lower bound: "5903" is 5903 and up.
-  o = Run(R"(--options '["", "5903", "", "", "", ["0"], "JV", "20261231", ""]')");
+  o = Run("--options " + Quote(R"(["", "5903", "", "", "", ["0"], "JV", "20261231", ""])"));
   EXPECT_EQ(o.exitCode, 0) << o.output;
   EXPECT_EQ(Query("SELECT COUNT(*) FROM MOCTK WHERE TK025='N' AND TK001>='5903'"), "0");
   EXPECT_EQ(Query("SELECT COUNT(*) FROM MOCTK WHERE TK025='N'"), "3");  // 5901 other than the first
@@ -119,7 +118,7 @@ TEST_P(DemoRuns, EveryVoucherIsDated) {
 
   // Vouchers dated by the run without a date: refused, naming the option.
   Exec("UPDATE MOCTK SET TK025='N'");
-  o = Run(R"(--options '["", "", "", "", "", ["0"], "JV", "", ""]')");
+  o = Run("--options " + Quote(R"(["", "", "", "", "", ["0"], "JV", "", ""])"));
   EXPECT_EQ(o.exitCode, 4) << o.output;
   EXPECT_NE(o.output.find("voucher date (--voucher-date, run option 7)"), std::string::npos) << o.output;
   EXPECT_EQ(Query("SELECT COUNT(*) FROM MOCTK WHERE TK025='Y'"), "0");

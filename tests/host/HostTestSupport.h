@@ -32,9 +32,11 @@ inline fs::path BuildDir() {
 #ifdef _WIN32
 inline fs::path BatchhostPath() { return BuildDir() / "bin" / "batchhost.exe"; }
 inline fs::path Plugin() { return BuildDir() / "bin" / "KPVX42S.dll"; }
+inline fs::path BdePlugin() { return BuildDir() / "bin" / "bde" / "KPVX42S.dll"; }
 #else
 inline fs::path BatchhostPath() { return BuildDir() / "bin" / "batchhost"; }
 inline fs::path Plugin() { return BuildDir() / "lib" / "KPVX42S.so"; }
+inline fs::path BdePlugin() { return BuildDir() / "lib" / "bde" / "KPVX42S.so"; }
 #endif
 
 struct Outcome {
@@ -42,11 +44,34 @@ struct Outcome {
   std::string output;  // standard output and standard error
 };
 
-// One argument for the command interpreter: sh, or cmd on Windows (where
-// the tests' paths hold no double quote).
+// A run on ODBC (the BDE edition, a data source) is not tested on Windows.
+#ifdef _WIN32
+#define ORV_SKIP_ODBC_RUN_ON_WINDOWS(odbc)                                                                            \
+  if (odbc)                                                                                                           \
+  GTEST_SKIP() << "ODBC is not tested on Windows: Wine's odbc32 passes the calls to the Linux driver manager, whose " \
+                  "driver gets Windows paths"
+#else
+#define ORV_SKIP_ODBC_RUN_ON_WINDOWS(odbc) (void)(odbc)
+#endif
+
+// One argument for the command interpreter: sh, or on Windows the C
+// library's rules for a program's command line (backslashes double only
+// before a quote).
 inline std::string Quote(const std::string& s) {
 #ifdef _WIN32
-  return "\"" + s + "\"";
+  std::string out = "\"";
+  size_t backslashes = 0;
+  for (char c : s) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(backslashes * 2, '\\');
+  return out + "\"";
 #else
   std::string out = "'";
   for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
