@@ -157,6 +157,7 @@ set(ORV_PUBLIC_HEADERS
   orvane/platform/AutomationServers.h
   orvane/platform/CallingConvention.h
   orvane/platform/Console.h
+  orvane/platform/Descriptors.h
   orvane/platform/Edition.h
   orvane/platform/Environment.h
   orvane/platform/Files.h

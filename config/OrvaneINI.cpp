@@ -57,7 +57,7 @@ void LocateProfile(const AnsiString& base, const AnsiString& profileType, const 
                    AnsiString& profileUser, AnsiString& iniFileName) {
   if (!profileType.empty() && profileType != "0") {
     AnsiString user = ProfileUserName(CurrentUserName());
-    profileDir = base + "Profile/" + user + "/";
+    profileDir = base + "Profile" + kPathDelim + user + kPathDelim;
     profileUser = user;
   } else {
     profileDir = base;

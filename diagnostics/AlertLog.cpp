@@ -10,7 +10,11 @@ namespace orv {
 
 namespace {
 const char* const kOrvaneKey = "Software\\QZR\\Orvane";
+#ifdef _WIN32
+const char* const kFallbackRoot = "C:\\Temp";
+#else
 const char* const kFallbackRoot = "/tmp";  // the system's fixed "C:\Temp"
+#endif
 constexpr size_t kMaxTempFolder = 255;
 }  // namespace
 

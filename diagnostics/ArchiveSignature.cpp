@@ -1,6 +1,5 @@
 #include "diagnostics/ArchiveSignature.h"
 
-#include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "orvane/platform/Descriptors.h"
 #include "orvane/platform/Files.h"
 #include "orvane/platform/Registry.h"
 #include "orvane/platform/Text.h"
@@ -151,7 +151,7 @@ TArchiveStatement HashArchive(int fd, const std::string& what) {
   std::vector<unsigned char> buf(1 << 16);
   uint64_t total = 0;
   while (true) {
-    const ssize_t n = ::pread(fd, buf.data(), buf.size(), static_cast<off_t>(total));
+    const long long n = ReadAt(fd, buf.data(), buf.size(), total);
     if (n < 0) {
       if (errno == EINTR) continue;
       throw EArchiveNotVerified("Archive [" + what + "] cannot be read: " + std::strerror(errno));
@@ -213,7 +213,7 @@ std::string ArchiveSignatureProblem(const std::string& archive, const std::strin
   std::string why;
   try {
     TrustedKey(publicKeyHex);
-    fd = ::open(archive.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    fd = OpenForReading(archive);
     if (fd < 0) throw EArchiveNotVerified("Archive [" + archive + "] cannot be read");
     VerifyArchive(fd, archive, signatureFile, publicKeyHex);
   } catch (const std::exception& e) {
@@ -244,7 +244,7 @@ std::string SignatureFileText(const TArchiveStatement& statement, std::string_vi
 
 std::string SignArchiveFile(const std::string& archive, const std::string& name, const std::string& stamp,
                             std::string_view secretKeyHex) {
-  const int fd = ::open(archive.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = OpenForReading(archive);
   if (fd < 0) throw EArchiveNotVerified("Archive [" + archive + "] cannot be read");
   TArchiveStatement statement;
   try {

@@ -206,7 +206,7 @@ bool UpdateWithSwitchOn(const AnsiString& stamp, const AnsiString& shareFolder, 
     // One update of a plug-in folder at a time; each in a folder of its own.
     TFolderLock lock(ExtractFilePath(localFile));
     TUpdateFolder work(TempFolder());
-    const AnsiString zip = work.Path() + "/" + name + ".zip";
+    const AnsiString zip = IncludeTrailingPathDelimiter(work.Path()) + name + ".zip";
 
     // The operator's answer may take long: others may update meanwhile.
     auto ask = [&](const AnsiString& failure) {

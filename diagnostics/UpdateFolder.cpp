@@ -1,8 +1,6 @@
 #include "orvane/diagnostics/UpdateFolder.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,9 +11,16 @@
 
 #include "diagnostics/ArchiveSignature.h"
 #include "orvane/diagnostics/QZDownLoadNewFileU.h"
+#include "orvane/platform/Descriptors.h"
 #include "orvane/platform/Files.h"
 #include "orvane/platform/Paths.h"
 #include "orvane/platform/Text.h"
+#ifdef _WIN32
+#include <io.h>
+#include <share.h>
+
+#include "platform/win/Windows.h"
+#endif
 
 namespace orv {
 
@@ -27,7 +32,7 @@ std::string Reason(int error) { return std::strerror(error); }
 
 TUpdateFolder::TUpdateFolder(const std::string& tempFolder) {
   std::string pattern = IncludeTrailingPathDelimiter(Trim(tempFolder)) + "orvane-update-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr)
+  if (!CreateTempFolder(pattern))
     throw EQZDownLoadError("Cannot make a private update folder in [" + Trim(tempFolder) + "]: " + Reason(errno));
   path_ = pattern;
 }
@@ -39,9 +44,10 @@ TUpdateFolder::~TUpdateFolder() {
 
 namespace {
 
+#ifndef _WIN32
 // A regular file opened for reading without following a link or waiting on a FIFO.
 int OpenRegular(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  const int fd = OpenForReading(path, true);
   if (fd < 0) throw EQZDownLoadError("Archive [" + path + "] cannot be read: " + Reason(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -90,10 +96,30 @@ bool PinName(const std::string& path, int fd) {
   }
   return true;
 }
+#endif  // !_WIN32
 
 }  // namespace
 
 TPinnedArchive::TPinnedArchive(const std::string& path) {
+#ifdef _WIN32
+  // No name can lead to a descriptor there: the fetched file is held open
+  // denying writers instead. The open fails while any writer has it open,
+  // and no writer gets in until it is closed.
+  fd_ = _sopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYWR);
+  if (fd_ < 0) throw EQZDownLoadError("Archive [" + path + "] cannot be read: " + Reason(errno));
+  struct stat held {};
+  if (::fstat(fd_, &held) != 0 || !S_ISREG(held.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    throw EQZDownLoadError("Archive [" + path + "] is not a regular file");
+  }
+  if (static_cast<uint64_t>(held.st_size) > kMaxArchiveSize) {
+    ::close(fd_);
+    fd_ = -1;
+    throw EArchiveNotVerified("Archive [" + path + "] is larger than any plug-in archive (" +
+                              std::to_string(held.st_size) + " bytes)");
+  }
+#else
   const int fetched = OpenRegular(path);
   struct stat st {};
   if (::fstat(fetched, &st) == 0 && static_cast<uint64_t>(st.st_size) > kMaxArchiveSize) {
@@ -122,6 +148,7 @@ TPinnedArchive::TPinnedArchive(const std::string& path) {
     ::close(copy);
   }
   fd_ = fetched;  // no such link here: the archive keeps its name in the private folder
+#endif
 }
 
 TPinnedArchive::~TPinnedArchive() {
@@ -129,10 +156,42 @@ TPinnedArchive::~TPinnedArchive() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+#ifdef _WIN32
+// A folder cannot be locked on Windows: a mutex named after the folder's full
+// path (letter case ignored, as the file system does) stands for its lock.
+TFolderLock::TFolderLock(const std::string& folder) {
+  std::error_code ec;
+  std::string full = std::filesystem::absolute(folder.empty() ? "." : folder, ec).string();
+  if (ec) return;
+  for (char& c : full) {
+    if (c == '/') c = '\\';
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  while (full.size() > 3 && full.back() == '\\') full.pop_back();
+  std::string name = "Local\\orvane-folder-";
+  for (char c : full) name += c == '\\' ? '!' : c;  // a backslash would name a namespace
+  mutex_ = CreateMutexA(nullptr, FALSE, name.c_str());
+  Acquire();
+}
+
+void TFolderLock::Release() {
+  if (mutex_ != nullptr) ReleaseMutex(mutex_);
+}
+
+void TFolderLock::Acquire() {
+  if (mutex_ != nullptr) WaitForSingleObject(mutex_, INFINITE);  // an abandoned mutex is ours as well
+}
+
+TFolderLock::~TFolderLock() {
+  if (mutex_ == nullptr) return;
+  ReleaseMutex(mutex_);
+  CloseHandle(mutex_);
+}
+#else
 TFolderLock::TFolderLock(const std::string& folder) {
   fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) return;
-  while (::flock(fd_, LOCK_EX) != 0) {
+  while (!LockDescriptor(fd_, true)) {
     if (errno == EINTR) continue;
     ::close(fd_);
     fd_ = -1;
@@ -141,17 +200,18 @@ TFolderLock::TFolderLock(const std::string& folder) {
 }
 
 void TFolderLock::Release() {
-  if (fd_ >= 0) ::flock(fd_, LOCK_UN);
+  if (fd_ >= 0) UnlockDescriptor(fd_);
 }
 
 void TFolderLock::Acquire() {
-  while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+  while (fd_ >= 0 && !LockDescriptor(fd_, true) && errno == EINTR) {
   }
 }
 
 TFolderLock::~TFolderLock() {
   if (fd_ >= 0) ::close(fd_);  // closing the last descriptor releases the lock
 }
+#endif
 
 std::string InstalledStampFile(const std::string& localFile) { return localFile + ".stamp"; }
 
@@ -165,15 +225,17 @@ std::string ReadInstalledStamp(const std::string& localFile) {
 void WriteInstalledStamp(const std::string& localFile, const std::string& stamp) {
   const std::string target = InstalledStampFile(localFile);
   std::string temp = ExtractFilePath(target) + "." + ExtractFileName(target) + ".XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  const int fd = CreateTempFile(temp);
   if (fd < 0) throw EQZDownLoadError("Stamp [" + target + "] cannot be written: " + Reason(errno));
   const std::string line = stamp + "\n";
   bool ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+#ifndef _WIN32
   ok = ::fchmod(fd, 0644) == 0 && ok;
-  ok = ::fsync(fd) == 0 && ok;
+#endif
+  ok = SyncDescriptor(fd) && ok;
   ok = ::close(fd) == 0 && ok;
   const int error = errno;
-  if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
+  if (!ok || !ReplaceFile(temp, target)) {
     const int why = ok ? errno : error;
     ::unlink(temp.c_str());
     throw EQZDownLoadError("Stamp [" + target + "] cannot be written: " + Reason(why));

@@ -1,7 +1,6 @@
 // The set-up check's look at the server profile and at the folders a run
 // writes into: faults that a run would otherwise meet only at its end (no
 // page, reasons lost) or never notice (a value that carries its comment).
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +8,7 @@
 
 #include "orvane/diagnostics/QZDownLoadNewFileU.h"
 #include "orvane/framework/BaseBatchSD.h"
+#include "orvane/platform/Descriptors.h"
 #include "orvane/platform/Paths.h"
 #include "orvane/platform/ProfileFile.h"
 #include "orvane/platform/Text.h"
@@ -31,7 +31,7 @@ std::string FolderProblem(const std::string& folder) {
   }
   if (p.empty()) p = ".";
   if (!fs::is_directory(p, ec)) return p.string() + " is a file, so the folder cannot be made";
-  if (::access(p.c_str(), W_OK | X_OK) != 0) return "the user running the check cannot write in " + p.string();
+  if (!CanWriteInFolder(p.string())) return "the user running the check cannot write in " + p.string();
   return {};
 }
 

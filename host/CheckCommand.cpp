@@ -13,6 +13,7 @@
 #include "host/ExitCodes.h"
 #include "host/PluginHost.h"
 #include "host/RunSink.h"
+#include "orvane/platform/Environment.h"
 #include "orvane/platform/Paths.h"
 #include "orvane/platform/ProfileFile.h"
 #include "orvane/platform/Registry.h"
@@ -70,7 +71,7 @@ int CheckCommand(const std::vector<std::string>& args) {
       } else if (name == "--user") {
         user = reader.Value("a user");
       } else if (name == "--log-dir") {
-        setenv("ORVANE_LOG_DIR", std::filesystem::absolute(reader.Value("a folder")).c_str(), 1);
+        SetEnvironmentValue("ORVANE_LOG_DIR", std::filesystem::absolute(reader.Value("a folder")).string());
       } else {
         throw EUsageError("unknown option " + name);
       }

@@ -16,6 +16,7 @@
 #include "host/RunLock.h"
 #include "host/StopSignals.h"
 #include "host/VoucherTable.h"
+#include "orvane/platform/Environment.h"
 #include "orvane/platform/Paths.h"
 #include "orvane/platform/Registry.h"
 
@@ -194,8 +195,8 @@ int RunCommand(const std::vector<std::string>& commandLine) {
     return UsageError(e.what(), kRunUsage);
   }
   // The plug-in reads both when it writes (the daily log, its progress).
-  if (!logDir.empty()) setenv("ORVANE_LOG_DIR", std::filesystem::absolute(logDir).c_str(), 1);
-  if (quiet) setenv("ORVANE_PROGRESS", "off", 1);
+  if (!logDir.empty()) SetEnvironmentValue("ORVANE_LOG_DIR", std::filesystem::absolute(logDir).string());
+  if (quiet) SetEnvironmentValue("ORVANE_PROGRESS", "off");
 
   DriveRequest request;
   request.plugin = plugin;

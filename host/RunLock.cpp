@@ -1,7 +1,6 @@
 #include "host/RunLock.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -15,6 +14,7 @@
 #include <thread>
 
 #include "host/Cli.h"
+#include "orvane/platform/Descriptors.h"
 #include "orvane/platform/Paths.h"
 #include "orvane/platform/Registry.h"
 
@@ -37,7 +37,11 @@ std::string FilePart(const std::string& text) {
 
 std::string LocalTimeIso(std::time_t t) {
   std::tm tm{};
+#ifdef _WIN32
+  localtime_s(&tm, &t);
+#else
   localtime_r(&t, &tm);
+#endif
   char buf[40];
   std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S%z", &tm);
   return buf;
@@ -46,7 +50,7 @@ std::string LocalTimeIso(std::time_t t) {
 // What the holder wrote into the file: "pid <n> started <time>".
 std::string Holder(int fd) {
   char buf[256];
-  ssize_t n = pread(fd, buf, sizeof buf - 1, 0);
+  const long long n = ReadAt(fd, buf, sizeof buf - 1, 0);
   if (n <= 0) return "a run that has not yet written its pid";
   std::string text(buf, static_cast<size_t>(n));
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
@@ -94,16 +98,20 @@ RunLock RunLock::Acquire(const std::string& dir, const std::string& plugin, cons
                          const RunLockOptions& options) {
   RunLock lock;
   lock.file_ = (fs::path(dir) / FileName(plugin, company)).string();
+#ifdef _WIN32
+  const int fd = open(lock.file_.c_str(), O_RDWR | O_CREAT | O_BINARY | O_NOINHERIT, 0644);
+#else
   const int fd = open(lock.file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+#endif
   if (fd < 0) throw std::runtime_error("cannot open the run lock " + lock.file_ + ": " + std::strerror(errno));
   lock.fd_ = fd;
 
   const auto start = std::chrono::steady_clock::now();
   for (;;) {
     if (options.wait && !options.waitSeconds) {
-      if (flock(fd, LOCK_EX) == 0) break;
+      if (LockDescriptor(fd, true)) break;
       if (errno == EINTR) continue;
-    } else if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    } else if (LockDescriptor(fd, false)) {
       break;
     }
     if (errno != EWOULDBLOCK && errno != EINTR)
@@ -118,7 +126,7 @@ RunLock RunLock::Acquire(const std::string& dir, const std::string& plugin, cons
   }
   // Ours now: who holds it, for the next run to name.
   const std::string holder = "pid " + std::to_string(getpid()) + " started " + LocalTimeIso(std::time(nullptr)) + "\n";
-  if (ftruncate(fd, 0) != 0 || pwrite(fd, holder.data(), holder.size(), 0) != static_cast<ssize_t>(holder.size()))
+  if (ftruncate(fd, 0) != 0 || WriteAt(fd, holder.data(), holder.size(), 0) != static_cast<long long>(holder.size()))
     throw std::runtime_error("cannot write the run lock " + lock.file_ + ": " + std::strerror(errno));
   return lock;
 }

@@ -13,6 +13,9 @@
 #include "orvane/platform/Text.h"
 
 #include <sys/stat.h>
+#ifdef _WIN32
+#include "platform/win/Windows.h"
+#endif
 
 #include <cstdlib>
 #include <map>
@@ -256,32 +259,62 @@ std::string CurrentPath() {
   return env && *env ? std::string(env) : std::string("/etc/orvane/registry.reg");
 }
 
+// What tells a rewritten file: its time stamp to the finest the system keeps, and its size.
+struct FileStamp {
+  bool exists = false;
+  int64_t sec = 0;
+  int64_t nsec = 0;
+  int64_t size = 0;
+};
+
 #ifdef _WIN32
-int64_t Seconds(const struct stat& st) { return st.st_mtime; }
-int64_t Nanoseconds(const struct stat&) { return 0; }
+// The C library's stat has whole seconds there: a file rewritten within a
+// second at the same size would look unchanged.
+FileStamp StampOf(const std::string& path) {
+  FileStamp stamp;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return stamp;
+  const uint64_t ticks =
+      static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;  // 100 ns
+  stamp.exists = true;
+  stamp.sec = static_cast<int64_t>(ticks / 10000000);
+  stamp.nsec = static_cast<int64_t>(ticks % 10000000 * 100);
+  stamp.size = static_cast<int64_t>(static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow);
+  return stamp;
+}
 #else
-int64_t Seconds(const struct stat& st) { return st.st_mtim.tv_sec; }
-int64_t Nanoseconds(const struct stat& st) { return st.st_mtim.tv_nsec; }
+FileStamp StampOf(const std::string& path) {
+  FileStamp stamp;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return stamp;
+  stamp.exists = true;
+  stamp.sec = st.st_mtim.tv_sec;
+  stamp.nsec = st.st_mtim.tv_nsec;
+  stamp.size = st.st_size;
+  return stamp;
+}
 #endif
 
 // The snapshot of the current file, read again when its name, time stamp or size changed.
 std::shared_ptr<const Snapshot> Current() {
   Cache& cache = TheCache();
   std::string path = CurrentPath();
-  struct stat st {};
-  bool exists = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const FileStamp st = StampOf(path);
+  const bool exists = st.exists;
   std::lock_guard<std::mutex> lock(cache.mutex);
   if (path == cache.path && exists == cache.exists &&
-      (!exists || (Seconds(st) == cache.mtimeSec && Nanoseconds(st) == cache.mtimeNsec && st.st_size == cache.size)))
+      (!exists || (st.sec == cache.mtimeSec && st.nsec == cache.mtimeNsec && st.size == cache.size)))
     return cache.snapshot;
   std::shared_ptr<const Snapshot> snap = std::make_shared<Snapshot>();
   std::string content;
   if (exists && ReadRegularFile(path, kMaxFileBytes, content)) snap = Parse(std::move(content));
   cache.path = path;
   cache.exists = exists;
-  cache.mtimeSec = exists ? Seconds(st) : 0;
-  cache.mtimeNsec = exists ? Nanoseconds(st) : 0;
-  cache.size = exists ? st.st_size : 0;
+  cache.mtimeSec = st.sec;
+  cache.mtimeNsec = st.nsec;
+  cache.size = st.size;
   cache.snapshot = snap;
   return snap;
 }

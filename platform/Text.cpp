@@ -4,6 +4,7 @@
 #include <opencc/opencc.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -188,6 +189,14 @@ AnsiString ShiftLetters(std::string_view s, char from, int shift) {
 
 int SystemCodePage() {
   std::lock_guard<std::mutex> lock(gCodePageMutex);
+#ifdef _WIN32
+  // Each library there has its own copy of this cache, which a reset in
+  // another one does not reach: a registry file (a test's or a demo's
+  // installation, whose code page may change) is asked every time; the file
+  // reader keeps its snapshot until the file changes.
+  const char* file = std::getenv("ORVANE_REGISTRY");
+  if (file != nullptr && *file != '\0') gCodePage = 0;
+#endif
   if (gCodePage == 0) {
     AnsiString text =
         ReadRegistryString(RegistryRoot::LocalMachine, "SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage", "ACP");

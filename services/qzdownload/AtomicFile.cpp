@@ -16,6 +16,9 @@
 #include <stdexcept>
 
 #include "orvane/platform/Files.h"
+#ifdef _WIN32
+#include "platform/win/Windows.h"
+#endif
 
 namespace orv::qzd {
 
@@ -110,17 +113,43 @@ void TAtomicFile::Write(const void* data, size_t size) {
 }
 
 void TAtomicFile::Commit() {
+  Seal();
+  Install(nullptr);
+}
+
+void TAtomicFile::Seal() {
   auto fail = [this](const char* what) {
     throw std::runtime_error(std::string(what) + " [" + target_ + "]: " + SystemError(errno));
   };
   if (::_commit(fd_) != 0) fail("Cannot write");
-  if (::_close(fd_) != 0) {
-    fd_ = -1;
-    fail("Cannot write");
-  }
+  const int fd = fd_;
   fd_ = -1;
-  if (!ReplaceFile(temp_, target_)) fail("Cannot replace");
+  if (::_close(fd) != 0) fail("Cannot write");
+}
+
+// The old file is kept as a second name of it (a hard link), as on POSIX.
+void TAtomicFile::Install(std::string* backup) {
+  std::string kept;
+  if (backup != nullptr && GetFileAttributesA(target_.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    kept = FolderOf(target_) + "\\." + NameOf(target_) + ".old-" + temp_.substr(temp_.size() - 6);
+    if (!CreateHardLinkA(kept.c_str(), target_.c_str(), nullptr))
+      throw std::runtime_error("Cannot keep the old [" + target_ + "]: error " + std::to_string(GetLastError()));
+  }
+  if (!ReplaceFile(temp_, target_)) {
+    const int error = errno;
+    if (!kept.empty()) ::_unlink(kept.c_str());
+    throw std::runtime_error("Cannot replace [" + target_ + "]: " + SystemError(error));
+  }
+  if (backup != nullptr) *backup = kept;
   committed_ = true;
+}
+
+void TAtomicFile::UndoInstall(const std::string& backup) {
+  if (!committed_) return;
+  if (backup.empty())
+    ::_unlink(target_.c_str());
+  else
+    ReplaceFile(backup, target_);
 }
 #else
 TAtomicFile::TAtomicFile(std::string target) : target_(std::move(target)) {
@@ -206,6 +235,8 @@ void TAtomicFile::UndoInstall(const std::string& backup) {
   FlushFolder(target_);
 }
 
+#endif
+
 void CommitAll(std::vector<std::unique_ptr<TAtomicFile> >& files) {
   if (files.size() == 1) return files.front()->Commit();  // one rename is all or nothing already
   for (auto& file : files) file->Seal();
@@ -221,9 +252,7 @@ void CommitAll(std::vector<std::unique_ptr<TAtomicFile> >& files) {
     throw;
   }
   for (const std::string& backup : backups)
-    if (!backup.empty()) ::unlink(backup.c_str());
+    if (!backup.empty()) std::remove(backup.c_str());
 }
-
-#endif
 
 }  // namespace orv::qzd

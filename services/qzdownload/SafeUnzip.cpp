@@ -10,12 +10,20 @@
 #include <memory>
 #include <stdexcept>
 
+#include "orvane/platform/Descriptors.h"
 #include "orvane/platform/Text.h"
 #include "services/qzdownload/AtomicFile.h"
 
 namespace orv::qzd {
 
 namespace {
+
+// What separates folders in a path the caller gives.
+#ifdef _WIN32
+constexpr const char* kPathSeparators = "/\\";
+#else
+constexpr const char* kPathSeparators = "/";
+#endif
 
 [[noreturn]] void Refuse(const std::string& text) { throw std::runtime_error(text); }
 
@@ -56,7 +64,7 @@ struct TOpenArchive {
 };
 
 TOpenArchive OpenArchive(const std::string& zipPath) {
-  TDescriptor file(::open(zipPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  TDescriptor file(OpenForReading(zipPath));
   if (file.Fd() < 0) NotAnArchive(zipPath, SystemError(errno));
   struct stat st {};
   if (::fstat(file.Fd(), &st) != 0) NotAnArchive(zipPath, SystemError(errno));
@@ -64,7 +72,7 @@ TOpenArchive OpenArchive(const std::string& zipPath) {
   if (static_cast<unsigned long long>(st.st_size) > kMaxArchiveSize)
     Refuse("Archive [" + zipPath + "] refused: larger than any plug-in archive");
   TOpenArchive open;
-  const int forZip = ::fcntl(file.Fd(), F_DUPFD_CLOEXEC, 0);
+  const int forZip = DuplicateDescriptor(file.Fd());
   if (forZip < 0) NotAnArchive(zipPath, SystemError(errno));
   int code = 0;
   zip_t* archive = zip_fdopen(forZip, ZIP_CHECKCONS, &code);  // owns forZip from here on
@@ -177,7 +185,7 @@ uint64_t U64(const unsigned char* p) { return static_cast<uint64_t>(U32(p)) | st
 bool ReadAt(int fd, uint64_t offset, void* buf, size_t size) {
   char* p = static_cast<char*>(buf);
   while (size > 0) {
-    const ssize_t n = ::pread(fd, p, size, static_cast<off_t>(offset));
+    const long long n = orv::ReadAt(fd, p, size, offset);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     p += n;
@@ -287,7 +295,7 @@ std::string UnsafeEntryReason(std::string_view name) {
 }
 
 std::string ExpectedNameOfArchive(const std::string& zipPath) {
-  size_t cut = zipPath.rfind('/');
+  size_t cut = zipPath.find_last_of(kPathSeparators);
   std::string name = cut == std::string::npos ? zipPath : zipPath.substr(cut + 1);
   if (name.size() <= 4 || !SameText(name.substr(name.size() - 4), ".zip"))
     Refuse("Archive [" + zipPath + "] is not named after a file (name.zip)");
@@ -299,7 +307,7 @@ void UnpackArchive(const std::string& zipPath, const std::string& folder, const 
   if (folder.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     Refuse("Folder [" + folder + "] not found");
   for (const std::string& name : expected)
-    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+    if (name.empty() || name.find_first_of(kPathSeparators) != std::string::npos || name == "." || name == "..")
       Refuse("[" + name + "] is not a file name");
   TOpenArchive archive = OpenArchive(zipPath);
   std::vector<Entry> entries = ReadEntries(archive, zipPath);

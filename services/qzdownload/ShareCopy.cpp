@@ -36,6 +36,12 @@ class TReadFile {
 #endif
     if (fd_ < 0) {
       if (errno == ENOENT || errno == ENOTDIR) throw std::runtime_error("Share file [" + path + "] not found");
+#ifdef _WIN32
+      // A folder cannot be opened as a file there: it is refused as on POSIX.
+      struct stat folder {};
+      if (errno == EACCES && ::stat(path.c_str(), &folder) == 0 && !S_ISREG(folder.st_mode))
+        throw std::runtime_error("Share file [" + path + "] is not a regular file");
+#endif
       throw std::runtime_error("Cannot read [" + path + "]: " + SystemError(errno));
     }
     struct stat st {};

@@ -265,8 +265,14 @@ TEST_F(ClientIniTest, WorkDLLPathsResolvedAgainstTheInstallation) {
              "Empty=\n");
   TOrvaneIniC ini;
   ASSERT_EQ(ini.WorkDLLPaths.Count(), 6);
+#ifdef _WIN32
+  // Windows paths stay as written; a POSIX one too.
+  const std::vector<std::string> expected = {
+      "D:\\Jobs\\", "\\\\server\\share\\jobs\\", inst + "Sub\\A\\", inst + "Sub\\B\\", "/opt/jobs/", inst};
+#else
   const std::vector<std::string> expected = {"D:/Jobs/",      "//server/share/jobs/", inst + "Sub/A/",
                                              inst + "Sub/B/", "/opt/jobs/",           inst};
+#endif
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(ini.WorkDLLPaths[i], expected[static_cast<size_t>(i)]);

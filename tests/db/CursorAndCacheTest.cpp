@@ -194,7 +194,7 @@ TEST(NotYetWal, OpeningWaitsForAnotherSessionsLock) {
   test::Installation inst;
   inst.Exec("PRAGMA journal_mode=DELETE");
   sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(inst.DatabaseFile().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(inst.DatabaseFile().string().c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO AJSLA(LA001) VALUES('X')", nullptr, nullptr, nullptr),
             SQLITE_OK);
   std::thread release([&] {

@@ -489,7 +489,7 @@ TEST_P(QzADOTest, TransactionTakesTheWriteLockAtItsStart) {
   auto read = Query("SELECT COUNT(*) N FROM DEMO.dbo.AJSLA");
   read->Open();
   sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(inst_.DatabaseFile().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(inst_.DatabaseFile().string().c_str(), &other), SQLITE_OK);
   EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_BUSY);
   conn_->Rollback();
   EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -631,7 +631,7 @@ TEST_F(EmbeddedEngineTest, MissingFolderOrDatabaseFailsClearlyAndCreatesNothing)
   const Case cases[] = {
       {Replace(cs, "Initial Catalog=DEMO", "Initial Catalog=NODB"), "NODB"},
       {Replace(cs, "Initial Catalog=DEMO", "Initial Catalog="), "Initial Catalog"},
-      {Replace(cs, "/data;", "/nofolder;"), "does not exist"},
+      {Replace(cs, inst_.DataDir().string() + ";", (inst_.Dir() / "nofolder").string() + ";"), "does not exist"},
       {Replace(cs, "Initial Catalog=DEMO", "Initial Catalog=../data/DEMO"), "Invalid database name"},
   };
   for (const auto& c : cases) {

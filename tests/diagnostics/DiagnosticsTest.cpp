@@ -45,9 +45,16 @@ class RegistryScope {
   test::ScopedEnv env_;
 };
 
+// The fixed fallback folder of the log root.
+#ifdef _WIN32
+constexpr const char* kFallbackRoot = "C:\\Temp";
+#else
+constexpr const char* kFallbackRoot = "/tmp";
+#endif
+
 TEST(LogRootTest, FirstNonEmptyOfClientServerAndTemp) {
   test::ScratchDir dir;
-  test::ScopedEnv tmp("TMPDIR", dir.Path() + "/tmp");
+  test::ScopedEnv tmp(test::kTempVariable, dir.Path() + "/tmp");
   struct Case {
     const char* name;
     std::string values;
@@ -56,9 +63,10 @@ TEST(LogRootTest, FirstNonEmptyOfClientServerAndTemp) {
   };
   const Case kCases[] = {
       {"client first", "\"ClientPath\"=\"/c/root\"\n\"ServerPath\"=\"/s/root\"\n", true, "/c/root"},
-      {"server next", "\"ClientPath\"=\"\"\n\"ServerPath\"=\"D:\\\\Orvane\\\\\"\n", true, "D:/Orvane/"},
-      {"temporary folder", "\"Other\"=\"x\"\n", true, dir.Path() + "/tmp/"},
-      {"no key", "", false, dir.Path() + "/tmp/"},
+      {"server next", "\"ClientPath\"=\"\"\n\"ServerPath\"=\"D:\\\\Orvane\\\\\"\n", true,
+       test::WithNativeDelimiters("D:/Orvane/")},
+      {"temporary folder", "\"Other\"=\"x\"\n", true, test::WithNativeDelimiters(dir.Path() + "/tmp/")},
+      {"no key", "", false, test::WithNativeDelimiters(dir.Path() + "/tmp/")},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -68,11 +76,13 @@ TEST(LogRootTest, FirstNonEmptyOfClientServerAndTemp) {
   RegistryScope reg(dir, "", false);
   {
     // A folder longer than the platform's buffer is no answer; never a cut folder.
-    test::ScopedEnv longTmp("TMPDIR", dir.Path() + "/" + std::string(300, 't'));
-    EXPECT_EQ(GetLogRoot(), "/tmp");
+    test::ScopedEnv longTmp(test::kTempVariable, dir.Path() + "/" + std::string(300, 't'));
+    EXPECT_EQ(GetLogRoot(), kFallbackRoot);
   }
+#ifndef _WIN32  // Windows has no empty answer: GetTempPath goes on to TEMP, the profile, the Windows folder
   test::ScopedEnv noTmp("TMPDIR", "");
   EXPECT_EQ(GetLogRoot(), "/tmp/");  // the fixed fallback folder stands in for an empty answer
+#endif
 }
 
 TEST(AlertLineTest, AppendsTimestampedLinesAndCreatesFolders) {

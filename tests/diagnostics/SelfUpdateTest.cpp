@@ -7,9 +7,11 @@
 #include <utime.h>
 
 #include <fcntl.h>
+#ifndef _WIN32
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,12 +19,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <regex>
 #include <set>
 
 #include "diagnostics/ArchiveSignature.h"
 #include "orvane/db/QzADO.h"
 #include "orvane/diagnostics/QZDownLoadNewFileU.h"
+#include "orvane/diagnostics/UpdateFolder.h"
 #include "orvane/platform/HostFolder.h"
 #include "orvane/platform/Library.h"
 #include "orvane/platform/MessageBox.h"
@@ -61,7 +65,7 @@ std::vector<std::string> TreeOf(const std::string& dir) {
 // plug-in folder, a share folder and a temporary folder of its own.
 class SelfUpdate : public ::testing::Test {
  protected:
-  SelfUpdate() : tmp_("TMPDIR", (inst_.Dir() / "tmp").string()) {
+  SelfUpdate() : tmp_(kTempVariable, (inst_.Dir() / "tmp").string()) {
     for (const char* dir : {"tmp", "plugins", "share"}) fs::create_directories(inst_.Dir() / dir);
     keys_ = MakeSigningKeyPair();
     inst_.SetRegistryValue(kSwitchKey, "GoAhead", "1");
@@ -72,7 +76,9 @@ class SelfUpdate : public ::testing::Test {
   std::string Plugins() const { return Dir("plugins") + "/"; }
   std::string Share() const { return Dir("share"); }
   // The fetched archive in an update's private folder (as Recorded::Calls writes it).
-  std::string WorkZip(const std::string& name) const { return Dir("tmp") + "/orvane-update-*/" + name + ".zip"; }
+  std::string WorkZip(const std::string& name) const {
+    return Dir("tmp") + kPathDelim + "orvane-update-*" + kPathDelim + name + ".zip";
+  }
 
   // The local copy, last changed long before the share's stamp.
   std::string Local(const std::string& name, const std::string& content = "old") {
@@ -230,7 +236,7 @@ class Recorded : public SelfUpdate {
     const std::string name = ExtractFileName(local);
     std::string calls = "Compare(" + std::string(kStampOfShare) + "|" + local + ");";
     for (int i = 0; i < downloads; ++i)
-      calls += "Download(0||HVRS|60|" + Share() + "/" + LowerCase(name) + ".zip|" + WorkZip(name) + "|0|int|0);";
+      calls += "Download(0||HVRS|60|" + Share() + kPathDelim + LowerCase(name) + ".zip|" + WorkZip(name) + "|0|int|0);";
     for (int i = 0; i < unzips; ++i) calls += "Unzip(" + WorkZip(name) + "|" + Plugins() + "|int);";
     return calls;
   }
@@ -382,11 +388,21 @@ TEST_F(Recorded, OtherUpdatesRunWhileTheOperatorIsAsked) {
   Publish("A.so", "new");
   Script("Unzip", "01");
   bool lockFree = false;
+#ifdef _WIN32
+  // The folder's lock is a mutex there: another thread's lock must be granted.
+  std::future<void> other;
+#endif
   MessageAnswerer previous = SetMessageAnswerer([&](const AnsiString&, const AnsiString&, MsgButtons, MsgIcon) {
+#ifdef _WIN32
+    other = std::async(std::launch::async, [&] { TFolderLock lock(Plugins()); });
+    lockFree = other.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    std::ofstream(local + ".stamp", std::ios::binary) << "20270101000000\n";  // a newer release installed meanwhile
+#else
     const int fd = ::open(Plugins().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     lockFree = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    std::ofstream(local + ".stamp") << "20270101000000\n";  // a newer release installed meanwhile
+    std::ofstream(local + ".stamp", std::ios::binary) << "20270101000000\n";  // a newer release installed meanwhile
     ::close(fd);
+#endif
     return MsgAnswer::Retry;
   });
   AnsiString message;
@@ -685,6 +701,8 @@ TEST_F(RealLibrary, ArchivesSignedForAnotherFileOrBeforeTheAnnouncedReleaseAreRe
 }
 
 // ---- Memory: archives are hashed as a stream and capped ------------------------------------
+// (Measured in forked child processes: POSIX only.)
+#ifndef _WIN32
 
 // Runs work in a child process and gives the growth of its peak resident
 // memory, in KiB, while work ran; -1 when the child failed.
@@ -754,11 +772,17 @@ TEST_F(RealLibrary, LargeArchivesTakeBoundedMemory) {
 // Another process rewrites the fetched archive in place with an unsigned one
 // after it was checked and before it is unpacked: the unpacker still reads
 // the checked bytes.
+#endif  // !_WIN32
+
 TUnZipFilesOrDirProc gRealUnZip = nullptr;
 std::string gUnsignedZip;
-int32_t RewriteThenUnZip(const char* zip, const char* folder, char* message, int32_t* count) {
+int32_t ORV_STDCALL RewriteThenUnZip(const char* zip, const char* folder, char* message, int32_t* count) {
+#ifdef _WIN32
+  std::ofstream(zip, std::ios::binary | std::ios::trunc) << ReadAll(gUnsignedZip);  // refused while it is held
+#else
   const std::string command = "cat '" + gUnsignedZip + "' > '" + zip + "' 2>/dev/null";
   (void)!std::system(command.c_str());  // a shell of its own: not this process's descriptors
+#endif
   return gRealUnZip(zip, folder, message, count);
 }
 
@@ -780,6 +804,8 @@ TEST_F(RealLibrary, ArchiveRewrittenAfterItsCheckIsNotWhatIsUnpacked) {
 }
 
 // ---- Two updates at once, and a third process rewriting what is fetched --------------------
+// (Forked processes: POSIX only.)
+#ifndef _WIN32
 
 // The bytes of signed release k; everything else the rewriter writes is garbage.
 std::string ReleaseBytes(int k) {
@@ -891,6 +917,8 @@ TEST_F(RealLibrary, ConcurrentUpdatesInstallOnlySignedReleases) {
   EXPECT_EQ(leftovers, std::vector<std::string>{});
   ExpectTempFolderEmpty();
 }
+
+#endif  // !_WIN32
 
 // ---- orvane-sign-plugin ---------------------------------------------------------------
 // (The publisher's tool is built on POSIX only.)

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "diagnostics/ArchiveSignature.h"
+#include "orvane/platform/Library.h"
 #include "orvane/platform/Text.h"
 #include "tests/platform/TestFiles.h"
 #include "tests/plugin/PluginHost.h"
@@ -23,22 +24,25 @@ namespace fs = std::filesystem;
 
 constexpr const char* kSwitchKey = "HKEY_LOCAL_MACHINE\\Software\\HVRS\\Relvana";
 constexpr const char* kStamp = "20260101000000";  // the share's version; local copies are older
+// The sub-batch's file as the framework names it on this system, and its FILELIST row's name.
+const std::string kSubFile = NativeLibraryName("SUBS.DLL");
+const std::string kSubRow = LowerCase(kSubFile);
 
 class SubBatchUpdate : public ::testing::Test {
  protected:
-  SubBatchUpdate() : tmp_("TMPDIR", (inst_.Dir() / "tmp").string()) {
+  SubBatchUpdate() : tmp_(kTempVariable, (inst_.Dir() / "tmp").string()) {
     for (const char* dir : {"tmp", "first", "S_PKG", "share"}) fs::create_directories(inst_.Dir() / dir);
     keys_ = MakeSigningKeyPair();
     inst_.SetRegistryValue(kSwitchKey, "GoAhead", "1");
     inst_.SetRegistryValue(kSwitchKey, "PublicKey", keys_.publicKeyHex);
     inst_.SetServerProfileValue("WorkDLLPath", "Path1", Folder("first"));
     inst_.SetServerProfileValue("WorkDLLPath", "Path2", Folder("S_PKG"));
-    inst_.Exec("INSERT INTO FILELIST(FILENAME, PATH, MODIFY, FLAG) VALUES('subs.so', '" + Folder("share") + "', '" +
-               kStamp + "', 1)");
+    inst_.Exec("INSERT INTO FILELIST(FILENAME, PATH, MODIFY, FLAG) VALUES('" + kSubRow + "', '" + Folder("share") +
+               "', '" + kStamp + "', 1)");
   }
 
   std::string Folder(const char* name) const { return (inst_.Dir() / name).string() + "/"; }
-  std::string LocalFile(const char* folder = "first") const { return Folder(folder) + "SUBS.so"; }
+  std::string LocalFile(const char* folder = "first") const { return Folder(folder) + kSubFile; }
 
   // The old version as the local copy, last changed before the share's stamp.
   void PlaceOld(const char* folder = "first") {
@@ -49,11 +53,11 @@ class SubBatchUpdate : public ::testing::Test {
   }
   // The share's archive "subs.so.zip": the new version unless entries are given.
   void Publish(std::vector<ZipEntry> entries = {}, bool signedByUs = true) {
-    if (entries.empty()) entries = {{"SUBS.so", ReadAll(ORV_SUBV2_SO)}};
-    const std::string zip = Folder("share") + "subs.so.zip";
+    if (entries.empty()) entries = {{kSubFile, ReadAll(ORV_SUBV2_SO)}};
+    const std::string zip = Folder("share") + kSubRow + ".zip";
     WriteZip(zip, entries);
     const std::string secret = signedByUs ? keys_.secretKeyHex : MakeSigningKeyPair().secretKeyHex;
-    std::ofstream(zip + ".sig", std::ios::binary | std::ios::trunc) << SignArchiveFile(zip, "subs.so", kStamp, secret);
+    std::ofstream(zip + ".sig", std::ios::binary | std::ios::trunc) << SignArchiveFile(zip, kSubRow, kStamp, secret);
   }
   void Truncate(const std::string& file, size_t by) {
     std::string bytes = ReadAll(file);
@@ -85,7 +89,8 @@ class SubBatchUpdate : public ::testing::Test {
 TEST_F(SubBatchUpdate, NewerSignedVersionIsFetchedAndLoaded) {
   PlaceOld();
   Publish();
-  EXPECT_NE(Run().find("Sub: Sub-batch version 2"), std::string::npos);
+  const std::string text = Run();
+  EXPECT_NE(text.find("Sub: Sub-batch version 2"), std::string::npos) << text;
   EXPECT_TRUE(ReadAll(LocalFile()) == ReadAll(ORV_SUBV2_SO));
   EXPECT_NE(Run().find("Sub: Sub-batch version 2"), std::string::npos);  // current now
 }
@@ -101,16 +106,16 @@ TEST_F(SubBatchUpdate, FailedUpdatesLeaveTheOldFileUntouched) {
       {"bad signature", [&] { Publish({}, false); }, "DownLoad new file[" + local + "] failed. Archive ["},
       {"zip-slip entry",
        [&] {
-         Publish({{"../SUBS.so", "evil"}});
+         Publish({{"../" + kSubFile, "evil"}});
        },
        "Unzip new file[" + local + "] failed. Entry ["},
       {"truncated zip",
        [&] {
          Publish();
-         const std::string zip = Folder("share") + "subs.so.zip";
+         const std::string zip = Folder("share") + kSubRow + ".zip";
          Truncate(zip, 100);
          std::ofstream(zip + ".sig", std::ios::binary | std::ios::trunc)
-             << SignArchiveFile(zip, "subs.so", kStamp, keys_.secretKeyHex);
+             << SignArchiveFile(zip, kSubRow, kStamp, keys_.secretKeyHex);
        },
        "Unzip new file[" + local + "] failed. ["},
       {"missing share", [&] { fs::remove_all(Folder("share")); },
@@ -126,8 +131,8 @@ TEST_F(SubBatchUpdate, FailedUpdatesLeaveTheOldFileUntouched) {
     EXPECT_NE(Run().find("Sub-batch not loaded"), std::string::npos);
     EXPECT_TRUE(ReadAll(local) == ReadAll(ORV_SUBV1_SO));
     EXPECT_TRUE(log.Mentions("] " + c.logged)) << log.Text();
-    EXPECT_FALSE(fs::exists(inst_.Dir() / "SUBS.so"));
-    EXPECT_FALSE(fs::exists(Folder("S_PKG") + "SUBS.so"));
+    EXPECT_FALSE(fs::exists(inst_.Dir() / kSubFile));
+    EXPECT_FALSE(fs::exists(Folder("S_PKG") + kSubFile));
   }
   // The old file is whole: with the update off it loads.
   inst_.SetRegistryValue(kSwitchKey, "GoAhead", "0");
@@ -161,9 +166,13 @@ TEST_F(SubBatchUpdate, PluginOnlyOnTheShareIsFetchedIntoTheFallbackFolder) {
 }
 
 TEST_F(SubBatchUpdate, MissingDownloadLibrary) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Windows loader searches the program's folder first, and the test program's holds "
+                  "QZDownLoad.dll";
+#endif
   // The job's library in a folder of its own, without QZDownLoad.so beside it.
   fs::create_directories(inst_.Dir() / "host");
-  const std::string alone = (inst_.Dir() / "host" / "SUBCALLER.so").string();
+  const std::string alone = (inst_.Dir() / "host" / NativeLibraryName("SUBCALLER.DLL")).string();
   fs::copy_file(ORV_SUBCALLER_SO, alone);
   PlaceOld();
   Publish();

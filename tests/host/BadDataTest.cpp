@@ -15,7 +15,7 @@ namespace {
 
 void Exec(const fs::path& file, const std::string& sql) {
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(file.string().c_str(), &db), SQLITE_OK);
   char* err = nullptr;
   EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
   sqlite3_free(err);
@@ -26,6 +26,7 @@ class BadData : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(BadData, EachBadReceiptRollsBackNamingTheColumnTheOthersPost) {
   const bool bde = std::string(GetParam()) == "bde";
+  ORV_SKIP_ODBC_RUN_ON_WINDOWS(bde);
   const fs::path dir = fs::temp_directory_path() / ("orv-baddata-" + std::to_string(::getpid()) + GetParam());
   fs::remove_all(dir);
   Outcome made = RunBatchhost("demo --dir " + Quote(dir.string()) + " --no-run" + (bde ? " --edition bde" : ""));
@@ -43,7 +44,7 @@ TEST_P(BadData, EachBadReceiptRollsBackNamingTheColumnTheOthersPost) {
   if (bde) {
     env.push_back({"ODBCINI", (dir / "odbc.ini").string()});
     env.push_back({"ODBCSYSINI", dir.string()});
-    plugin = (BuildDir() / "lib" / "bde" / "KPVX42S.so").string();
+    plugin = BdePlugin().string();
   }
   const fs::path report = dir / "report.json";
   Outcome run = RunBatchhost("run --plugin " + Quote(plugin) +
@@ -69,6 +70,7 @@ TEST_P(BadData, EachBadReceiptRollsBackNamingTheColumnTheOthersPost) {
 // Without a local currency no voucher would balance in it: refused before any record (exit 4).
 TEST_P(BadData, EmptyLocalCurrencyRefusesTheRunBeforeAnyRecord) {
   const bool bde = std::string(GetParam()) == "bde";
+  ORV_SKIP_ODBC_RUN_ON_WINDOWS(bde);
   const fs::path dir = fs::temp_directory_path() / ("orv-nosys003-" + std::to_string(::getpid()) + GetParam());
   fs::remove_all(dir);
   Outcome made = RunBatchhost("demo --dir " + Quote(dir.string()) + " --no-run" + (bde ? " --edition bde" : ""));
@@ -81,7 +83,7 @@ TEST_P(BadData, EmptyLocalCurrencyRefusesTheRunBeforeAnyRecord) {
   if (bde) {
     env.push_back({"ODBCINI", (dir / "odbc.ini").string()});
     env.push_back({"ODBCSYSINI", dir.string()});
-    plugin = (BuildDir() / "lib" / "bde" / "KPVX42S.so").string();
+    plugin = BdePlugin().string();
   }
   Outcome run = RunBatchhost("run --plugin " + Quote(plugin) +
                                  " --company DEMO --queue Q1 --user DS --voucher-type JV --voucher-date 20261231",
@@ -91,7 +93,7 @@ TEST_P(BadData, EmptyLocalCurrencyRefusesTheRunBeforeAnyRecord) {
   EXPECT_EQ(run.output.find("run options (CheckParams)"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("Commits: 0 Records, RollBacks: 0 Records"), std::string::npos) << run.output;
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open((dir / "data" / "DEMO.db").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open((dir / "data" / "DEMO.db").string().c_str(), &db), SQLITE_OK);
   sqlite3_stmt* stmt = nullptr;
   sqlite3_prepare_v2(db, "SELECT (SELECT COUNT(*) FROM AJSTA) + (SELECT COUNT(*) FROM MOCTK WHERE TK025='Y')", -1,
                      &stmt, nullptr);

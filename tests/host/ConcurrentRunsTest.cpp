@@ -36,7 +36,7 @@ using Table = std::vector<std::vector<std::string>>;
 class Db {
  public:
   explicit Db(const fs::path& file) {
-    if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db_));
+    if (sqlite3_open(file.string().c_str(), &db_) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db_));
     sqlite3_busy_timeout(db_, 30000);
   }
   ~Db() { sqlite3_close(db_); }
@@ -98,6 +98,7 @@ std::string NumberText(long n) {
 class ConcurrentRuns : public ::testing::TestWithParam<RaceCase> {
  protected:
   void SetUp() override {
+    ORV_SKIP_ODBC_RUN_ON_WINDOWS(GetParam().engine != Engine::Embedded);
     dir_ = fs::temp_directory_path() / ("orv-race-" + std::to_string(::getpid()) + "-" + GetParam().name);
     fs::remove_all(dir_);
     const RaceCase& c = GetParam();
@@ -116,7 +117,7 @@ class ConcurrentRuns : public ::testing::TestWithParam<RaceCase> {
       env_.push_back({"ODBCINI", (dir_ / "odbc.ini").string()});
       env_.push_back({"ODBCSYSINI", dir_.string()});
     }
-    if (c.engine == Engine::BdeEdition) plugin_ = (BuildDir() / "lib" / "bde" / "KPVX42S.so").string();
+    if (c.engine == Engine::BdeEdition) plugin_ = BdePlugin().string();
     if (c.engine == Engine::OdbcSource) {
       // The current edition through ODBC: a SQLite data source named by driver and file.
       std::string ini = ReadText(dir_ / "OrvaneS.ini");
@@ -196,11 +197,13 @@ TEST_P(ConcurrentRuns, NoVoucherIsCorruptedAndEveryReceiptIsPostedOnce) {
     fs::copy_file(dir_ / "reference.db", DbFile());
     Outcome alone = Run("5901..5903", false);
     ASSERT_EQ(alone.exitCode, 0) << alone.output;
-    Db db(DbFile());
-    reference = LinesByReceipt(db);
-    for (const auto& r : db.Query("SELECT MIN(TB013), MIN(TB014), COUNT(DISTINCT TB014), printf('%.2f', TA007) "
-                                  "FROM AJSTA JOIN AJSTB ON TB001=TA001 AND TB002=TA002 GROUP BY TA001, TA002"))
-      referenceTotal[r[2] == "1" ? r[0] + "-" + r[1] : r[0]] = r[3];
+    {
+      Db db(DbFile());
+      reference = LinesByReceipt(db);
+      for (const auto& r : db.Query("SELECT MIN(TB013), MIN(TB014), COUNT(DISTINCT TB014), printf('%.2f', TA007) "
+                                    "FROM AJSTA JOIN AJSTB ON TB001=TA001 AND TB002=TA002 GROUP BY TA001, TA002"))
+        referenceTotal[r[2] == "1" ? r[0] + "-" + r[1] : r[0]] = r[3];
+    }  // closed first: Windows removes no open file
     fs::remove(DbFile());
     fs::remove(dir_ / "data" / "DEMO.db-wal");
     fs::remove(dir_ / "data" / "DEMO.db-shm");

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "orvane/platform/Descriptors.h"
 #include "tests/host/HostTestSupport.h"
 
 namespace orv::test {
@@ -14,18 +15,17 @@ namespace {
 
 struct Edition {
   const char* name;  // "ado" or "bde"
-  fs::path Plugin() const {
-    return std::string(name) == "bde" ? BuildDir() / "lib" / "bde" / "KPVX42S.so" : BuildDir() / "lib" / "KPVX42S.so";
-  }
+  fs::path Plugin() const { return std::string(name) == "bde" ? BdePlugin() : orv::test::Plugin(); }
 };
 
 class DemoRuns : public ::testing::TestWithParam<Edition> {
  protected:
   void SetUp() override {
+    ORV_SKIP_ODBC_RUN_ON_WINDOWS(std::string(GetParam().name) == "bde");
     ASSERT_TRUE(fs::exists(BatchhostPath())) << BatchhostPath().string();
     ASSERT_TRUE(fs::exists(GetParam().Plugin())) << GetParam().Plugin().string();
-    char pattern[] = "/tmp/orv-demoruns-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = (fs::temp_directory_path() / "orv-demoruns-XXXXXX").string();
+    ASSERT_TRUE(CreateTempFolder(pattern));
     dir_ = pattern;
     Outcome o =
         RunBatchhost("demo --dir " + Quote(dir_.string()) + " --receipts 8 --no-run --edition " + GetParam().name);
@@ -45,7 +45,7 @@ class DemoRuns : public ::testing::TestWithParam<Edition> {
   std::string Query(const std::string& sql) const {
     sqlite3* db = nullptr;
     std::string out;
-    if (sqlite3_open((dir_ / "data" / "DEMO.db").c_str(), &db) == SQLITE_OK) {
+    if (sqlite3_open((dir_ / "data" / "DEMO.db").string().c_str(), &db) == SQLITE_OK) {
       sqlite3_stmt* stmt = nullptr;
       EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
       while (sqlite3_step(stmt) == SQLITE_ROW) {
@@ -60,7 +60,7 @@ class DemoRuns : public ::testing::TestWithParam<Edition> {
   }
   void Exec(const std::string& sql) const {
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((dir_ / "data" / "DEMO.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open((dir_ / "data" / "DEMO.db").string().c_str(), &db), SQLITE_OK);
     char* error = nullptr;
     EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
     sqlite3_free(error);
@@ -83,7 +83,7 @@ TEST_P(DemoRuns, OneValueSelectsExactlyThatValue) {
   EXPECT_EQ(Query("SELECT TK002 FROM MOCTK WHERE TK025='Y' AND TK001<>'5902'"), "26120000001");
 
   // The JSON form keeps the lower bound: "5903" is 5903 and up.
-  o = Run(R"(--options '["", "5903", "", "", "", ["0"], "JV", "20261231", ""]')");
+  o = Run("--options " + Quote(R"(["", "5903", "", "", "", ["0"], "JV", "20261231", ""])"));
   EXPECT_EQ(o.exitCode, 0) << o.output;
   EXPECT_EQ(Query("SELECT COUNT(*) FROM MOCTK WHERE TK025='N' AND TK001>='5903'"), "0");
   EXPECT_EQ(Query("SELECT COUNT(*) FROM MOCTK WHERE TK025='N'"), "3");  // 5901 other than the first
@@ -118,7 +118,7 @@ TEST_P(DemoRuns, EveryVoucherIsDated) {
 
   // Vouchers dated by the run without a date: refused, naming the option.
   Exec("UPDATE MOCTK SET TK025='N'");
-  o = Run(R"(--options '["", "", "", "", "", ["0"], "JV", "", ""]')");
+  o = Run("--options " + Quote(R"(["", "", "", "", "", ["0"], "JV", "", ""])"));
   EXPECT_EQ(o.exitCode, 4) << o.output;
   EXPECT_NE(o.output.find("voucher date (--voucher-date, run option 7)"), std::string::npos) << o.output;
   EXPECT_EQ(Query("SELECT COUNT(*) FROM MOCTK WHERE TK025='Y'"), "0");

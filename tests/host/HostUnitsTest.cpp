@@ -20,7 +20,7 @@ namespace {
 
 // The voucher-draft job's own description, as its build writes it beside the plug-in.
 JobOptionSpec VoucherJobOptions() {
-  const std::string plugin = (orv::test::BuildDir() / "lib" / "KPVX42S.so").string();
+  const std::string plugin = orv::test::Plugin().string();
   std::optional<JobOptionSpec> spec = JobOptionSpec::ForPlugin(plugin);
   if (!spec) throw std::runtime_error("no " + JobOptionSpec::FileFor(plugin));
   return *spec;
@@ -176,6 +176,10 @@ TEST(ReportJson, RunParametersInTheirJsonForm) {
 // A signal after the run returned (also a second one) must not kill the
 // process before its summary: it only decides the exit code.
 TEST(StopSignals, ASignalAfterTheRunOnlyMarksTheExitCode) {
+#ifdef _WIN32
+  GTEST_SKIP() << "raise() reaches only the C library's signal table on Windows; a stop arrives there as a console "
+                  "event (SetConsoleCtrlHandler)";
+#endif
   { StopSignals during; }  // a run came and went
   EXPECT_EQ(ExitCodeAfterRun(3), 3);
   ASSERT_EQ(raise(SIGTERM), 0);

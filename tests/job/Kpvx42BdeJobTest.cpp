@@ -323,7 +323,7 @@ class NumberTakenBetweenRecords : public AutomationObject {
     if (name == host_events::kStopRequested && done_ == 1 && !taken_) {
       taken_ = true;
       sqlite3* db = nullptr;
-      sqlite3_open(db_.c_str(), &db);
+      sqlite3_open(db_.string().c_str(), &db);
       sqlite3_busy_timeout(db, 10000);
       sqlite3_exec(db,
                    "INSERT INTO AJSLA (LA001, LA002, LA003, LA004) VALUES ('JV', '0001', 'ERP', 'E1');"

@@ -142,6 +142,22 @@ class CommaDecimalLocale {
 };
 
 // Sets an environment variable for the lifetime of the object.
+// A path written with "/" as the system spells it (Windows: with "\\").
+inline std::string WithNativeDelimiters(std::string path) {
+#ifdef _WIN32
+  for (char& c : path)
+    if (c == '/') c = '\\';
+#endif
+  return path;
+}
+
+// The variable that names the temporary folder (Windows: GetTempPath reads TMP first).
+#ifdef _WIN32
+inline constexpr const char* kTempVariable = "TMP";
+#else
+inline constexpr const char* kTempVariable = "TMPDIR";
+#endif
+
 class ScopedEnv {
  public:
   ScopedEnv(const char* name, const std::string& value) : name_(name) {

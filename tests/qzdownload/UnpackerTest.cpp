@@ -36,7 +36,7 @@ class Unpacker : public ::testing::Test {
   std::set<std::string> Tree() const {
     std::set<std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(dir_.Path()))
-      out.insert(fs::relative(e.path(), dir_.Path()).string());
+      out.insert(fs::relative(e.path(), dir_.Path()).generic_string());
     return out;
   }
   ScratchDir dir_;
@@ -208,6 +208,9 @@ TEST_F(Unpacker, SeveralFilesAllOrNone) {
 }
 
 TEST_F(Unpacker, ReplacedFilesKeepTheirMode) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows files have no POSIX mode";
+#endif
   const mode_t mask = ::umask(022);
   ::umask(mask);
   WriteZip(Zip(), {{"A.so", "new a"}, {"B.so", "new b"}, {"C.so", "new c"}});
@@ -340,10 +343,7 @@ TEST_F(Unpacker, StoredAndDecodedNamesBothPassTheRules) {
 TEST_F(Unpacker, ArchivesLargerThanTheCapAreNotOpened) {
   WriteZip(Zip(), {{"A.so", "new"}});
   // Grown past the cap by a sparse tail: refused by its size alone.
-  const int fd = ::open(Zip().c_str(), O_WRONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(qzd::kMaxArchiveSize) + 1), 0);
-  ::close(fd);
+  fs::resize_file(Zip(), qzd::kMaxArchiveSize + 1);
   try {
     UnpackArchive(Zip(), Target(), {"A.so"});
     ADD_FAILURE() << "not refused";
@@ -409,7 +409,7 @@ TEST(UnpackerFuzz, MalformedArchivesNeverEscapeTheTarget) {
     }
     std::set<std::string> tree;
     for (const auto& e : fs::recursive_directory_iterator(dir.Path()))
-      tree.insert(fs::relative(e.path(), dir.Path()).string());
+      tree.insert(fs::relative(e.path(), dir.Path()).generic_string());
     ASSERT_EQ(tree, (std::set<std::string>{"sandbox", "sandbox/A.so.zip", "sandbox/target", "sandbox/target/A.so"}))
         << "round " << round;
     const std::string now = ReadAll(target + "/A.so");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "orvane/platform/Paths.h"
 #include "orvane/platform/ProfileFile.h"
 #include "orvane/platform/Registry.h"
 
@@ -19,7 +20,7 @@ TEST(Installation, RegistryAndServerProfileReadBackThroughThePlatformReaders) {
   {
     Installation inst(options);
     dir = inst.Dir();
-    const std::string folder = inst.Dir().string() + "/";
+    const std::string folder = inst.Dir().string() + kPathDelim;
     EXPECT_EQ(ReadRegistryString(RegistryRoot::LocalMachine, "Software\\QZR\\Orvane", "ServerPath"), folder);
     EXPECT_EQ(ReadRegistryString(RegistryRoot::LocalMachine, "Software\\QZR\\Orvane", "ClientPath"), folder);
     EXPECT_EQ(ReadRegistryString(RegistryRoot::LocalMachine, "Software\\QZR\\Orvane", "ProfileType"), "0");
@@ -30,7 +31,7 @@ TEST(Installation, RegistryAndServerProfileReadBackThroughThePlatformReaders) {
     const std::string ini = inst.ServerProfile().string();
     EXPECT_EQ(GetProfileString(ini, "DBE Setting", "MainServerName", ""), "sqlite:" + inst.DataDir().string());
     EXPECT_EQ(GetProfileString(ini, "DBE Setting", "MainDBName", ""), "TEST01");
-    EXPECT_EQ(GetProfileString(ini, "BATCH Setting", "BATCHPath", ""), inst.LogDir().string() + "/");
+    EXPECT_EQ(GetProfileString(ini, "BATCH Setting", "BATCHPath", ""), inst.LogDir().string() + kPathDelim);
     EXPECT_EQ(GetProfileString(inst.ClientProfile().string(), "CodePage", "DBCodePage", ""), "950");
 
     // Changes are written at once; a value with a backslash or quote survives.

@@ -14,8 +14,18 @@
 namespace orv::test {
 
 void WriteZip(const std::string& path, const std::vector<ZipEntry>& entries) {
+#ifdef _WIN32
+  // The name is in the system code page; libzip's zip_open takes UTF-8 there.
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* file = zip_source_win32a_create(path.c_str(), 0, -1, &error);
+  zip_t* archive = file ? zip_open_from_source(file, ZIP_CREATE | ZIP_TRUNCATE, &error) : nullptr;
+  if (archive == nullptr && file != nullptr) zip_source_free(file);
+  zip_error_fini(&error);
+#else
   int code = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+#endif
   if (archive == nullptr) throw std::runtime_error("cannot create " + path);
   for (const ZipEntry& e : entries) {
     const zip_flags_t enc = e.rawName ? ZIP_FL_ENC_CP437 : ZIP_FL_ENC_UTF_8;

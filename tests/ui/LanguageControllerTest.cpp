@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "orvane/platform/Text.h"
+#include "tests/platform/TestFiles.h"
 #include "tests/support/Installation.h"
 #include "tests/support/PosixCompat.h"
 #include "tests/ui/LangFiles.h"
@@ -56,7 +57,8 @@ TEST(LanguageFolder, GetLangPathFollowsTheProfile) {
     else
       inst.SetClientProfileValue("CodePage", "UICodePage", c.uiCodePage);
     if (*c.folder) fs::create_directories(inst.Dir() / "MultiLanguage" / c.folder);
-    const std::string expected = std::string(c.expected) == "-" ? "" : inst.Dir().string() + "/" + c.expected;
+    const std::string expected =
+        std::string(c.expected) == "-" ? "" : WithNativeDelimiters(inst.Dir().string() + "/" + c.expected);
     EXPECT_EQ(GetLangPath(c.type), expected);
   }
 }
@@ -68,7 +70,7 @@ TEST(LanguageFolder, WithoutAnInstallationFolderItIsRelativeToTheCurrentFolder) 
   fs::current_path(inst.Dir());
   EXPECT_EQ(GetLangPath(TDesignType::dtServer), "");
   fs::create_directories("MultiLanguage/CHS");
-  EXPECT_EQ(GetLangPath(TDesignType::dtServer), "MultiLanguage/CHS/");
+  EXPECT_EQ(GetLangPath(TDesignType::dtServer), WithNativeDelimiters("MultiLanguage/CHS/"));
   WritePackage("MultiLanguage/CHS/TdmBatch.Lng", "UTF-8", "<R><sNoAssignSQL Msg=\"here\"/></R>");
   EXPECT_EQ(GetLangMessage(TDesignType::dtServer, "TdmBatch", "sNoAssignSQL", "D"), "here");
   fs::current_path(previous);
@@ -166,12 +168,16 @@ TEST_F(Package, BrokenPackagesSayNothingOnStandardError) {
   std::ofstream(badBytes, std::ios::binary)
       << "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<R><CaptionB Msg=\"\xFF\xFF\x80\"/></R>\n";
   const fs::path notXml = Write("UTF-8", "<R><CaptionB Msg=\"x\"></R");
+#ifndef _WIN32  // Windows has no FIFOs in the file system
   const fs::path fifo = inst_.Dir() / "fifo.Lng";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+#endif
   const std::string said = StandardErrorOf([&] {
     EXPECT_EQ(Read(badBytes, "CaptionB"), "DEFAULT");
     EXPECT_EQ(Read(notXml, "CaptionB"), "DEFAULT");
+#ifndef _WIN32
     EXPECT_EQ(Read(fifo, "CaptionB"), "DEFAULT");
+#endif
   });
   EXPECT_EQ(said, "");
 }

@@ -68,7 +68,11 @@ class TFolderLock {
   void Acquire();
 
  private:
+#ifdef _WIN32
+  void* mutex_ = nullptr;  // HANDLE
+#else
   int fd_ = -1;
+#endif
 };
 
 // The file beside an installed plug-in file that holds the release stamp of
