@@ -1,6 +1,7 @@
 #include "job/Kpvx42SD.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -25,6 +26,14 @@ AnsiString TimeOfDay() {
   char buf[8];
   std::snprintf(buf, sizeof buf, "%02d:%02d", hour, minute);
   return buf;
+}
+
+// A reason's number as printf's C-locale form would give it, whatever
+// locale Qt or the host program set ("%g" general, "%.*f" fixed).
+AnsiString NumberInReason(double value, std::chars_format format, int precision) {
+  char buf[400];
+  const auto made = std::to_chars(buf, buf + sizeof buf, value, format, precision);
+  return made.ec == std::errc() ? AnsiString(buf, made.ptr) : AnsiString("?");
 }
 
 }  // namespace
@@ -128,9 +137,8 @@ AnsiString TdmKpvx42::RecordContext() {
 // fails the record with the table, column and record named.
 void TdmKpvx42::CheckAmount(const char* column, double value) {
   if (std::isfinite(value) && std::fabs(value) < kAmountLimit) return;
-  char text[40];
-  std::snprintf(text, sizeof text, "%g", value);
-  throw std::runtime_error(AnsiString(column) + ", " + RecordContext() + ": the amount " + text +
+  throw std::runtime_error(AnsiString(column) + ", " + RecordContext() + ": the amount " +
+                           NumberInReason(value, std::chars_format::general, 6) +
                            " is out of range (the column holds less than 1e12)");
 }
 
@@ -459,10 +467,9 @@ void TdmKpvx42::DoOneBatch() {
   // The row's lines leave the voucher as balanced as it was (a full voucher is rolled back anyway).
   if (!voucherFull_ &&
       CompareDecimal(RoundDecimal(AmountDecimals, rowDebit_), RoundDecimal(AmountDecimals, rowCredit_)) != 0) {
-    char text[96];
-    std::snprintf(text, sizeof text, "voucher does not balance (debit %.*f, credit %.*f)", AmountDecimals, rowDebit_,
-                  AmountDecimals, rowCredit_);
-    throw std::runtime_error(text + (": " + RecordContext()));
+    throw std::runtime_error(
+        "voucher does not balance (debit " + NumberInReason(rowDebit_, std::chars_format::fixed, AmountDecimals) +
+        ", credit " + NumberInReason(rowCredit_, std::chars_format::fixed, AmountDecimals) + "): " + RecordContext());
   }
 
   // Change check: the receipt must be unchanged and unposted since it was selected.
