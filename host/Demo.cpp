@@ -131,8 +131,10 @@ std::string RunTagNow() { return FormatTimestamp(NowOle()); }
 // The SQLite ODBC driver: its full path where the system keeps it, else its
 // name for the driver manager to find.
 std::string SqliteOdbcDriver() {
-  for (const char* dir : {"/usr/lib/x86_64-linux-gnu/odbc", "/usr/lib/aarch64-linux-gnu/odbc", "/usr/lib/odbc",
-                          "/usr/lib64", "/usr/local/lib/odbc", "/usr/local/lib"}) {
+  // A 32-bit program needs the 32-bit driver: its folder comes first there.
+  const char* multiarch = sizeof(void*) == 4 ? "/usr/lib/i386-linux-gnu/odbc" : "/usr/lib/x86_64-linux-gnu/odbc";
+  for (const char* dir : {multiarch, "/usr/lib/x86_64-linux-gnu/odbc", "/usr/lib/aarch64-linux-gnu/odbc",
+                          "/usr/lib/odbc", "/usr/lib64", "/usr/local/lib/odbc", "/usr/local/lib"}) {
     const fs::path file = fs::path(dir) / "libsqlite3odbc.so";
     std::error_code ec;
     if (fs::exists(file, ec)) return file.string();
@@ -180,7 +182,7 @@ bool WriteDemoInstallation(const DemoOptions& o) {
                 (o.edition == Edition::Bde ? "MainAlias=" + std::string(kDemoDataSource) + "\r\n" : std::string()) +
                 "[BATCH Setting]\r\n"
                 "BATCHPath=" +
-                (dir / "log").string() + "/\r\n");
+                (dir / "log" / "").string() + "\r\n");
   WriteFile(dir / "BrivoS.ini", DemoBrivoIni());
   if (o.edition == Edition::Bde) WriteOdbcFiles(dir);
 

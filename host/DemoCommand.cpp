@@ -101,6 +101,7 @@ int DemoCommand(const std::vector<std::string>& args) {
     if (options.dir.empty()) return UsageError("cannot make a temporary folder; give --dir", kDemoUsage);
   }
   options.dir = fs::absolute(options.dir);
+  options.dir.make_preferred();  // one separator in every path the demo writes and shows (Windows)
 #ifdef _WIN32
   // Windows keeps the libraries beside the program.
   const fs::path libDir = fs::path(HostFolder());
