@@ -1,7 +1,6 @@
 #include "diagnostics/ArchiveSignature.h"
 
 #include <sodium.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -139,12 +138,12 @@ std::string StatementText(const TArchiveStatement& statement) {
 }
 
 TArchiveStatement HashArchive(int fd, const std::string& what) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) throw EArchiveNotVerified("Archive [" + what + "] cannot be read");
-  if (!S_ISREG(st.st_mode)) throw EArchiveNotVerified("Archive [" + what + "] is not a regular file");
-  if (static_cast<uint64_t>(st.st_size) > kMaxArchiveSize)
-    throw EArchiveNotVerified("Archive [" + what + "] is larger than any plug-in archive (" +
-                              std::to_string(st.st_size) + " bytes)");
+  DescriptorStatus st;
+  if (!StatusOfDescriptor(fd, st)) throw EArchiveNotVerified("Archive [" + what + "] cannot be read");
+  if (!st.regular) throw EArchiveNotVerified("Archive [" + what + "] is not a regular file");
+  if (st.size > kMaxArchiveSize)
+    throw EArchiveNotVerified("Archive [" + what + "] is larger than any plug-in archive (" + std::to_string(st.size) +
+                              " bytes)");
   InitSodium();
   crypto_hash_sha512_state state;
   crypto_hash_sha512_init(&state);
@@ -187,19 +186,19 @@ TArchiveStatement VerifyArchive(int archiveFd, const std::string& archive, const
   const std::vector<unsigned char> pk = TrustedKey(publicKeyHex);
   InitSodium();
   // Cheap refusals first: nothing larger than a plug-in archive is read at all.
-  struct stat st {};
-  if (::fstat(archiveFd, &st) != 0 || !S_ISREG(st.st_mode))
+  DescriptorStatus st;
+  if (!StatusOfDescriptor(archiveFd, st) || !st.regular)
     throw EArchiveNotVerified("Archive [" + archive + "] is not a regular file");
-  if (static_cast<uint64_t>(st.st_size) > kMaxArchiveSize)
+  if (st.size > kMaxArchiveSize)
     throw EArchiveNotVerified("Archive [" + archive + "] is larger than any plug-in archive (" +
-                              std::to_string(st.st_size) + " bytes)");
+                              std::to_string(st.size) + " bytes)");
   const TSignatureFile file = ParseSignatureFile(ReadSignatureFile(signatureFile), signatureFile);
   if (crypto_sign_verify_detached(file.signature.data(),
                                   reinterpret_cast<const unsigned char*>(file.statementText.data()),
                                   file.statementText.size(), pk.data()) != 0)
     throw EArchiveNotVerified("Archive [" + archive + "] does not match its signature");
-  if (static_cast<uint64_t>(st.st_size) != file.statement.size)
-    throw EArchiveNotVerified("Archive [" + archive + "] does not match its signature (" + std::to_string(st.st_size) +
+  if (st.size != file.statement.size)
+    throw EArchiveNotVerified("Archive [" + archive + "] does not match its signature (" + std::to_string(st.size) +
                               " bytes, signed " + std::to_string(file.statement.size) + ")");
   const TArchiveStatement read = HashArchive(archiveFd, archive);
   if (read.size != file.statement.size || read.sha512Hex != LowerCase(file.statement.sha512Hex))

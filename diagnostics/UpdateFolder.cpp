@@ -107,17 +107,17 @@ TPinnedArchive::TPinnedArchive(const std::string& path) {
   // and no writer gets in until it is closed.
   fd_ = _sopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYWR);
   if (fd_ < 0) throw EQZDownLoadError("Archive [" + path + "] cannot be read: " + Reason(errno));
-  struct stat held {};
-  if (::fstat(fd_, &held) != 0 || !S_ISREG(held.st_mode)) {
+  DescriptorStatus held;
+  if (!StatusOfDescriptor(fd_, held) || !held.regular) {
     ::close(fd_);
     fd_ = -1;
     throw EQZDownLoadError("Archive [" + path + "] is not a regular file");
   }
-  if (static_cast<uint64_t>(held.st_size) > kMaxArchiveSize) {
+  if (held.size > kMaxArchiveSize) {
     ::close(fd_);
     fd_ = -1;
     throw EArchiveNotVerified("Archive [" + path + "] is larger than any plug-in archive (" +
-                              std::to_string(held.st_size) + " bytes)");
+                              std::to_string(held.size) + " bytes)");
   }
 #else
   const int fetched = OpenRegular(path);

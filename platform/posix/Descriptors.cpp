@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,6 +29,14 @@ bool LockDescriptor(int fd, bool wait) { return ::flock(fd, wait ? LOCK_EX : LOC
 void UnlockDescriptor(int fd) { ::flock(fd, LOCK_UN); }
 
 bool SyncDescriptor(int fd) { return ::fsync(fd) == 0; }
+
+bool StatusOfDescriptor(int fd, DescriptorStatus& status) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  status.regular = S_ISREG(st.st_mode);
+  status.size = static_cast<uint64_t>(st.st_size);
+  return true;
+}
 
 int CreateTempFile(std::string& pattern) { return ::mkostemp(pattern.data(), O_CLOEXEC); }
 

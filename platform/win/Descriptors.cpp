@@ -116,6 +116,14 @@ void UnlockDescriptor(int fd) {
 
 bool SyncDescriptor(int fd) { return _commit(fd) == 0; }
 
+bool StatusOfDescriptor(int fd, DescriptorStatus& status) {
+  struct _stat64 st {};
+  if (_fstat64(fd, &st) != 0) return false;
+  status.regular = (st.st_mode & _S_IFMT) == _S_IFREG;
+  status.size = static_cast<uint64_t>(st.st_size);
+  return true;
+}
+
 int CreateTempFile(std::string& pattern) {
   int fd = -1;
   const bool ok = WithFreshName(pattern, [&](const std::string& name) {

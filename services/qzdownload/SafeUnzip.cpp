@@ -66,11 +66,10 @@ struct TOpenArchive {
 TOpenArchive OpenArchive(const std::string& zipPath) {
   TDescriptor file(OpenForReading(zipPath));
   if (file.Fd() < 0) NotAnArchive(zipPath, SystemError(errno));
-  struct stat st {};
-  if (::fstat(file.Fd(), &st) != 0) NotAnArchive(zipPath, SystemError(errno));
-  if (!S_ISREG(st.st_mode)) NotAnArchive(zipPath, "not a regular file");
-  if (static_cast<unsigned long long>(st.st_size) > kMaxArchiveSize)
-    Refuse("Archive [" + zipPath + "] refused: larger than any plug-in archive");
+  DescriptorStatus st;
+  if (!StatusOfDescriptor(file.Fd(), st)) NotAnArchive(zipPath, SystemError(errno));
+  if (!st.regular) NotAnArchive(zipPath, "not a regular file");
+  if (st.size > kMaxArchiveSize) Refuse("Archive [" + zipPath + "] refused: larger than any plug-in archive");
   TOpenArchive open;
   const int forZip = DuplicateDescriptor(file.Fd());
   if (forZip < 0) NotAnArchive(zipPath, SystemError(errno));
@@ -85,7 +84,7 @@ TOpenArchive OpenArchive(const std::string& zipPath) {
     NotAnArchive(zipPath, why);
   }
   open.zip = ZipHandle(archive);
-  open.storedNames = StoredEntryNames(file.Fd(), static_cast<unsigned long long>(st.st_size), zipPath);
+  open.storedNames = StoredEntryNames(file.Fd(), st.size, zipPath);
   return open;
 }
 

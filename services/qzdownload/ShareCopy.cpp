@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "orvane/platform/Descriptors.h"
 #include "services/qzdownload/AtomicFile.h"
 #include "services/qzdownload/SafeUnzip.h"
 
@@ -44,19 +45,19 @@ class TReadFile {
 #endif
       throw std::runtime_error("Cannot read [" + path + "]: " + SystemError(errno));
     }
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) {
+    DescriptorStatus st;
+    if (!StatusOfDescriptor(fd_, st)) {
       const int error = errno;
       ::close(fd_);
       fd_ = -1;
       throw std::runtime_error("Cannot read [" + path + "]: " + SystemError(error));
     }
-    if (!S_ISREG(st.st_mode)) {
+    if (!st.regular) {
       ::close(fd_);
       fd_ = -1;
       throw std::runtime_error("Share file [" + path + "] is not a regular file");
     }
-    size_ = st.st_size;
+    size_ = static_cast<int64_t>(st.size);
   }
   ~TReadFile() {
     if (fd_ >= 0) ::close(fd_);

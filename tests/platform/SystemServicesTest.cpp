@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <set>
 
+#include "orvane/platform/Descriptors.h"
 #include "orvane/platform/Guid.h"
 #include "orvane/platform/HostFolder.h"
 #include "orvane/platform/Library.h"
@@ -86,6 +87,23 @@ TEST(PathsTest, TempFolderEndsInSeparator) {
   {
     test::ScopedEnv env("TMPDIR", "");
     EXPECT_EQ(TempFolder(), "/tmp/");
+  }
+}
+
+TEST(DescriptorsTest, StatusGivesTheSizeInSixtyFourBits) {
+  test::ScratchDir dir;
+  const std::string file = dir.Write("big", "x");
+  // Sparse sizes on both sides of 32 bits: the low bits alone would read small.
+  for (const uint64_t size : {uint64_t{1}, (uint64_t{1} << 31) + 1, (uint64_t{1} << 32) + 1}) {
+    SCOPED_TRACE(size);
+    std::filesystem::resize_file(file, size);
+    const int fd = OpenForReading(file);
+    ASSERT_GE(fd, 0);
+    DescriptorStatus status;
+    EXPECT_TRUE(StatusOfDescriptor(fd, status));
+    EXPECT_TRUE(status.regular);
+    EXPECT_EQ(status.size, size);
+    ::close(fd);
   }
 }
 

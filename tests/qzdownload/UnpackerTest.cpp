@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -342,15 +343,20 @@ TEST_F(Unpacker, StoredAndDecodedNamesBothPassTheRules) {
 
 TEST_F(Unpacker, ArchivesLargerThanTheCapAreNotOpened) {
   WriteZip(Zip(), {{"A.so", "new"}});
-  // Grown past the cap by a sparse tail: refused by its size alone.
-  fs::resize_file(Zip(), qzd::kMaxArchiveSize + 1);
-  try {
-    UnpackArchive(Zip(), Target(), {"A.so"});
-    ADD_FAILURE() << "not refused";
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("larger than any plug-in archive"), std::string::npos) << e.what();
+  const uintmax_t own = fs::file_size(Zip());
+  // Grown past the cap by a sparse tail: refused by its size alone, also a
+  // size whose low 32 bits are the archive's own.
+  for (const uintmax_t size : {uintmax_t{qzd::kMaxArchiveSize} + 1, (uintmax_t{1} << 32) + own}) {
+    SCOPED_TRACE(size);
+    fs::resize_file(Zip(), size);
+    try {
+      UnpackArchive(Zip(), Target(), {"A.so"});
+      ADD_FAILURE() << "not refused";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("larger than any plug-in archive"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Old(), "old");
   }
-  EXPECT_EQ(Old(), "old");
 }
 
 TEST(UnpackerNames, ArchiveNamedAfterItsFile) {

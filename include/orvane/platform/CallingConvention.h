@@ -1,7 +1,7 @@
 // The standard calling convention of 32-bit Windows libraries (the callee
 // removes its arguments), for entries that outside programs call: the
 // download library's, the plug-in's export and controller slots. Empty on
-// POSIX and on 64-bit Windows, where there is one convention.
+// POSIX; on 64-bit Windows, which has one convention, the compiler ignores it.
 #pragma once
 
 #if defined(_WIN32)

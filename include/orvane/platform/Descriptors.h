@@ -25,6 +25,13 @@ bool LockDescriptor(int fd, bool wait);
 void UnlockDescriptor(int fd);
 // The file's bytes on the disk.
 bool SyncDescriptor(int fd);
+// Whether the open file is a regular file, and its size in 64 bits on every
+// system (MinGW-w64's fstat gives 32); false with errno set.
+struct DescriptorStatus {
+  bool regular = false;
+  uint64_t size = 0;
+};
+bool StatusOfDescriptor(int fd, DescriptorStatus& status);
 // A new file (read and write) or folder named by pattern, whose trailing
 // "XXXXXX" is replaced in place by a name no one has; -1 / false with errno set.
 int CreateTempFile(std::string& pattern);
