@@ -244,7 +244,7 @@ void TdmKpvx42::PrepareBatch() {
   Exec(qryTemp, ParamsTemp);
   CostVersion = qryTemp.Eof() ? AnsiString() : qryTemp.FieldByName("MA013").AsString();
 
-  SetQuerySQL(qryTemp, SqlAccountLookup(dialect));
+  SetQuerySQL(qryTemp, SqlAccountLookup(dialect, Rules::kEdition));
   ParamsOther = SizedArray(kHighestNumberParams);
   SetQuerySQL(qryOther, SqlHighestLoggedNumber(dialect));
   ParamsACTMH = SizedArray(kSelectACTMHParams);
@@ -263,7 +263,7 @@ void TdmKpvx42::PrepareBatch() {
   ParamsSelectAJSTA = SizedArray(kSelectAJSTAParams);
   SetQuerySQL(SelectAJSTA, SqlSelectAJSTA(dialect));
   ParamsSelectAJSTB = SizedArray(kSelectAJSTBParams);
-  SetQuerySQL(SelectAJSTB, SqlSelectAJSTB(dialect));
+  SetQuerySQL(SelectAJSTB, SqlSelectAJSTB(dialect, Rules::kEdition));
   ParamsInsertAJSLA = SizedArray(kInsertAJSLAParams);
   SetQuerySQL(InsertAJSLA, SqlInsertAJSLA());
   ParamsInsertAJSTA = SizedArray(kInsertAJSTAParams);
