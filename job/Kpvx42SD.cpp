@@ -450,6 +450,7 @@ int32_t TdmKpvx42::HighestFinalLineNo(const AnsiString& voucherNo) {
 
 void TdmKpvx42::DoOneBatch() {
   TdmBatch::DoOneBatch();
+  rowAccounts_.clear();
   assigned_ = false;
   rowDebit_ = rowCredit_ = 0;
   AssignVoucher();
@@ -631,14 +632,23 @@ double TdmKpvx42::PriceDifference() {
 
 // ---- Voucher lines ------------------------------------------------------------------
 
+// An account that a row names twice (the BDE edition's payable account of
+// lines 2 and 5) is looked up once: the second line takes what the first
+// read inside the same transaction.
 const TdmKpvx42::ResolvedAccount& TdmKpvx42::ResolveAccount(const AnsiString& accountNo) {
+  for (const auto& [number, resolved] : rowAccounts_) {
+    if (number != accountNo) continue;
+    resolved_ = resolved;
+    return resolved_;
+  }
   resolved_ = ResolvedAccount();
   ParamsTemp.At(0) = Variant(accountNo);
   Exec(qryTemp, ParamsTemp);
-  if (qryTemp.Eof()) return resolved_;
-
-  resolved_.account = qryTemp.FieldByName("MA001").AsString();
-  Rules::ResolveItems(*this, resolved_);
+  if (!qryTemp.Eof()) {
+    resolved_.account = qryTemp.FieldByName("MA001").AsString();
+    Rules::ResolveItems(*this, resolved_);
+  }
+  rowAccounts_.emplace_back(accountNo, resolved_);
   return resolved_;
 }
 

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <optional>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "job/Kpvx42Editions.h"
 #include "job/Kpvx42Sql.h"
@@ -180,6 +182,8 @@ class TdmKpvx42 : public TdmBatch {
   } longNumbers_;
 
   ResolvedAccount resolved_;
+  // The accounts the current row looked up (in its transaction), by number.
+  std::vector<std::pair<AnsiString, ResolvedAccount>> rowAccounts_;
   // The current row's voucher is assigned (AssignVoucher ran), and the sums
   // of its new and merged line amounts by side.
   bool assigned_ = false;
