@@ -135,6 +135,13 @@ bool KeptWithPrefix(const AdaptedSql& adapted) {
 
 class OdbcEngine;
 
+// The statements a session has run, for a row count read after its write:
+// valid only while no other statement has run since (nor the session closed).
+struct StatementsRun {
+  OdbcEngine* engine;  // null once the session is gone
+  uint64_t count = 0;
+};
+
 struct BoundValue {
   SQLLEN indicator = 0;
   SQLBIGINT integer = 0;
@@ -346,6 +353,10 @@ class OdbcEngine : public Engine {
   }
   int64_t Compiles() const override { return compiles_; }
 
+  // Counts a statement run; returns its number.
+  uint64_t Ran() { return ++statementsRun_->count; }
+  const std::shared_ptr<StatementsRun>& StatementsRunCounter() const { return statementsRun_; }
+
   // A SQLite data source: the driver would open a manual-commit transaction
   // with a deferred BEGIN, which takes the write lock only at the first
   // write (after the record has read its voucher number). The session stays
@@ -420,6 +431,7 @@ class OdbcEngine : public Engine {
 
  private:
   void Release() {
+    statementsRun_->engine = nullptr;
     cache_.Clear();
     if (changes_) {
       SQLFreeHandle(SQL_HANDLE_STMT, changes_);
@@ -486,6 +498,7 @@ class OdbcEngine : public Engine {
 
   // Runs a statement without parameters and returns its rows as texts.
   std::vector<std::vector<std::string>> Direct(const std::string& sql) {
+    ++statementsRun_->count;
     SQLHSTMT stmt = AllocStatement();
     std::vector<SQLCHAR> buf(sql.begin(), sql.end());
     buf.push_back(0);
@@ -635,6 +648,7 @@ class OdbcEngine : public Engine {
   uint64_t prepareEpoch_ = 0;     // counts the transaction ends that dropped them
   int64_t compiles_ = 0;          // SQLPrepare and direct executions
   SQLHSTMT changes_ = nullptr;    // SELECT changes() (SQLite sources)
+  std::shared_ptr<StatementsRun> statementsRun_ = std::make_shared<StatementsRun>(StatementsRun{this});
 };
 
 OdbcStatement::~OdbcStatement() {
@@ -719,6 +733,8 @@ void OdbcStatement::Run(const std::vector<const Variant*>& values, ResultSet& rs
   if (markers_ >= 0 && static_cast<int>(values.size()) != markers_)
     throw EDatabaseError("statement expects " + std::to_string(markers_) + " parameter values, got " +
                          std::to_string(values.size()));
+  const uint64_t run = engine_.Ran();
+  rs.rowsAffectedLater = nullptr;
   engine_.Refresh(*this);
   Bind(values);
   SQLRETURN rc;
@@ -742,7 +758,16 @@ void OdbcStatement::Run(const std::vector<const Variant*>& values, ResultSet& rs
     SQLLEN count = 0;
     if (!countsChanges_ && Ok(SQLRowCount(stmt_, &count)) && count > 0) rs.rowsAffected = static_cast<int>(count);
     SQLFreeStmt(stmt_, SQL_CLOSE);
-    if (countsChanges_) rs.rowsAffected = engine_.Changes();
+    if (countsChanges_) {
+      // Nearly no caller asks (the job never does): the count's statement
+      // runs only when one does, before the session's next statement.
+      rs.rowsAffectedLater = [counter = engine_.StatementsRunCounter(), run] {
+        if (!counter->engine || counter->count != run)
+          throw EDatabaseError(
+              "the row count of a write is read right after it, before the connection's next statement");
+        return counter->engine->Changes();
+      };
+    }
     return;
   }
   Describe(cols, rs);
