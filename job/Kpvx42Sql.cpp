@@ -143,6 +143,12 @@ AnsiString SqlSelectAJSTB(SqlDialect dialect, Edition edition) {
          "TB005=:TB005 AND TB013=:TB013 AND TB014=:TB014 ";
 }
 
+AnsiString SqlSelectOwnAJSTB(SqlDialect dialect, Edition edition) {
+  return SqlSelectAJSTB(dialect, edition) + "AND TB003>'A' ";
+}
+
+AnsiString SqlCountAJSTB() { return " SELECT COUNT(*) N FROM $$AJSTB AJSTB  WHERE TB001=:TB001 AND TB002=:TB002 "; }
+
 AnsiString SqlInsertAJSLA() {
   return " INSERT INTO $$AJSLA(LA001, LA002, LA003, LA004, LA005, LA006, LA007)  VALUES(:LA001, :LA002, :LA003, "
          ":LA004, :LA005, '****', '********************') ";

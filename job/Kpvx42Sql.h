@@ -46,6 +46,12 @@ AnsiString ReceiptQueryOrder();
 AnsiString SqlSelectMOCTL(SqlDialect dialect, const AnsiString& costVersion, Edition edition = Edition::Ado);
 AnsiString SqlSelectAJSTA(SqlDialect dialect);
 AnsiString SqlSelectAJSTB(SqlDialect dialect, Edition edition);
+// The same among the voucher's lines that still carry a temporary number:
+// the lines of the current row, when no other line can match (the BDE
+// edition's vouchers that gather receipts, TdmKpvx42::TrackGatheredLines).
+AnsiString SqlSelectOwnAJSTB(SqlDialect dialect, Edition edition);
+// How many lines a voucher holds.
+AnsiString SqlCountAJSTB();
 AnsiString SqlInsertAJSLA();
 AnsiString SqlInsertAJSTA();
 // The BDE edition's lines have no TB032 (vendor) and TB034 (missing items).
@@ -82,6 +88,7 @@ inline constexpr int kSelectACTMHParams = 2;
 inline constexpr int kSelectMOCTLParams = 2;
 inline constexpr int kSelectAJSTAParams = 2;
 inline constexpr int kSelectAJSTBParams = 6;
+inline constexpr int kCountAJSTBParams = 2;
 inline constexpr int kInsertAJSLAParams = 5;
 inline constexpr int kInsertAJSTAParams = 17;
 inline constexpr int kInsertAJSTBParams = 23;
