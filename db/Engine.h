@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,10 @@ struct ResultSet {
   std::vector<AnsiString> columns;
   RowStore rows;
   int rowsAffected = 0;
+  // Where the count costs one more statement (ODBC, SQLite sources), it is
+  // read only when asked: this reads it, and raises once another statement
+  // has run on the connection (the count would be that statement's).
+  std::function<int()> rowsAffectedLater;
   // Values that could not be read (text the code page cannot hold): stored as
   // null, and reading the field raises this message, so that one bad value
   // fails the record that uses it rather than the whole result. In row order.

@@ -135,6 +135,13 @@ bool KeptWithPrefix(const AdaptedSql& adapted) {
 
 class OdbcEngine;
 
+// The statements a session has run, for a row count read after its write:
+// valid only while no other statement has run since (nor the session closed).
+struct StatementsRun {
+  OdbcEngine* engine;  // null once the session is gone
+  uint64_t count = 0;
+};
+
 struct BoundValue {
   SQLLEN indicator = 0;
   SQLBIGINT integer = 0;
@@ -346,6 +353,90 @@ class OdbcEngine : public Engine {
   }
   int64_t Compiles() const override { return compiles_; }
 
+  // A SQLite source, as the embedded engine: PRAGMA data_version of main and
+  // of every attached database changes exactly when another connection
+  // committed to that file, and the mark counts the calls that saw a change;
+  // a database with triggers (which write in ways the caller does not know
+  // of) has no mark. The triggers are counted again only when a version
+  // moved: this session creates none, so only another session's commit can
+  // add one. The statements are prepared once per set of attached databases,
+  // on a static cursor (so that the driver keeps them compiled).
+  std::optional<int64_t> ForeignChangeMark() override {
+    if (dialect_ != ServerDialect::SQLite) return std::nullopt;
+    ++statementsRun_->count;
+    if (markVersions_.empty() || markVersions_.size() != 1 + attachedSchemas_.size()) {
+      FreeMarkStatements();
+      std::vector<std::string> schemas = {"main"};
+      schemas.insert(schemas.end(), attachedSchemas_.begin(), attachedSchemas_.end());
+      std::string triggers;
+      for (const std::string& schema : schemas) {
+        SQLHSTMT version = OwnQuery("PRAGMA \"" + schema + "\".data_version");
+        if (!version) return std::nullopt;
+        markVersions_.push_back(version);
+        triggers += std::string(triggers.empty() ? "SELECT " : " + ") + "(SELECT COUNT(*) FROM \"" + schema +
+                    "\".sqlite_master WHERE type='trigger')";
+      }
+      markTriggers_ = OwnQuery(triggers);
+      if (!markTriggers_) return std::nullopt;
+      triggersCounted_ = false;
+    }
+    std::vector<int64_t> versions;
+    for (SQLHSTMT version : markVersions_) {
+      const std::optional<int64_t> value = OwnInteger(version);
+      if (!value) return std::nullopt;
+      versions.push_back(*value);
+    }
+    if (!triggersCounted_ || versions != dataVersions_) {
+      const std::optional<int64_t> triggers = OwnInteger(markTriggers_);
+      if (!triggers) return std::nullopt;
+      triggers_ = *triggers;
+      triggersCounted_ = true;
+    }
+    if (versions != dataVersions_) {
+      dataVersions_ = std::move(versions);
+      ++changeMark_;
+    }
+    if (triggers_ != 0) return std::nullopt;
+    return changeMark_;
+  }
+
+  // A statement of the engine's own on a static cursor; null when the driver refuses it.
+  SQLHSTMT OwnQuery(const std::string& sql) {
+    SQLHSTMT stmt = AllocStatement();
+    KeepWhole(stmt);
+    if (TryPrepareHandle(stmt, sql)) return stmt;
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return nullptr;
+  }
+  // The one integer an own statement yields; empty when it fails or yields null.
+  static std::optional<int64_t> OwnInteger(SQLHSTMT stmt) {
+    SQLBIGINT v = 0;
+    SQLLEN ind = 0;
+    const bool ok = Ok(SQLExecute(stmt)) && Ok(SQLFetch(stmt)) && Ok(SQLGetData(stmt, 1, SQL_C_SBIGINT, &v, 0, &ind)) &&
+                    ind != SQL_NULL_DATA;
+    SQLFreeStmt(stmt, SQL_CLOSE);
+    if (!ok) return std::nullopt;
+    return static_cast<int64_t>(v);
+  }
+  void FreeMarkStatements() {
+    for (SQLHSTMT stmt : markVersions_) SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    markVersions_.clear();
+    if (markTriggers_) SQLFreeHandle(SQL_HANDLE_STMT, markTriggers_);
+    markTriggers_ = nullptr;
+  }
+
+  // SQLPrepare on a handle; false (the handle kept) when the driver refuses it.
+  bool TryPrepareHandle(SQLHSTMT stmt, const std::string& text) {
+    ++compiles_;
+    std::vector<SQLCHAR> buf(text.begin(), text.end());
+    buf.push_back(0);
+    return Ok(SQLPrepare(stmt, buf.data(), SQL_NTS));
+  }
+
+  // Counts a statement run; returns its number.
+  uint64_t Ran() { return ++statementsRun_->count; }
+  const std::shared_ptr<StatementsRun>& StatementsRunCounter() const { return statementsRun_; }
+
   // A SQLite data source: the driver would open a manual-commit transaction
   // with a deferred BEGIN, which takes the write lock only at the first
   // write (after the record has read its voucher number). The session stays
@@ -420,11 +511,11 @@ class OdbcEngine : public Engine {
 
  private:
   void Release() {
+    statementsRun_->engine = nullptr;
     cache_.Clear();
-    if (changes_) {
-      SQLFreeHandle(SQL_HANDLE_STMT, changes_);
-      changes_ = nullptr;
-    }
+    if (changes_) SQLFreeHandle(SQL_HANDLE_STMT, changes_);
+    changes_ = nullptr;
+    FreeMarkStatements();
     *sessionOpen_ = false;
     if (dbc_) {
       if (connected_) {
@@ -486,6 +577,7 @@ class OdbcEngine : public Engine {
 
   // Runs a statement without parameters and returns its rows as texts.
   std::vector<std::vector<std::string>> Direct(const std::string& sql) {
+    ++statementsRun_->count;
     SQLHSTMT stmt = AllocStatement();
     std::vector<SQLCHAR> buf(sql.begin(), sql.end());
     buf.push_back(0);
@@ -612,6 +704,7 @@ class OdbcEngine : public Engine {
       throw;
     }
     attached_.push_back(key);
+    attachedSchemas_.push_back(schema);
   }
 
   std::string secret_;
@@ -625,6 +718,7 @@ class OdbcEngine : public Engine {
   std::optional<SqlServerAdapter> adapter_;
   fs::path folder_;
   std::vector<std::string> attached_;
+  std::vector<std::string> attachedSchemas_;  // their schema names, as SQLite knows them
   StatementCache<OdbcStatement> cache_;
   ResultSet ownResult_;  // what RunOwn's statements run into
   std::shared_ptr<bool> sessionOpen_ = std::make_shared<bool>(true);
@@ -635,6 +729,14 @@ class OdbcEngine : public Engine {
   uint64_t prepareEpoch_ = 0;     // counts the transaction ends that dropped them
   int64_t compiles_ = 0;          // SQLPrepare and direct executions
   SQLHSTMT changes_ = nullptr;    // SELECT changes() (SQLite sources)
+  // The change mark's statements (SQLite sources): data_version per database, the trigger count.
+  std::vector<SQLHSTMT> markVersions_;
+  SQLHSTMT markTriggers_ = nullptr;
+  std::vector<int64_t> dataVersions_;
+  bool triggersCounted_ = false;
+  int64_t triggers_ = 0;
+  int64_t changeMark_ = 0;
+  std::shared_ptr<StatementsRun> statementsRun_ = std::make_shared<StatementsRun>(StatementsRun{this});
 };
 
 OdbcStatement::~OdbcStatement() {
@@ -719,6 +821,8 @@ void OdbcStatement::Run(const std::vector<const Variant*>& values, ResultSet& rs
   if (markers_ >= 0 && static_cast<int>(values.size()) != markers_)
     throw EDatabaseError("statement expects " + std::to_string(markers_) + " parameter values, got " +
                          std::to_string(values.size()));
+  const uint64_t run = engine_.Ran();
+  rs.rowsAffectedLater = nullptr;
   engine_.Refresh(*this);
   Bind(values);
   SQLRETURN rc;
@@ -742,7 +846,16 @@ void OdbcStatement::Run(const std::vector<const Variant*>& values, ResultSet& rs
     SQLLEN count = 0;
     if (!countsChanges_ && Ok(SQLRowCount(stmt_, &count)) && count > 0) rs.rowsAffected = static_cast<int>(count);
     SQLFreeStmt(stmt_, SQL_CLOSE);
-    if (countsChanges_) rs.rowsAffected = engine_.Changes();
+    if (countsChanges_) {
+      // Nearly no caller asks (the job never does): the count's statement
+      // runs only when one does, before the session's next statement.
+      rs.rowsAffectedLater = [counter = engine_.StatementsRunCounter(), run] {
+        if (!counter->engine || counter->count != run)
+          throw EDatabaseError(
+              "the row count of a write is read right after it, before the connection's next statement");
+        return counter->engine->Changes();
+      };
+    }
     return;
   }
   Describe(cols, rs);

@@ -456,11 +456,23 @@ bool TQzADOQuery::Locate(std::string_view fieldName, const Variant& value) {
 void TQzADOQuery::ExecSQL() {
   EnsureStatement();
   rowsAffected_ = 0;
+  rowsAffectedLater_ = nullptr;
   // Its own result, so an open result of this query stays as it is.
   if (!execResult_) execResult_ = std::make_unique<ResultSet>();
+  execResult_->rowsAffectedLater = nullptr;
   RunInto(*execResult_);
   rowsAffected_ = execResult_->rowsAffected;
+  rowsAffectedLater_ = std::move(execResult_->rowsAffectedLater);
+  execResult_->rowsAffectedLater = nullptr;
   execResult_->rows.Clear();
+}
+
+int TQzADOQuery::RowsAffected() const {
+  if (rowsAffectedLater_) {
+    rowsAffected_ = rowsAffectedLater_();  // raises again when asked again
+    rowsAffectedLater_ = nullptr;
+  }
+  return rowsAffected_;
 }
 
 int TQzADOQuery::FieldCount() const { return active_ ? static_cast<int>(fields_.size()) : 0; }

@@ -111,10 +111,10 @@ double CurrentEdition::WriteLines(TdmKpvx42& job) {
 void CurrentEdition::AppendOrMergeLine(TdmKpvx42& job, int side, const ResolvedAccount& account, double amount,
                                        const AnsiString& accountNo, const AnsiString& summary) {
   if (job.voucherFull_) return;
-  job.SelectMergeCandidates(side, accountNo);
-  for (job.SelectAJSTB.First(); !job.SelectAJSTB.Eof(); job.SelectAJSTB.Next()) {
-    if (job.SelectAJSTB.FieldByName("TB032").AsString() != account.vendor) continue;
-    job.MergeIntoLine(side, amount, AmountInLineCurrency(job, amount, account.currencySwitch));
+  TBatchQuery& lines = job.SelectMergeCandidates(side, accountNo);
+  for (lines.First(); !lines.Eof(); lines.Next()) {
+    if (lines.FieldByName("TB032").AsString() != account.vendor) continue;
+    job.MergeIntoLine(lines, side, amount, AmountInLineCurrency(job, amount, account.currencySwitch));
     return;
   }
 
@@ -217,6 +217,8 @@ AnsiString BdeEdition::VoucherSource(TdmKpvx42& job, const AnsiString& tk001, co
   return tk001 + "-" + tk002;
 }
 
+bool BdeEdition::OpensVoucherOfItsOwn(TdmKpvx42& job) { return job.Field("MB004") == "1"; }
+
 // Only a voucher of one receipt row is dated by its receipt.
 bool BdeEdition::DatedByReceipt(TdmKpvx42& job) { return job.DateFromReceipt() && job.Field("MB004") == "1"; }
 
@@ -269,12 +271,12 @@ double BdeEdition::WriteLines(TdmKpvx42& job) {
 void BdeEdition::AppendOrMergeLine(TdmKpvx42& job, int side, const ResolvedAccount& account, double amount,
                                    const AnsiString& accountNo, const AnsiString& summary) {
   if (job.voucherFull_) return;
-  job.SelectMergeCandidates(side, accountNo);
-  for (job.SelectAJSTB.First(); !job.SelectAJSTB.Eof(); job.SelectAJSTB.Next()) {
-    if (job.SelectAJSTB.FieldByName("TB008").AsString() != account.aux1.code ||
-        job.SelectAJSTB.FieldByName("TB009").AsString() != account.aux2.code)
+  TBatchQuery& lines = job.SelectMergeCandidates(side, accountNo);
+  for (lines.First(); !lines.Eof(); lines.Next()) {
+    if (lines.FieldByName("TB008").AsString() != account.aux1.code ||
+        lines.FieldByName("TB009").AsString() != account.aux2.code)
       continue;
-    job.MergeIntoLine(side, amount, AmountInLineCurrency(job, amount, std::nullopt));
+    job.MergeIntoLine(lines, side, amount, AmountInLineCurrency(job, amount, std::nullopt));
     return;
   }
   if (ExceedsLineLimit(job.NextLineNo)) {

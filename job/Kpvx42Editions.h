@@ -46,6 +46,10 @@ struct CurrentEdition {
   static constexpr bool kReportsVouchers = true;
   // Summary code 9: the project name (CMSNO002).
   static constexpr bool kSummaryProject = true;
+  // Vouchers of one receipt: the merge candidates are looked up in the voucher.
+  static constexpr bool kGathersReceipts = false;
+  // Only a second row of the same receipt continues a voucher.
+  static bool OpensVoucherOfItsOwn(TdmKpvx42&) { return false; }
   static const char* RenumberLog() { return kLogRenumberLine; }
 
   // The closed-period skip of a row dated before the closing date.
@@ -85,7 +89,12 @@ struct BdeEdition {
   // A voucher may gather receipts: the edition reports outcomes, not vouchers.
   static constexpr bool kReportsVouchers = false;
   static constexpr bool kSummaryProject = false;
+  // A voucher may gather many receipts (MB004 other than "1"), so the run
+  // keeps track of whose lines it holds (TdmKpvx42::TrackGatheredLines).
+  static constexpr bool kGathersReceipts = true;
   static const char* RenumberLog() { return kLogRenumberLineBde; }
+  // A voucher the row opens never takes another row (MB004 "1").
+  static bool OpensVoucherOfItsOwn(TdmKpvx42& job);
 
   static bool SkipsClosedPeriod(TdmKpvx42& job);
   static bool StartsVoucher(TdmKpvx42& job, const AnsiString& tk001, const AnsiString& tk002);

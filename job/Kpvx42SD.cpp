@@ -57,7 +57,9 @@ TdmKpvx42::TdmKpvx42()
       selectACPMA("selectACPMA", &dbBatch),
       SelectVoucherFigures("SelectVoucherFigures", &dbBatch),
       SelectAJSLA("SelectAJSLA", &dbBatch),
-      LockNumberLog("LockNumberLog", &dbBatch) {
+      LockNumberLog("LockNumberLog", &dbBatch),
+      SelectOwnAJSTB("SelectOwnAJSTB", &dbBatch),
+      CountAJSTB("CountAJSTB", &dbBatch) {
   for (TBatchQuery* q :
        {&qryOther1, &SelectACTMH, &InsertAJSLA, &InsertAJSTA, &InsertAJSTB, &UpdateAJSTA, &UpdateAJSTB, &UpdateMOCTK,
         &SelectAJSTA, &SelectAJSTB, &FlagCheck, &SelectTB003, &UpdateTB003, &selectACTMA, &selectMOCTL})
@@ -67,6 +69,10 @@ TdmKpvx42::TdmKpvx42()
   if (Rules::kReportsVouchers) RegisterQuery(SelectVoucherFigures);
   RegisterQuery(SelectAJSLA);
   RegisterQuery(LockNumberLog);
+  if (Rules::kGathersReceipts) {
+    RegisterQuery(SelectOwnAJSTB);
+    RegisterQuery(CountAJSTB);
+  }
   for (TBatchQuery* q : {&selectACTMA, &selectMOCTL}) q->SQL().Add("select MA001,MA024 from $$ACTMA");
   if (Rules::kPayables) selectACPMA.SQL().Add("select MA001,MA024 from $$ACTMA");
   kpvx42::BdeEdition::NameComponents(dbBatch, {&selectACTMA, &selectMOCTL});
@@ -244,7 +250,7 @@ void TdmKpvx42::PrepareBatch() {
   Exec(qryTemp, ParamsTemp);
   CostVersion = qryTemp.Eof() ? AnsiString() : qryTemp.FieldByName("MA013").AsString();
 
-  SetQuerySQL(qryTemp, SqlAccountLookup(dialect));
+  SetQuerySQL(qryTemp, SqlAccountLookup(dialect, Rules::kEdition));
   ParamsOther = SizedArray(kHighestNumberParams);
   SetQuerySQL(qryOther, SqlHighestLoggedNumber(dialect));
   ParamsACTMH = SizedArray(kSelectACTMHParams);
@@ -263,7 +269,11 @@ void TdmKpvx42::PrepareBatch() {
   ParamsSelectAJSTA = SizedArray(kSelectAJSTAParams);
   SetQuerySQL(SelectAJSTA, SqlSelectAJSTA(dialect));
   ParamsSelectAJSTB = SizedArray(kSelectAJSTBParams);
-  SetQuerySQL(SelectAJSTB, SqlSelectAJSTB(dialect));
+  SetQuerySQL(SelectAJSTB, SqlSelectAJSTB(dialect, Rules::kEdition));
+  if (Rules::kGathersReceipts) {
+    SetQuerySQL(SelectOwnAJSTB, SqlSelectOwnAJSTB(dialect, Rules::kEdition));
+    SetQuerySQL(CountAJSTB, SqlCountAJSTB());
+  }
   ParamsInsertAJSLA = SizedArray(kInsertAJSLAParams);
   SetQuerySQL(InsertAJSLA, SqlInsertAJSLA());
   ParamsInsertAJSTA = SizedArray(kInsertAJSTAParams);
@@ -405,6 +415,7 @@ void TdmKpvx42::AssignVoucher() {
   // A voucher of this number that the log does not know may hold lines
   // already: new lines are numbered after them instead of colliding with them.
   if (opens && !SelectAJSTA.Eof()) RenumberSeq = HighestFinalLineNo(voucherNo);
+  if (Rules::kGathersReceipts) TrackGatheredLines(opens, voucherNo);
 
   if (SelectAJSTA.Eof()) {
     const AnsiString tk001 = Field("TK001");
@@ -423,6 +434,56 @@ void TdmKpvx42::AssignVoucher() {
     ParamsInsertAJSTA.At(15) = Variant("4");
     ParamsInsertAJSTA.At(16) = VoucherTA017;
   }
+}
+
+// A voucher that gathers receipts grows to hundreds of lines, and the merge
+// candidates of each new line (TB013/TB014 of its receipt, which no index
+// serves) are searched among all of them. Most often only lines of the
+// current row can match: when every line of the voucher is one this run
+// wrote and no earlier row of it had this receipt. The lines of the current
+// row still carry their temporary numbers, so then the search is narrowed to
+// those (SelectOwnAJSTB: the same statement and TB003>'A'; same rows, same
+// order). Every line is this run's as long as
+// - the voucher held no line when it was opened (counted at its first
+//   continuation: as many lines as the opening row inserted), and
+// - no other session has committed to the database since it was opened (the
+//   connection's foreign change mark, read here under the record's write
+//   lock, is the one read when it was opened; without a mark, as on SQL
+//   Server and Oracle, or with triggers, the search is never narrowed).
+// The earlier rows' receipts are compared folded (letter case and trailing
+// blanks dropped), so a collation that ignores them cannot make a match
+// that the comparison missed.
+void TdmKpvx42::TrackGatheredLines(bool opens, const AnsiString& voucherNo) {
+  GatheredLines& g = gathered_;
+  if (opens) {
+    g = GatheredLines();
+    if (Rules::OpensVoucherOfItsOwn(*this)) return;  // no other row continues it
+    const std::optional<int64_t> mark = dbBatch.ForeignChangeMark();
+    g.usable = mark.has_value();
+    g.mark = mark.value_or(0);
+    return;
+  }
+  if (!g.usable) return;
+  const std::optional<int64_t> mark = dbBatch.ForeignChangeMark();
+  if (!mark || *mark != g.mark) {
+    g.usable = false;
+    return;
+  }
+  if (!g.checked) {
+    Exec(CountAJSTB, Variant::ArrayOf({VoucherType, Variant(voucherNo)}));
+    g.checked = true;
+    g.usable = !CountAJSTB.Eof() && CountAJSTB.FieldByName("N").AsInteger() == g.written;
+    if (!g.usable) return;
+  }
+  ownLinesOnly_ = g.receipts.count(FoldedReceiptKey()) == 0;
+}
+
+AnsiString TdmKpvx42::FoldedReceiptKey() {
+  auto fold = [](AnsiString text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return AsciiUpperCase(text);
+  };
+  return fold(Field("TK001")) + '\x1f' + fold(Field("TK002"));
 }
 
 // After the record's transaction: a committed record leaves its voucher to be
@@ -450,6 +511,8 @@ int32_t TdmKpvx42::HighestFinalLineNo(const AnsiString& voucherNo) {
 
 void TdmKpvx42::DoOneBatch() {
   TdmBatch::DoOneBatch();
+  rowAccounts_.clear();
+  ownLinesOnly_ = false;
   assigned_ = false;
   rowDebit_ = rowCredit_ = 0;
   AssignVoucher();
@@ -511,6 +574,8 @@ void TdmKpvx42::DoOneBatch() {
   // A full voucher is rolled back anyway; renumbering it would only collide
   // with its committed line numbers.
   if (!voucherFull_) RenumberLines(LogText(VoucherType), voucherNo);
+  // Whether it commits or not: the receipts a voucher may hold lines of.
+  if (Rules::kGathersReceipts) gathered_.receipts.insert(FoldedReceiptKey());
   if (Rules::kReportsVouchers && !voucherFull_ && !ErrorFlag && ReportsDocuments())
     ReportVoucher(LogText(VoucherType), voucherNo);
 }
@@ -631,36 +696,47 @@ double TdmKpvx42::PriceDifference() {
 
 // ---- Voucher lines ------------------------------------------------------------------
 
+// An account that a row names twice (the BDE edition's payable account of
+// lines 2 and 5) is looked up once: the second line takes what the first
+// read inside the same transaction.
 const TdmKpvx42::ResolvedAccount& TdmKpvx42::ResolveAccount(const AnsiString& accountNo) {
+  for (const auto& [number, resolved] : rowAccounts_) {
+    if (number != accountNo) continue;
+    resolved_ = resolved;
+    return resolved_;
+  }
   resolved_ = ResolvedAccount();
   ParamsTemp.At(0) = Variant(accountNo);
   Exec(qryTemp, ParamsTemp);
-  if (qryTemp.Eof()) return resolved_;
-
-  resolved_.account = qryTemp.FieldByName("MA001").AsString();
-  Rules::ResolveItems(*this, resolved_);
+  if (!qryTemp.Eof()) {
+    resolved_.account = qryTemp.FieldByName("MA001").AsString();
+    Rules::ResolveItems(*this, resolved_);
+  }
+  rowAccounts_.emplace_back(accountNo, resolved_);
   return resolved_;
 }
 
-void TdmKpvx42::SelectMergeCandidates(int side, const AnsiString& accountNo) {
+TBatchQuery& TdmKpvx42::SelectMergeCandidates(int side, const AnsiString& accountNo) {
   ParamsSelectAJSTB.At(0) = VoucherType;
   ParamsSelectAJSTB.At(1) = Variant(VoucherNoText());
   ParamsSelectAJSTB.At(2) = Variant(static_cast<int32_t>(side));
   ParamsSelectAJSTB.At(3) = Variant(accountNo);
   ParamsSelectAJSTB.At(4) = Variant(Field("TK001"));
   ParamsSelectAJSTB.At(5) = Variant(Field("TK002"));
-  Exec(SelectAJSTB, ParamsSelectAJSTB);
+  TBatchQuery& lines = ownLinesOnly_ ? SelectOwnAJSTB : SelectAJSTB;
+  Exec(lines, ParamsSelectAJSTB);
+  return lines;
 }
 
-void TdmKpvx42::MergeIntoLine(int side, double amount, double amountInLineCurrency) {
-  ParamsUpdateAJSTB.At(0) = Variant(SelectAJSTB.FieldByName("TB007").AsFloat() + amount);
-  ParamsUpdateAJSTB.At(1) = Variant(SelectAJSTB.FieldByName("TB017").AsFloat() + amountInLineCurrency);
+void TdmKpvx42::MergeIntoLine(TBatchQuery& line, int side, double amount, double amountInLineCurrency) {
+  ParamsUpdateAJSTB.At(0) = Variant(line.FieldByName("TB007").AsFloat() + amount);
+  ParamsUpdateAJSTB.At(1) = Variant(line.FieldByName("TB017").AsFloat() + amountInLineCurrency);
   CountLine(side, amount, 0);
   CheckAmount("AJSTB.TB007", ParamsUpdateAJSTB.At(0).AsDouble());
   CheckAmount("AJSTB.TB017", ParamsUpdateAJSTB.At(1).AsDouble());
-  ParamsUpdateAJSTB.At(2) = Variant(SelectAJSTB.FieldByName("TB001").AsString());
-  ParamsUpdateAJSTB.At(3) = Variant(SelectAJSTB.FieldByName("TB002").AsString());
-  ParamsUpdateAJSTB.At(4) = Variant(SelectAJSTB.FieldByName("TB003").AsString());
+  ParamsUpdateAJSTB.At(2) = Variant(line.FieldByName("TB001").AsString());
+  ParamsUpdateAJSTB.At(3) = Variant(line.FieldByName("TB002").AsString());
+  ParamsUpdateAJSTB.At(4) = Variant(line.FieldByName("TB003").AsString());
   if (LogOn()) WriteLog(FormatLogLine(kLogMergeLine, LogTexts(ParamsUpdateAJSTB, {0, 1, 2, 3, 4})));
   Exec(UpdateAJSTB, ParamsUpdateAJSTB);
 }
@@ -671,6 +747,7 @@ void TdmKpvx42::WriteNewLine(const AnsiString& digits, const AnsiString& account
   p.At(20) = Variant(AnsiString());
   if (selectACTMA.Locate("MA001", Variant(accountNo))) p.At(20) = Variant(selectACTMA.FieldByName("MA024").AsString());
   Exec(InsertAJSTB, p);
+  ++gathered_.written;
   NextLineNo += kLineNoStep;
 }
 

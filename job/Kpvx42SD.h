@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <optional>
 #include <type_traits>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "job/Kpvx42Editions.h"
 #include "job/Kpvx42Sql.h"
@@ -79,6 +82,10 @@ class TdmKpvx42 : public TdmBatch {
   TBatchQuery SelectAJSLA;
   // Oracle only: the number log locked at the start of each record's transaction.
   TBatchQuery LockNumberLog;
+  // The BDE edition's (Rules::kGathersReceipts): merge candidates among the
+  // row's own new lines, and a voucher's lines counted.
+  TBatchQuery SelectOwnAJSTB;
+  TBatchQuery CountAJSTB;
 
   // ---- Run state, in declaration order ------------------------------------------------
   Variant ReceiptTypeRange;
@@ -148,10 +155,15 @@ class TdmKpvx42 : public TdmBatch {
   double FieldFloat(const char* name);
   // The price difference of standard costing over the receipt's lines.
   double PriceDifference();
-  // The lines of this voucher and receipt that a new line may merge into (SelectAJSTB).
-  void SelectMergeCandidates(int side, const AnsiString& accountNo);
-  // Adds the amount to the current line of SelectAJSTB.
-  void MergeIntoLine(int side, double amount, double amountInLineCurrency);
+  // The lines of this voucher and receipt that a new line may merge into
+  // (SelectAJSTB, or SelectOwnAJSTB where only the row's own lines can be).
+  TBatchQuery& SelectMergeCandidates(int side, const AnsiString& accountNo);
+  // Adds the amount to the current line of the candidates.
+  void MergeIntoLine(TBatchQuery& line, int side, double amount, double amountInLineCurrency);
+  // Inside the record's transaction: whether only the row's own lines can
+  // be merge candidates (ownLinesOnly_), see Kpvx42SD.cpp.
+  void TrackGatheredLines(bool opens, const AnsiString& voucherNo);
+  AnsiString FoldedReceiptKey();
   // Amounts checked against the columns, the row's debit and credit summed.
   void CountLine(int side, double amount, double amountInLineCurrency);
   void CheckAmount(const char* column, double value);
@@ -180,6 +192,18 @@ class TdmKpvx42 : public TdmBatch {
   } longNumbers_;
 
   ResolvedAccount resolved_;
+  // What the run knows of the lines of the current voucher when vouchers
+  // gather receipts (the BDE edition).
+  struct GatheredLines {
+    bool usable = false;                       // every line of the voucher is one this run wrote
+    bool checked = false;                      // counted at its first continuation
+    int64_t mark = 0;                          // the connection's foreign change mark when it was opened
+    int32_t written = 0;                       // lines this run inserted into it
+    std::unordered_set<std::string> receipts;  // FoldedReceiptKey of every row that wrote into it
+  } gathered_;
+  bool ownLinesOnly_ = false;  // the current row's merge candidates can only be its own new lines
+  // The accounts the current row looked up (in its transaction), by number.
+  std::vector<std::pair<AnsiString, ResolvedAccount>> rowAccounts_;
   // The current row's voucher is assigned (AssignVoucher ran), and the sums
   // of its new and merged line amounts by side.
   bool assigned_ = false;

@@ -26,10 +26,22 @@ AnsiString SqlVoucherSettings() { return " SELECT MA004 FROM $$AJSMA JSMA "; }
 
 AnsiString SqlCostSettings() { return " SELECT MA013 FROM $$CSTMA CSTMA "; }
 
-AnsiString SqlAccountLookup(SqlDialect dialect) {
-  if (dialect == SqlDialect::Oracle)
-    return " SELECT ACTMA.* FROM $$ACTMA ACTMA  WHERE NVL(MA001,CHR(3))=NVL(:MA001,CHR(3)) ";
-  return " SELECT ACTMA.* FROM $$ACTMA ACTMA  WHERE MA001=:MA001 ";
+// The columns that each edition's rules read, and no more: through ODBC
+// every column of every row returned costs a copy in the driver and a call.
+const char* AccountColumns(Edition edition) {
+  if (edition == Edition::Bde) return "MA001,MA009,MA012,MA013,MA014,MA015";
+  return "MA001,MA009,MA012,MA014,MA031,MA039,MA040,MA041,MA045";
+}
+
+const char* MergeCandidateColumns(Edition edition) {
+  if (edition == Edition::Bde) return "TB001,TB002,TB003,TB007,TB008,TB009,TB017";
+  return "TB001,TB002,TB003,TB007,TB017,TB032";
+}
+
+AnsiString SqlAccountLookup(SqlDialect dialect, Edition edition) {
+  const AnsiString head = " SELECT " + AnsiString(AccountColumns(edition));
+  if (dialect == SqlDialect::Oracle) return head + " FROM $$ACTMA ACTMA  WHERE NVL(MA001,CHR(3))=NVL(:MA001,CHR(3)) ";
+  return head + " FROM $$ACTMA ACTMA  WHERE MA001=:MA001 ";
 }
 
 AnsiString SqlHighestLoggedNumber(SqlDialect dialect) {
@@ -114,19 +126,28 @@ AnsiString SqlSelectMOCTL(SqlDialect dialect, const AnsiString& costVersion, Edi
 
 AnsiString SqlSelectAJSTA(SqlDialect dialect) {
   if (dialect == SqlDialect::Oracle)
-    return " SELECT AJSTA.*  FROM $$AJSTA AJSTA  WHERE NVL(TA001,CHR(3))=NVL(:TA001,CHR(3)) AND  "
+    return " SELECT TA007  FROM $$AJSTA AJSTA  WHERE NVL(TA001,CHR(3))=NVL(:TA001,CHR(3)) AND  "
            "NVL(TA002,CHR(3))=NVL(:TA002,CHR(3)) FOR UPDATE ";
-  return " SELECT AJSTA.*  FROM $$AJSTA AJSTA WITH (UPDLOCK, HOLDLOCK) WHERE TA001=:TA001 AND TA002=:TA002 ";
+  return " SELECT TA007  FROM $$AJSTA AJSTA WITH (UPDLOCK, HOLDLOCK) WHERE TA001=:TA001 AND TA002=:TA002 ";
 }
 
-AnsiString SqlSelectAJSTB(SqlDialect dialect) {
+AnsiString SqlSelectAJSTB(SqlDialect dialect, Edition edition) {
+  const AnsiString head = " SELECT " + AnsiString(MergeCandidateColumns(edition));
   if (dialect == SqlDialect::Oracle)
-    return " SELECT AJSTB.*  FROM $$AJSTB AJSTB  WHERE NVL(TB001,CHR(3))=NVL(:TB001,CHR(3)) AND  "
+    return head +
+           "  FROM $$AJSTB AJSTB  WHERE NVL(TB001,CHR(3))=NVL(:TB001,CHR(3)) AND  "
            "NVL(TB002,CHR(3))=NVL(:TB002,CHR(3)) AND  TB004=:TB004 AND  NVL(TB005,CHR(3))=NVL(:TB005,CHR(3)) AND  "
            "NVL(TB013,CHR(3))=NVL(:TB013,CHR(3)) AND  NVL(TB014,CHR(3))=NVL(:TB014,CHR(3)) ";
-  return " SELECT AJSTB.*  FROM $$AJSTB AJSTB  WHERE TB001=:TB001 AND TB002=:TB002 AND TB004=:TB004 AND  "
+  return head +
+         "  FROM $$AJSTB AJSTB  WHERE TB001=:TB001 AND TB002=:TB002 AND TB004=:TB004 AND  "
          "TB005=:TB005 AND TB013=:TB013 AND TB014=:TB014 ";
 }
+
+AnsiString SqlSelectOwnAJSTB(SqlDialect dialect, Edition edition) {
+  return SqlSelectAJSTB(dialect, edition) + "AND TB003>'A' ";
+}
+
+AnsiString SqlCountAJSTB() { return " SELECT COUNT(*) N FROM $$AJSTB AJSTB  WHERE TB001=:TB001 AND TB002=:TB002 "; }
 
 AnsiString SqlInsertAJSLA() {
   return " INSERT INTO $$AJSLA(LA001, LA002, LA003, LA004, LA005, LA006, LA007)  VALUES(:LA001, :LA002, :LA003, "
@@ -171,11 +192,11 @@ AnsiString SqlUpdateMOCTK(SqlDialect dialect) {
 
 AnsiString SqlFlagCheck(SqlDialect dialect) {
   if (dialect == SqlDialect::Oracle)
-    return " SELECT * FROM $$MOCTK  WHERE NVL(TK001,CHR(3))=NVL(:TK001,CHR(3)) AND  "
+    return " SELECT TK001 FROM $$MOCTK  WHERE NVL(TK001,CHR(3))=NVL(:TK001,CHR(3)) AND  "
            "NVL(TK002,CHR(3))=NVL(:TK002,CHR(3)) AND  NVL(FLAG,0)=NVL(:FLAG,0) AND TK025='N' FOR UPDATE ";
   // A NULL change count reads as 0 here as in the receipt query, or a receipt
   // that no program ever counted would fail the check on every run.
-  return " SELECT * FROM $$MOCTK WITH (UPDLOCK, HOLDLOCK) WHERE TK001=:TK001 AND TK002=:TK002 AND "
+  return " SELECT TK001 FROM $$MOCTK WITH (UPDLOCK, HOLDLOCK) WHERE TK001=:TK001 AND TK002=:TK002 AND "
          "COALESCE(FLAG,0)=:FLAG AND TK025='N' ";
 }
 
@@ -189,7 +210,7 @@ AnsiString SqlSelectACPMA() { return " SELECT MA004 FROM $$ACPMA "; }
 AnsiString SqlAccountList() { return "select MA001,MA024 from $$ACTMA "; }
 
 AnsiString SqlSelectTB003() {
-  return " SELECT AJSTB.*  FROM $$AJSTB AJSTB  WHERE TB001=:TB001 AND TB002=:TB002 AND TB003>'A'  "
+  return " SELECT TB003  FROM $$AJSTB AJSTB  WHERE TB001=:TB001 AND TB002=:TB002 AND TB003>'A'  "
          "ORDER BY TB013, TB014, TB004 DESC, TB003 ";
 }
 

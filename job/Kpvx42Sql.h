@@ -17,9 +17,15 @@ enum class SqlDialect { SqlServer, Oracle };
 // has no statements for DB2 (2) or any other kind and refuses them.
 SqlDialect DialectOf(uint8_t dbKind);
 
-AnsiString SqlVoucherSettings();                  // AJSMA.MA004, on qryTemp
-AnsiString SqlCostSettings();                     // CSTMA.MA013, on qryTemp
-AnsiString SqlAccountLookup(SqlDialect dialect);  // ACTMA row by MA001, on qryTemp
+AnsiString SqlVoucherSettings();  // AJSMA.MA004, on qryTemp
+AnsiString SqlCostSettings();     // CSTMA.MA013, on qryTemp
+// The statements that read rows name the columns the job reads (for each
+// edition its own): the lookups of an account (ACTMA by MA001, on qryTemp)
+// and of merge candidates, the header search (TA007), the change check and
+// the lines to renumber (TB003).
+const char* AccountColumns(Edition edition);
+const char* MergeCandidateColumns(Edition edition);
+AnsiString SqlAccountLookup(SqlDialect dialect, Edition edition);
 // MAX(LA002) of a voucher type, on qryOther. Inside the record's transaction:
 // the SQL Server form is a locking read (UPDLOCK, HOLDLOCK: a second session
 // waits here until the first commits), as are the other number look-ups, the
@@ -39,7 +45,13 @@ AnsiString ReceiptQueryOrder();
 // The BDE edition's job reads no TL042.
 AnsiString SqlSelectMOCTL(SqlDialect dialect, const AnsiString& costVersion, Edition edition = Edition::Ado);
 AnsiString SqlSelectAJSTA(SqlDialect dialect);
-AnsiString SqlSelectAJSTB(SqlDialect dialect);
+AnsiString SqlSelectAJSTB(SqlDialect dialect, Edition edition);
+// The same among the voucher's lines that still carry a temporary number:
+// the lines of the current row, when no other line can match (the BDE
+// edition's vouchers that gather receipts, TdmKpvx42::TrackGatheredLines).
+AnsiString SqlSelectOwnAJSTB(SqlDialect dialect, Edition edition);
+// How many lines a voucher holds.
+AnsiString SqlCountAJSTB();
 AnsiString SqlInsertAJSLA();
 AnsiString SqlInsertAJSTA();
 // The BDE edition's lines have no TB032 (vendor) and TB034 (missing items).
@@ -76,6 +88,7 @@ inline constexpr int kSelectACTMHParams = 2;
 inline constexpr int kSelectMOCTLParams = 2;
 inline constexpr int kSelectAJSTAParams = 2;
 inline constexpr int kSelectAJSTBParams = 6;
+inline constexpr int kCountAJSTBParams = 2;
 inline constexpr int kInsertAJSLAParams = 5;
 inline constexpr int kInsertAJSTAParams = 17;
 inline constexpr int kInsertAJSTBParams = 23;

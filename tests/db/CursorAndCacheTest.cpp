@@ -137,24 +137,32 @@ TEST_F(EmbeddedTest, LargeResultIsASnapshotOfItsOpening) {
   EXPECT_EQ(q->FieldByName("MA002").AsString(), "changed");
 }
 
-TEST_F(EmbeddedTest, ChangeMarkMovesOnlyWithOtherSessionsCommits) {
-  auto first = conn_->ForeignChangeMark();
-  ASSERT_TRUE(first.has_value());
-  auto own = Query("INSERT INTO DEMO.dbo.AJSLA(LA001,LA002) VALUES('JV','0001')");
-  conn_->StartTransaction();
-  own->ExecSQL();
-  conn_->Commit();
-  EXPECT_EQ(conn_->ForeignChangeMark(), first);
-  inst_.Exec("INSERT INTO AJSLA(LA001,LA002) VALUES('JV','0002')");  // another session
-  auto second = conn_->ForeignChangeMark();
-  ASSERT_TRUE(second.has_value());
-  EXPECT_NE(second, first);
-  EXPECT_EQ(conn_->ForeignChangeMark(), second);
-  // A trigger can write through this session's own statements: no mark.
-  inst_.Exec("CREATE TRIGGER t AFTER INSERT ON AJSTA BEGIN SELECT 1; END");
-  EXPECT_EQ(conn_->ForeignChangeMark(), std::nullopt);
-  conn_->Close();
-  EXPECT_EQ(conn_->ForeignChangeMark(), std::nullopt);
+// On the embedded engine and on a SQLite source through ODBC alike.
+TEST(ChangeMark, MovesOnlyWithOtherSessionsCommits) {
+  for (testing::EngineKind kind : {testing::EngineKind::Embedded, testing::EngineKind::Odbc}) {
+    SCOPED_TRACE(testing::EngineName(kind));
+    test::Installation inst;
+    std::unique_ptr<testing::OdbcIni> ini;
+    auto conn = testing::Connect(inst, kind, ini);
+    auto first = conn->ForeignChangeMark();
+    ASSERT_TRUE(first.has_value());
+    TQzADOQuery own("qryTest", conn.get());
+    own.SQL().Add("INSERT INTO DEMO.dbo.AJSLA(LA001,LA002) VALUES('JV','0001')");
+    conn->StartTransaction();
+    own.ExecSQL();
+    conn->Commit();
+    EXPECT_EQ(conn->ForeignChangeMark(), first);
+    inst.Exec("INSERT INTO AJSLA(LA001,LA002) VALUES('JV','0002')");  // another session
+    auto second = conn->ForeignChangeMark();
+    ASSERT_TRUE(second.has_value());
+    EXPECT_NE(second, first);
+    EXPECT_EQ(conn->ForeignChangeMark(), second);
+    // A trigger can write through this session's own statements: no mark.
+    inst.Exec("CREATE TRIGGER t AFTER INSERT ON AJSTA BEGIN SELECT 1; END");
+    EXPECT_EQ(conn->ForeignChangeMark(), std::nullopt);
+    conn->Close();
+    EXPECT_EQ(conn->ForeignChangeMark(), std::nullopt);
+  }
 }
 
 // The statement cache tells texts apart byte by byte: the literal 'a' is not 'A'.

@@ -250,6 +250,38 @@ TEST(OdbcEngine, SqliteSourceRunsEveryKeptWriteWithItsRowCount) {
   }
 }
 
+// The row count of a SQLite source's write costs one more statement, so it is
+// read when asked: right after the write, the same when asked again; asked
+// after any later statement of the session it raises instead of giving that
+// statement's count.
+TEST(OdbcEngine, SqliteSourceRowCountIsReadWhenAskedBeforeTheNextStatement) {
+  test::Installation inst;
+  inst.Exec("INSERT INTO ACTMA(MA001, MA002, FLAG) VALUES('1001', 'Cash', 1), ('2001', 'Bank', 1)");
+  std::unique_ptr<OdbcIni> ini;
+  auto conn = testing::Connect(inst, testing::EngineKind::Odbc, ini);
+  TQzADOQuery all("all", conn.get()), one("one", conn.get()), read("read", conn.get());
+  all.SQL().Add("UPDATE DEMO.dbo.ACTMA SET FLAG=FLAG+1");
+  one.SQL().Add("UPDATE DEMO.dbo.ACTMA SET FLAG=FLAG+1 WHERE MA001='1001'");
+  read.SQL().Add("SELECT MA001 FROM DEMO.dbo.ACTMA");
+
+  all.ExecSQL();
+  EXPECT_EQ(all.RowsAffected(), 2);
+  EXPECT_EQ(all.RowsAffected(), 2);
+  one.ExecSQL();
+  EXPECT_EQ(all.RowsAffected(), 2);  // read before: kept
+  EXPECT_EQ(one.RowsAffected(), 1);
+
+  all.ExecSQL();
+  one.ExecSQL();
+  EXPECT_THROW(all.RowsAffected(), EDatabaseError);
+  EXPECT_EQ(one.RowsAffected(), 1);
+  one.ExecSQL();
+  read.Open();
+  EXPECT_THROW(one.RowsAffected(), EDatabaseError);
+  EXPECT_THROW(one.RowsAffected(), EDatabaseError);  // and again, not a silent 0
+  EXPECT_EQ(inst.QueryValue("SELECT group_concat(MA001 || ':' || FLAG, ' ') FROM ACTMA"), "1001:6 2001:3");
+}
+
 // FreeTDS (the default driver) against a closed loopback port: a clear error
 // within the connect time-out, and no password in it.
 TEST(OdbcEngine, UnreachableSqlServerFailsClearly) {

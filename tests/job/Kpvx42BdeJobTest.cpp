@@ -529,6 +529,111 @@ TEST_F(Kpvx42BdeJob, StandardCostingBooksThePriceDifferenceAsAPairOfLines) {
   }
 }
 
+// Writes, after the second record, a debit line of receipt A-3 into voucher
+// 0001 (with the items A-3's first line gets) and a credit line beside it,
+// as another session would.
+class LinesWrittenBetweenRecords : public AutomationObject {
+ public:
+  explicit LinesWrittenBetweenRecords(std::filesystem::path db) : db_(std::move(db)) {}
+  Variant Invoke(const std::string& name, std::vector<Variant*>&) override {
+    if (name == host_events::kMode) return Variant(AnsiString("run"));
+    if (name == host_events::kRecordDone) ++done_;
+    if (name == host_events::kStopRequested && done_ == 2 && !written_) {
+      written_ = true;
+      sqlite3* db = nullptr;
+      sqlite3_open(db_.string().c_str(), &db);
+      sqlite3_busy_timeout(db, 10000);
+      sqlite3_exec(db, kForeignLines, nullptr, nullptr, nullptr);
+      sqlite3_close(db);
+    }
+    return Variant(false);
+  }
+  static constexpr const char* kForeignLines =
+      "INSERT INTO AJSTB (TB001, TB002, TB003, TB004, TB005, TB007, TB008, TB009, TB013, TB014, TB017) VALUES "
+      "('JV', '0001', '0900', 1, '1401', 10, 'V1', 'D1', 'A', '3', 10),"
+      "('JV', '0001', '0910', -1, '2141', 10, '', '', 'A', '3', 10)";
+
+ private:
+  std::filesystem::path db_;
+  int done_ = 0;
+  bool written_ = false;
+};
+
+// In a voucher that gathers receipts, the lines a new line may merge into
+// are those of its receipt: the row's own (line 4 into line 1 here), and any
+// other session's or earlier line of that receipt, however the search runs.
+TEST_F(Kpvx42BdeJob, MergeCandidatesOfAGatheringVoucher) {
+  SetSysValue("SYS014", "1");
+  inst.Exec(
+      "INSERT INTO CSTLA (LA001, LA002, LA003, LA007) VALUES ('V1', 'I1', '202612', 6), ('V1', 'I2', '202612', 4.5);"
+      "UPDATE AJSMB SET MB017='1401'");
+  const std::vector<Line> first = {
+      {"0010", 1, "1401", 122, "A-1"}, {"0020", -1, "2141", 100}, {"0030", -1, "1147", 17}, {"0040", -1, "2141", 5},
+      {"0050", 1, "1401", 122, "A-2"}, {"0060", -1, "2141", 100}, {"0070", -1, "1147", 17}, {"0080", -1, "2141", 5}};
+  auto with = [&first](std::vector<Line> second) {
+    std::vector<Line> all = first;
+    all.insert(all.end(), second.begin(), second.end());
+    return all;
+  };
+  // A-3's lines 1 and 4 merge into the other line of its receipt.
+  const std::vector<Line> intoTheOther = with({{"0090", -1, "2141", 100, "A-3"},
+                                               {"0100", -1, "1147", 17, "A-3"},
+                                               {"0110", -1, "2141", 5, "A-3"},
+                                               {"0900", 1, "1401", 132, "A-3"},
+                                               {"0910", -1, "2141", 10, "A-3"}});
+  struct Case {
+    const char* name;
+    bool before;   // the two lines are in the voucher before the run
+    bool between;  // another session writes them after the second record
+    std::vector<Line> lines;
+  };
+  const Case kCases[] = {
+      {"the row's own lines", false, false,
+       with({{"0090", 1, "1401", 122, "A-3"},
+             {"0100", -1, "2141", 100, "A-3"},
+             {"0110", -1, "1147", 17, "A-3"},
+             {"0120", -1, "2141", 5, "A-3"}})},
+      {"lines the voucher held before the run", true, false, intoTheOther},
+      {"lines another session wrote meanwhile", false, true, intoTheOther},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    for (const char* no : {"1", "2", "3"}) {
+      AddReceipt("A", no, 100, 17);
+      inst.Exec(std::string("INSERT INTO MOCTL (TL001, TL002, TL003, TL004, TL007, TL031) VALUES ('A', '") + no +
+                "', '0001', 'I1', 10, 50), ('A', '" + no + "', '0002', 'I2', 10, 50)");
+    }
+    if (c.before) inst.Exec(LinesWrittenBetweenRecords::kForeignLines);
+    Variant options =
+        Variant::ArrayOf({Variant(""), Variant(""), Variant(""), Variant(""), Variant(""),
+                          Variant::ArrayOf({Variant("0")}), Variant("JV"), Variant("20261231"), Variant("T17")});
+    auto sink = std::make_shared<LinesWrittenBetweenRecords>(inst.DatabaseFile());
+    std::vector<Variant> params = {Variant("Q1"), Variant(inst.Company()), Variant("U1"),
+                                   options,       Variant(inst.Company()), Variant("T1")};
+    if (c.between) params.push_back(Variant(std::shared_ptr<AutomationObject>(sink)));
+    RunResult r = test::RunOnce(BdeExport(), Variant::ArrayOf(params));
+    ASSERT_FALSE(r.raised) << r.error;
+    EXPECT_EQ(r.text, Summary(3, 0));
+    ExpectLines("0001", c.lines);
+  }
+}
+
+// A receipt of two voucher categories comes twice; its second row looks
+// for merge candidates among the first row's lines too (and is then rolled
+// back by the change check: the first row posted the receipt).
+TEST_F(Kpvx42BdeJob, SecondRowOfAReceiptMergesIntoTheFirstRowsLine) {
+  AddCategory("A", "2", "MA2");
+  AddReceipt("A", "1", 100, 17);
+  RunResult r = Run();
+  ASSERT_FALSE(r.raised) << r.error;
+  EXPECT_EQ(r.text, Summary(1, 0));
+  const std::string log = RunLog();
+  EXPECT_NE(log.find(" UPDATE AJSTB SET TB007=234 ,TB017=234 WHERE TB001='JV' AND TB002='0001' AND TB003='0010' "),
+            std::string::npos);
+  ExpectLines("0001", {{"0010", 1, "1401", 117, "A-1"}, {"0020", -1, "2141", 100}, {"0030", -1, "1147", 17}});
+}
+
 TEST_F(Kpvx42BdeJob, CurrencyFromTheVoucherSettingsAlone) {
   // 78 NTD at 7.8 are 10 USD; the receipt also gives 10 USD (TK017) and 1.3 USD tax (TK019).
   struct Case {

@@ -47,39 +47,47 @@ class OracleForms : public ::testing::Test {
 
 TEST_F(OracleForms, NullKeysMatchOnlyInTheOracleForm) {
   const Variant null = Variant::Null();
+  // Each edition's forms (the two name the columns their rules read).
+  using Form = AnsiString (*)(SqlDialect, Edition);
+  const Form candidates = SqlSelectAJSTB;
+  const Form account = SqlAccountLookup;
+  const Form flagCheck = [](SqlDialect d, Edition) { return SqlFlagCheck(d); };
+  const Form header = [](SqlDialect d, Edition) { return SqlSelectAJSTA(d); };
   struct Case {
     const char* name;
-    AnsiString (*sql)(SqlDialect);
+    Form sql;
     std::vector<Variant> values;
     int oracleRows;
     int sqlServerRows;
   };
   const Case kCases[] = {
       {"line with a null account",
-       SqlSelectAJSTB,
+       candidates,
        {Variant("JV"), Variant("0001"), Variant(int32_t{1}), null, Variant("5901"), Variant("R1")},
        1,
        0},
       {"line with an account",
-       SqlSelectAJSTB,
+       candidates,
        {Variant("JV"), Variant("0001"), Variant(int32_t{1}), Variant("1401"), Variant("5901"), Variant("R1")},
        1,
        1},
       {"other side",
-       SqlSelectAJSTB,
+       candidates,
        {Variant("JV"), Variant("0001"), Variant(int32_t{-1}), Variant("1401"), Variant("5901"), Variant("R1")},
        0,
        0},
-      {"receipt with a null FLAG", SqlFlagCheck, {Variant("5901"), Variant("R1"), null}, 1, 0},
-      {"receipt with FLAG 3", SqlFlagCheck, {Variant("5901"), Variant("R2"), Variant(int32_t{3})}, 1, 1},
-      {"changed receipt", SqlFlagCheck, {Variant("5901"), Variant("R2"), Variant(int32_t{2})}, 0, 0},
-      {"account", SqlAccountLookup, {Variant("1401")}, 1, 1},
-      {"voucher header", SqlSelectAJSTA, {Variant("JV"), Variant("0001")}, 0, 0},
+      {"receipt with a null FLAG", flagCheck, {Variant("5901"), Variant("R1"), null}, 1, 0},
+      {"receipt with FLAG 3", flagCheck, {Variant("5901"), Variant("R2"), Variant(int32_t{3})}, 1, 1},
+      {"changed receipt", flagCheck, {Variant("5901"), Variant("R2"), Variant(int32_t{2})}, 0, 0},
+      {"account", account, {Variant("1401")}, 1, 1},
+      {"voucher header", header, {Variant("JV"), Variant("0001")}, 0, 0},
   };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(Rows(c.sql(SqlDialect::Oracle), c.values), c.oracleRows);
-    EXPECT_EQ(Rows(c.sql(SqlDialect::SqlServer), c.values), c.sqlServerRows);
+  for (Edition edition : {Edition::Ado, Edition::Bde}) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(c.name) + (edition == Edition::Bde ? ", BDE edition" : ", current edition"));
+      EXPECT_EQ(Rows(c.sql(SqlDialect::Oracle, edition), c.values), c.oracleRows);
+      EXPECT_EQ(Rows(c.sql(SqlDialect::SqlServer, edition), c.values), c.sqlServerRows);
+    }
   }
 }
 

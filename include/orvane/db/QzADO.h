@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -207,7 +208,10 @@ class TQzADOQuery {
   // Moves to the first record whose field equals the value (compared as text); true when found.
   bool Locate(std::string_view fieldName, const Variant& value);
   void ExecSQL();  // statement without rows
-  int RowsAffected() const { return rowsAffected_; }
+  // Rows the last ExecSQL changed. Read right after it: on a SQLite data
+  // source through ODBC the count is fetched when asked, and asking after
+  // another statement of the connection has run raises EDatabaseError.
+  int RowsAffected() const;
 
   int FieldCount() const;
   TField& Fields(int index);
@@ -249,7 +253,8 @@ class TQzADOQuery {
   std::vector<TField> fields_;
   std::vector<AnsiString> fieldColumns_;             // the column names fields_ was made for
   std::unordered_map<std::string, int> fieldIndex_;  // upper-case name -> first column of that name
-  int rowsAffected_ = 0;
+  mutable int rowsAffected_ = 0;
+  mutable std::function<int()> rowsAffectedLater_;  // the count, read when asked
 };
 
 }  // namespace orv::db
