@@ -1,6 +1,5 @@
 #include "orvane/ui/Application.h"
 
-#include <dlfcn.h>
 #include <QApplication>
 #include <QGuiApplication>
 
@@ -9,18 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "orvane/platform/Console.h"
+#include "orvane/platform/Library.h"
+#include "orvane/platform/MessageBox.h"
 #include "ui/QtMessageBox.h"
 
 namespace orv {
 
 namespace {
-
-// The library that holds the symbol stays loaded until the process ends.
-void PinLibraryOf(void* symbol) {
-  Dl_info info{};
-  if (::dladdr(symbol, &info) != 0 && info.dli_fname != nullptr)
-    (void)::dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-}
 
 bool EnvSet(const char* name) {
   const char* value = std::getenv(name);
@@ -36,7 +31,14 @@ void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const Q
   if (type == QtDebugMsg || type == QtInfoMsg) return;
   if (message.startsWith("QStandardPaths:") || message.contains("XDG_RUNTIME_DIR")) return;
   if (context.category != nullptr && std::strncmp(context.category, "qt.qpa.", 7) == 0 && type == QtWarningMsg) return;
-  if (previousHandler != nullptr) {
+#ifdef _WIN32
+  // Qt's own handler writes to the debugger when standard error is no console
+  // (a pipe, the batch server's log file): the warning would be lost.
+  const bool toStderr = !IsTerminal(StderrDescriptor());
+#else
+  const bool toStderr = false;
+#endif
+  if (previousHandler != nullptr && !toStderr) {
     previousHandler(type, context, message);
     return;
   }
@@ -49,16 +51,16 @@ void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const Q
 
 void PinQtLibraries() {
   static const bool pinned = [] {
-    PinLibraryOf(reinterpret_cast<void*>(&qVersion));
-    PinLibraryOf(reinterpret_cast<void*>(&QGuiApplication::platformName));
-    PinLibraryOf(reinterpret_cast<void*>(&QApplication::style));
+    PinLibraryOfAddress(reinterpret_cast<const void*>(&qVersion));
+    PinLibraryOfAddress(reinterpret_cast<const void*>(&QGuiApplication::platformName));
+    PinLibraryOfAddress(reinterpret_cast<const void*>(&QApplication::style));
     return true;
   }();
   (void)pinned;
 }
 
 bool TApplicationScope::HasDisplay() {
-  return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") ||
+  return InteractiveDesktop() ||
          (EnvSet("QT_QPA_PLATFORM") && std::strcmp(std::getenv("QT_QPA_PLATFORM"), "offscreen") != 0 &&
           std::strcmp(std::getenv("QT_QPA_PLATFORM"), "minimal") != 0);
 }
@@ -82,8 +84,13 @@ TApplicationScope::TApplicationScope() {
     // The display the environment names, and offscreen when it cannot be
     // reached (a server's stale DISPLAY must not end the run).
     std::string platforms;
+#ifdef _WIN32
+    // A service's desktop is seen by no one.
+    if (InteractiveDesktop()) platforms += "windows;";
+#else
     if (EnvSet("WAYLAND_DISPLAY")) platforms += "wayland;";
     if (EnvSet("DISPLAY")) platforms += "xcb;";
+#endif
     args_[1] = "-platform";
     args_[2] = platforms + "offscreen";
     argc_ = 3;

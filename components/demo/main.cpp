@@ -28,6 +28,7 @@
 
 #include "components/demo/DemoForm.h"
 #include "host/Demo.h"
+#include "orvane/platform/Environment.h"
 #include "ui/QtMessageBox.h"
 
 namespace fs = std::filesystem;
@@ -105,7 +106,7 @@ int main(int argc, char** argv) {
     options.receipts = 4;
     orv::host::WriteDemoInstallation(options);
     if (!uiCodePage.empty()) WriteClientProfile(options.dir, uiCodePage);
-    setenv("ORVANE_REGISTRY", (options.dir / "registry.reg").c_str(), 1);
+    orv::SetEnvironmentValue("ORVANE_REGISTRY", (options.dir / "registry.reg").string());
   } catch (const std::exception& e) {
     std::cerr << "orvane-components: cannot write the demo company in " << dir.string() << ": " << e.what() << "\n";
     return 2;

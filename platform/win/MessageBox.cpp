@@ -11,18 +11,6 @@ namespace orv {
 
 namespace {
 
-bool InteractiveDesktop() {
-  HWINSTA station = GetProcessWindowStation();
-  USEROBJECTFLAGS flags{};
-  if (station == nullptr || !GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof flags, nullptr) ||
-      (flags.dwFlags & WSF_VISIBLE) == 0)
-    return false;
-  HDESK input = OpenInputDesktop(0, FALSE, DESKTOP_READOBJECTS);
-  if (input == nullptr) return false;
-  CloseDesktop(input);
-  return true;
-}
-
 // The answers each set can give.
 bool InSet(int answer, MsgButtons buttons) {
   switch (buttons) {
@@ -50,6 +38,18 @@ MsgAnswer AnswerOf(int answer) {
 }
 
 }  // namespace
+
+bool InteractiveDesktop() {
+  HWINSTA station = GetProcessWindowStation();
+  USEROBJECTFLAGS flags{};
+  if (station == nullptr || !GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof flags, nullptr) ||
+      (flags.dwFlags & WSF_VISIBLE) == 0)
+    return false;
+  HDESK input = OpenInputDesktop(0, FALSE, DESKTOP_READOBJECTS);
+  if (input == nullptr) return false;
+  CloseDesktop(input);
+  return true;
+}
 
 MsgAnswer SystemMessageBox(const AnsiString& text, const AnsiString& caption, MsgButtons buttons, MsgIcon icon) {
   if (!InteractiveDesktop()) return StderrMessageBox(text, caption, buttons);

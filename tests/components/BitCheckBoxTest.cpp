@@ -194,7 +194,9 @@ TEST_F(Drawn, CaptionRectangleFollowsTheImageTextAndClientHeight) {
     for (int y = 0; y < shot.height(); ++y)
       for (int x = 0; x < shot.width(); ++x) {
         if (image.contains(x, y) || shot.pixelColor(x, y) == QColor(Qt::white)) continue;
-        ASSERT_TRUE(box.CaptionRect().contains(x, y)) << x << "," << y;
+        ASSERT_TRUE(box.CaptionRect().contains(x, y))
+            << x << "," << y << " outside " << box.CaptionRect().x() << "," << box.CaptionRect().y() << " "
+            << box.CaptionRect().width() << "x" << box.CaptionRect().height();
         ++inside;
       }
     EXPECT_GT(inside, 10);

@@ -87,6 +87,10 @@ TEST(GlyphStrip, ImagesAreCutByCountAndDrawnWithoutTheTransparentColour) {
 // loading the plug-in loads it (this test program links it itself, so the
 // plug-in's own list is read).
 TEST(GlyphLibrary, ThePlugInLinksItAtLoadTime) {
+#ifdef _WIN32
+  GTEST_SKIP() << "reads the plug-in's ELF dynamic section with readelf (a DLL's imports: objdump -p on the build "
+                  "machine)";
+#endif
   const char* env = std::getenv("ORV_BUILD_DIR");
   const std::filesystem::path build =
       env && *env ? std::filesystem::path(env) : std::filesystem::path(HostFolder()).parent_path();

@@ -3,6 +3,7 @@
 # designed (GB), the form converted to Big5 and a write-back error's message
 # box shown on that display.
 # usage: screenshot.sh ORVANE-COMPONENTS OUTDIR   (exit 77: no Xvfb here, skipped)
+# ORV_EMULATOR runs a program built for another system (Wine for Windows).
 set -euo pipefail
 program="$1"
 outdir="$2"
@@ -13,7 +14,9 @@ fi
 mkdir -p "$outdir"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-unset QT_QPA_PLATFORM
+unset QT_QPA_PLATFORM WINEQT_QPA_PLATFORM
+run=("$program")
+[ -z "${ORV_EMULATOR:-}" ] || run=("$ORV_EMULATOR" "$program")
 # Under the sanitizers: what the X11 plug-in's D-Bus library keeps is not ours.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
@@ -32,10 +35,10 @@ check() {
 }
 
 rm -f "$outdir/orvane-components.png" "$outdir/orvane-components-big5.png" "$outdir/orvane-components-message-box.png"
-XDG_RUNTIME_DIR="$work" xvfb-run -a -s "-screen 0 1024x768x24" "$program" --demo-dir "$work/demo" \
+XDG_RUNTIME_DIR="$work" xvfb-run -a -s "-screen 0 1024x768x24" "${run[@]}" --demo-dir "$work/demo" \
   --screenshot "$outdir/orvane-components.png"
 check "$outdir/orvane-components.png" 700 500
-XDG_RUNTIME_DIR="$work" xvfb-run -a -s "-screen 0 1024x768x24" "$program" --demo-dir "$work/demo-big5" \
+XDG_RUNTIME_DIR="$work" xvfb-run -a -s "-screen 0 1024x768x24" "${run[@]}" --demo-dir "$work/demo-big5" \
   --ui-code-page 950 --screenshot "$outdir/orvane-components-big5.png" \
   --message-screenshot "$outdir/orvane-components-message-box.png"
 check "$outdir/orvane-components-big5.png" 700 500

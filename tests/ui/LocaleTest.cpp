@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "orvane/platform/Environment.h"
 #include "orvane/platform/Variant.h"
 #include "orvane/ui/Application.h"
 
@@ -25,7 +26,7 @@ std::string MakeCommaLocale(const fs::path& folder) {
   const std::string name = "de_DE.UTF-8";
   const std::string command = "localedef -i de_DE -f UTF-8 '" + (folder / name).string() + "' >/dev/null 2>&1";
   if (std::system(command.c_str()) != 0 && !fs::exists(folder / name)) return {};
-  setenv("LOCPATH", folder.c_str(), 1);
+  SetEnvironmentValue("LOCPATH", folder.string());
   if (std::setlocale(LC_ALL, name.c_str()) == nullptr) return {};
   std::setlocale(LC_ALL, "C");
   return name;
@@ -38,6 +39,9 @@ std::string Printed(double value) {
 }
 
 TEST(Locale, NumbersKeepTheirPointAfterQtStarts) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Qt's start-up sets the C library's locale on POSIX only";
+#endif
   const fs::path folder = fs::temp_directory_path() / ("orv-locale-" + std::to_string(getpid()));
   fs::create_directories(folder);
   const std::string locale = MakeCommaLocale(folder);
@@ -46,7 +50,7 @@ TEST(Locale, NumbersKeepTheirPointAfterQtStarts) {
     GTEST_SKIP() << "the comma-decimal locale de_DE.UTF-8 cannot be generated here (localedef, locales data)";
   }
   // The environment asks for the comma locale, as a host's may.
-  setenv("LC_ALL", locale.c_str(), 1);
+  SetEnvironmentValue("LC_ALL", locale);
   ASSERT_NE(std::setlocale(LC_ALL, ""), nullptr);
   EXPECT_EQ(Printed(1.5), "1,50");  // what an unguarded start-up would leave
   std::setlocale(LC_ALL, "C");
@@ -65,7 +69,7 @@ TEST(Locale, NumbersKeepTheirPointAfterQtStarts) {
   }
   EXPECT_EQ(QCoreApplication::instance(), nullptr);  // the scope removed what it made
   EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
-  unsetenv("LC_ALL");
+  UnsetEnvironmentValue("LC_ALL");
   fs::remove_all(folder);
 }
 

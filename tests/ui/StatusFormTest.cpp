@@ -1,12 +1,14 @@
 // The progress window's texts and gauge.
 #include "orvane/ui/StatusForm.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#endif
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -176,18 +178,45 @@ TEST(StatusForm, StepStatusRepaintsAFewTimesASecond) {
   EXPECT_LE(counter.paints, 2 + 4 * static_cast<int>(std::ceil(seconds)));
 }
 
-// What a terminal has received so far (until it stays silent a moment).
-std::string ReadTerminal(int master) {
-  std::string out;
-  pollfd fd{master, POLLIN, 0};
-  while (poll(&fd, 1, 100) > 0) {
-    char buffer[4096];
-    const ssize_t n = read(master, buffer, sizeof buffer);
-    if (n <= 0) break;
-    out.append(buffer, static_cast<size_t>(n));
+#ifndef _WIN32
+// A pseudo-terminal of 100 columns for the window's terminal line (Windows
+// has no such thing a test can make; there the line is not looked at).
+class PseudoTerminal {
+ public:
+  PseudoTerminal() {
+    winsize size{};
+    size.ws_col = 100;
+    size.ws_row = 10;
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) == 0)
+      fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   }
-  return out;
-}
+  ~PseudoTerminal() {
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+  }
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+  bool Opened() const { return master_ >= 0; }
+  int Slave() const { return slave_; }
+  // What it has received so far (until it stays silent a moment).
+  std::string Read() {
+    std::string out;
+    pollfd fd{master_, POLLIN, 0};
+    while (poll(&fd, 1, 100) > 0) {
+      char buffer[4096];
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      out.append(buffer, static_cast<size_t>(n));
+    }
+    return out;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+};
+#endif
 
 // Mid-run, with no event processing of its own, the test looks at what the
 // platform shows of the window (its backing store offscreen, the X server's
@@ -199,15 +228,15 @@ TEST(StatusForm, DrawsTheWindowAndMovesTheGaugeMidRunByEdition) {
     const Edition edition = kEdition;
     const std::string name = edition == Edition::Bde ? "bde" : "ado";
     SCOPED_TRACE(name);
-    int master = -1, slave = -1;
-    winsize size{};
-    size.ws_col = 100;
-    size.ws_row = 10;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+#ifndef _WIN32
+    PseudoTerminal terminal;
+    ASSERT_TRUE(terminal.Opened());
+#endif
     {
       TfrmStatus form;
-      form.Terminal().SetOutput(slave);
+#ifndef _WIN32
+      form.Terminal().SetOutput(terminal.Slave());
+#endif
       form.ShowStatus("B", "Q20270103", 10, 0);
       const QImage first = ShownPixels(form);
       ASSERT_EQ(first.size(), QSize(424, 55));
@@ -217,8 +246,10 @@ TEST(StatusForm, DrawsTheWindowAndMovesTheGaugeMidRunByEdition) {
       for (int i = 0; i < 4; ++i) form.StepStatus();
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       form.StepStatus();  // the fifth: events are due again
-      const std::string line = ReadTerminal(master);
+#ifndef _WIN32
+      const std::string line = terminal.Read();
       EXPECT_NE(line.find("5/10  50%"), std::string::npos) << line;
+#endif
       const QImage mid = ShownPixels(form);
       const auto file = ArtifactDir() / ArtifactName("progress-window-" + name + "-mid-run.png");
       ASSERT_TRUE(mid.save(QString::fromStdString(file.string())));
@@ -229,8 +260,6 @@ TEST(StatusForm, DrawsTheWindowAndMovesTheGaugeMidRunByEdition) {
       EXPECT_EQ(mid.pixelColor(gauge + QPoint(197, 16)), ColorToQColor(clWindow));
       EXPECT_EQ(mid.pixelColor(2, 2), ColorToQColor(clBtnFace));
     }
-    close(master);
-    close(slave);
   }
 }
 

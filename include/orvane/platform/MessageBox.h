@@ -30,6 +30,11 @@ using MessageAnswerer =
 MsgAnswer MessageBox(const AnsiString& text, const AnsiString& caption, MsgButtons buttons = MsgButtons::Ok,
                      MsgIcon icon = MsgIcon::None);
 
+// Whether someone may see and answer the process's windows: on Windows a
+// visible window station whose desktop takes input (a service has none), on
+// POSIX a display named by DISPLAY or WAYLAND_DISPLAY.
+bool InteractiveDesktop();
+
 // The platform's own message box, used while no answerer is installed.
 MsgAnswer SystemMessageBox(const AnsiString& text, const AnsiString& caption, MsgButtons buttons, MsgIcon icon);
 
