@@ -141,6 +141,7 @@ TEST_F(EmbeddedTest, LargeResultIsASnapshotOfItsOpening) {
 TEST(ChangeMark, MovesOnlyWithOtherSessionsCommits) {
   for (testing::EngineKind kind : {testing::EngineKind::Embedded, testing::EngineKind::Odbc}) {
     SCOPED_TRACE(testing::EngineName(kind));
+    ORV_SKIP_ODBC_ON_WINDOWS(kind);  // after the embedded engine's round
     test::Installation inst;
     std::unique_ptr<testing::OdbcIni> ini;
     auto conn = testing::Connect(inst, kind, ini);
