@@ -96,7 +96,7 @@ TEST(DescriptorsTest, StatusGivesTheSizeInSixtyFourBits) {
   // Sparse sizes on both sides of 32 bits: the low bits alone would read small.
   for (const uint64_t size : {uint64_t{1}, (uint64_t{1} << 31) + 1, (uint64_t{1} << 32) + 1}) {
     SCOPED_TRACE(size);
-    std::filesystem::resize_file(file, size);
+    if (const auto why = test::GrowWithoutWriting(file, size)) GTEST_SKIP() << *why;
     const int fd = OpenForReading(file);
     ASSERT_GE(fd, 0);
     DescriptorStatus status;

@@ -8,9 +8,11 @@
 #include <atomic>
 #include <chrono>
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -181,5 +183,23 @@ class ScopedEnv {
   bool had_ = false;
   std::string old_;
 };
+
+// Grows a file to `size` bytes without writing them (a sparse tail on POSIX).
+// Windows, and Wine after it, reserve an extended file's room on the disk:
+// with less room free the growth is refused, and the reason, for the test
+// to skip with, says so. Any other failure throws.
+inline std::optional<std::string> GrowWithoutWriting(const std::filesystem::path& file, uintmax_t size) {
+  std::error_code ec;
+  std::filesystem::resize_file(file, size, ec);
+  if (!ec) return std::nullopt;
+#ifdef _WIN32
+  std::error_code spaceEc;
+  const std::filesystem::space_info room = std::filesystem::space(file.parent_path(), spaceEc);
+  if (!spaceEc && room.available < size)
+    return "growing a file to " + std::to_string(size) + " bytes needs that much room free on Windows, " +
+           std::to_string(room.available) + " are";
+#endif
+  throw std::filesystem::filesystem_error("cannot grow the file", file, ec);
+}
 
 }  // namespace orv::test

@@ -348,7 +348,7 @@ TEST_F(Unpacker, ArchivesLargerThanTheCapAreNotOpened) {
   // size whose low 32 bits are the archive's own.
   for (const uintmax_t size : {uintmax_t{qzd::kMaxArchiveSize} + 1, (uintmax_t{1} << 32) + own}) {
     SCOPED_TRACE(size);
-    fs::resize_file(Zip(), size);
+    if (const auto why = GrowWithoutWriting(Zip(), size)) GTEST_SKIP() << *why;
     try {
       UnpackArchive(Zip(), Target(), {"A.so"});
       ADD_FAILURE() << "not refused";
